@@ -1,0 +1,31 @@
+# The driver: one object library, linked into the shared library that hosts
+# load (Q9DOSX.dll, libq9dosx.so) and into the unit tests.
+file(GLOB Q9_DRIVER_SOURCES CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/driver/*.cc ${PROJECT_SOURCE_DIR}/fcb/*.cc
+     ${PROJECT_SOURCE_DIR}/bufio/*.cc ${PROJECT_SOURCE_DIR}/fileops/*.cc
+     ${PROJECT_SOURCE_DIR}/recops/*.cc ${PROJECT_SOURCE_DIR}/props/*.cc)
+list(FILTER Q9_DRIVER_SOURCES EXCLUDE REGEX ".*/driver/library_entry\\.cc$")
+set(Q9_HAVE_DRIVER OFF)
+if(Q9_DRIVER_SOURCES)
+  set(Q9_HAVE_DRIVER ON)
+  add_library(q9dos_core STATIC ${Q9_DRIVER_SOURCES})
+  target_link_libraries(q9dos_core PUBLIC q9runx)
+  set_target_properties(q9dos_core PROPERTIES
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endif()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
+  add_library(q9dosx SHARED ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
+  target_link_libraries(q9dosx PRIVATE q9dos_core q9runx)
+  set_target_properties(q9dosx PROPERTIES
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    set_target_properties(q9dosx PROPERTIES PREFIX "" OUTPUT_NAME Q9DOSX)
+    target_sources(q9dosx PRIVATE ${PROJECT_SOURCE_DIR}/driver/Q9DOSX.def)
+  else()
+    target_link_options(q9dosx PRIVATE
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/driver/exports.map)
+    set_property(TARGET q9dosx APPEND PROPERTY LINK_DEPENDS
+        ${PROJECT_SOURCE_DIR}/driver/exports.map)
+  endif()
+endif()

@@ -1,0 +1,17 @@
+# The host runtime library: q9runx.dll on Windows, libq9runx.so elsewhere.
+file(GLOB Q9_RUNTIME_SOURCES CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/runtime/*.cc
+     ${PROJECT_SOURCE_DIR}/runtime/memory/*.cc)
+if(WIN32)
+  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/win32/*.cc)
+else()
+  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/posix/*.cc)
+endif()
+add_library(q9runx SHARED ${Q9_RUNTIME_SOURCES} ${Q9_RUNTIME_PLATFORM})
+target_compile_definitions(q9runx PRIVATE Q9_BUILDING_RUNTIME)
+if(WIN32)
+  set_target_properties(q9runx PROPERTIES PREFIX "" OUTPUT_NAME q9runx)
+else()
+  target_link_libraries(q9runx PRIVATE ${CMAKE_DL_LIBS} pthread)
+endif()
+find_path(Q9_INIH_INCLUDE ini.h)

@@ -1,0 +1,39 @@
+# One test program per folder under tests/ (tests/bufio -> bufio_tests), made
+# of every *_test.cc in it and the helpers in tests/support. A folder's
+# programs are run under the target's emulator when cross-compiling.
+file(GLOB Q9_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cc)
+add_library(q9test_support STATIC ${Q9_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
+target_link_libraries(q9test_support PUBLIC q9runx GTest::gtest)
+if(Q9_HAVE_DRIVER)
+  target_link_libraries(q9test_support PUBLIC q9dos_core)
+endif()
+target_compile_definitions(q9test_support PUBLIC
+    Q9_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Q9_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
+
+file(GLOB Q9_TEST_DIRS LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
+foreach(dir ${Q9_TEST_DIRS})
+  get_filename_component(group ${dir} NAME)
+  if(NOT IS_DIRECTORY ${dir} OR group STREQUAL "support" OR group STREQUAL "data")
+    continue()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cc)
+  if(NOT sources)
+    continue()
+  endif()
+  add_executable(${group}_tests ${sources})
+  target_link_libraries(${group}_tests PRIVATE q9test_support GTest::gtest_main)
+  if(Q9_RUN_TESTS)
+    add_test(NAME ${group} COMMAND ${group}_tests)
+    set_tests_properties(${group} PROPERTIES TIMEOUT 1200)
+  endif()
+endforeach()
+
+# Checks that run on the build machine whatever the target (export tables).
+file(GLOB Q9_HOST_CHECKS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/checks/*.cmake)
+foreach(check ${Q9_HOST_CHECKS})
+  get_filename_component(name ${check} NAME_WE)
+  add_test(NAME check_${name}
+           COMMAND ${CMAKE_COMMAND} -DBIN=${CMAKE_BINARY_DIR}/bin
+                   -DWIN32_TARGET=${WIN32} -DOBJDUMP=${CMAKE_OBJDUMP}
+                   -P ${check})
+endforeach()
