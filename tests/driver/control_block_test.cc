@@ -47,12 +47,12 @@ TEST_F(ControlBlockTest, CopiesTheDeclaration) {
   EXPECT_STREQ(fcb->name, "data.dos");
   EXPECT_STREQ(fcb->owner, "secre");
   EXPECT_STREQ(fcb->options, "FILEBUFFERS=4096");
-  EXPECT_NE(fcb->name, file_.decl().name) << "an owned copy";
-  EXPECT_EQ(fcb->decl, &file_.decl());
-  EXPECT_EQ(fcb->record, file_.decl().record);
-  EXPECT_EQ(fcb->record_len, 100u);
-  EXPECT_EQ(fcb->fields, nullptr);
-  EXPECT_EQ(fcb->field_count, 0u);
+  EXPECT_NE(Field(fcb->name), Field(file_.decl().name)) << "an owned copy";
+  EXPECT_EQ(Field(fcb->decl), &file_.decl());
+  EXPECT_EQ(Field(fcb->record), Field(file_.decl().record));
+  EXPECT_EQ(Field(fcb->record_len), 100u);
+  EXPECT_EQ(Field(fcb->fields), nullptr);
+  EXPECT_EQ(Field(fcb->field_count), 0u);
   EXPECT_EQ(BookkeepingKinds(),
             (std::vector<Kind>{Kind::kThreadedOpen, Kind::kActivate,
                                Kind::kCheckState, Kind::kUpdateState}));
@@ -69,7 +69,7 @@ TEST_F(ControlBlockTest, AttrsAreDeclarationBitsOneToSixMovedDown) {
     file.SetAttributes(c.attributes);
     file.Call(OP_NOOP_92);
     ASSERT_NE(file.fcb(), nullptr);
-    EXPECT_EQ(file.fcb()->attrs, c.attrs);
+    EXPECT_EQ(Field(file.fcb()->attrs), c.attrs);
   }
 }
 

@@ -86,7 +86,7 @@ TEST_F(DispatcherTest, CodesWithoutRowPassThroughTheFrame) {
     EXPECT_EQ(DeclFixture::Error(), kErrNotServed);
     EXPECT_EQ(DeclFixture::ErrorFile(), &file_.decl());
     ASSERT_NE(file_.fcb(), nullptr);
-    EXPECT_EQ(file_.fcb()->last_error, kErrNotServed);
+    EXPECT_EQ(Field(file_.fcb()->last_error), kErrNotServed);
     if (c.pushes_result) {
       EXPECT_TRUE(TopStringIsNull()) << "a block exists: null, length 0";
     }
@@ -136,7 +136,7 @@ TEST_F(DispatcherTest, RebuildsOnlyABlockNotInUse) {
     file_.Call(90);  // rebuild set, first string, no row
 
     ASSERT_NE(file_.fcb(), nullptr);
-    EXPECT_EQ(file_.fcb()->level_code, c.rebuilt ? 0 : 77);
+    EXPECT_EQ(Field(file_.fcb()->level_code), c.rebuilt ? 0 : 77);
     EXPECT_EQ(LastCreatedFlag(), c.rebuilt ? 1 : 0);
     file_.fcb()->status = 0;
   }
@@ -155,12 +155,12 @@ TEST_F(DispatcherTest, HostCallFlagsClearErrorAndRememberOpcode) {
 
   file_.Call(OP_NOOP_92);
   EXPECT_EQ(DeclFixture::Error(), kErrAccessDenied) << "bit 0 clear: kept";
-  EXPECT_EQ(file_.fcb()->last_op, OP_NOOP_92) << "host sets bit 2";
+  EXPECT_EQ(Field(file_.fcb()->last_op), OP_NOOP_92) << "host sets bit 2";
 
   file_.fcb()->call_flags |= kCallClearError;
   file_.Call(OP_NOOP_93);
   EXPECT_EQ(DeclFixture::Error(), 0);
-  EXPECT_EQ(file_.fcb()->last_op, OP_NOOP_93);
+  EXPECT_EQ(Field(file_.fcb()->last_op), OP_NOOP_93);
 }
 
 TEST_F(DispatcherTest, DestroyFlagDropsTheBlockAfterTheResultIsPushed) {

@@ -9,6 +9,7 @@
 #include "driver/scratch_buffer.h"
 #include "runtime/allocator.h"
 #include "runtime/module.h"
+#include "tests/support/decl_fixture.h"
 
 namespace {
 
@@ -69,12 +70,12 @@ TEST(ModuleDescriptor, TwoRoutinesServingStartupAndShutdown) {
   const ModuleDescriptor& module = DriverModule();
   EXPECT_EQ(module.size, sizeof(ModuleDescriptor));
   ASSERT_EQ(module.init_end - module.init_begin, 2);
-  EXPECT_EQ(module.init_begin[0].priority, 5u);
-  EXPECT_EQ(module.init_begin[0].startup, &ListQueueRoutine);
-  EXPECT_EQ(module.init_begin[0].shutdown, &ListQueueRoutine);
-  EXPECT_EQ(module.init_begin[1].priority, 16u);
-  EXPECT_EQ(module.init_begin[1].startup, &ScratchRoutine);
-  EXPECT_EQ(module.init_begin[1].shutdown, &ScratchRoutine);
+  EXPECT_EQ(Field(module.init_begin[0].priority), 5u);
+  EXPECT_EQ(Field(module.init_begin[0].startup), &ListQueueRoutine);
+  EXPECT_EQ(Field(module.init_begin[0].shutdown), &ListQueueRoutine);
+  EXPECT_EQ(Field(module.init_begin[1].priority), 16u);
+  EXPECT_EQ(Field(module.init_begin[1].startup), &ScratchRoutine);
+  EXPECT_EQ(Field(module.init_begin[1].shutdown), &ScratchRoutine);
 }
 
 TEST(ListQueue, HeaderAndClassDescriptor) {

@@ -65,7 +65,7 @@ TEST_F(OperationTableTest, CodesWithoutRowFailWith80) {
     DeclFixture::ResetHost();
     EXPECT_EQ(file_.Call(opcode), 0u);
     EXPECT_EQ(DeclFixture::Error(), kErrNotServed);
-    EXPECT_EQ(file_.fcb()->last_error, kErrNotServed);
+    EXPECT_EQ(Field(file_.fcb()->last_error), kErrNotServed);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/driver_entry.h"
 #include "host/layout.h"
+#include "tests/support/decl_fixture.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::vector<uint8_t> ActualImageWithoutAddresses() {
 
 TEST(Registration, RecordBytes) {
   EXPECT_EQ(ActualImageWithoutAddresses(), ExpectedImage());
-  EXPECT_EQ(Dos$DrvReg.entry, reinterpret_cast<void*>(&DOS));
+  EXPECT_EQ(Field(Dos$DrvReg.entry), reinterpret_cast<void*>(&DOS));
   const size_t copyright = std::strlen(Dos$DrvReg.copyright);
   EXPECT_GT(copyright, 0u);
   EXPECT_LE(copyright, 40u);
@@ -76,7 +77,7 @@ TEST(Registration, ListsOfOperationsAndTypes) {
       25, 27, 61, 31, 30, 54, 55, 32, 66, 37, 38, 63, 60, 41, 43, 71, 48, 50,
       18, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 18, 19, 20, 22, 24};
   static_assert(kRegistrationListsSize == 56);
-  ASSERT_NE(Dos$DrvReg.lists, nullptr);
+  ASSERT_NE(Field(Dos$DrvReg.lists), nullptr);
   EXPECT_EQ(std::vector<uint8_t>(Dos$DrvReg.lists, Dos$DrvReg.lists + 56),
             std::vector<uint8_t>(kLists, kLists + 56));
 }

@@ -24,25 +24,27 @@ DeclFixture::~DeclFixture() {
   if (decl_.fcb != nullptr) DestroyFcb(&decl_);
 }
 
-void DeclFixture::SetText(std::string* store, const std::string& text,
-                          int32_t length, const char** field,
-                          int32_t* field_len) {
+// The FileDecl is byte-packed: its fields are assigned, never reached
+// through pointers, which would be misaligned.
+int32_t DeclFixture::KeepText(std::string* store, const std::string& text,
+                              int32_t length) {
   *store = text;
-  *field = store->c_str();
-  *field_len = length == kOwnLength ? static_cast<int32_t>(text.size())
-                                    : length;
+  return length == kOwnLength ? static_cast<int32_t>(text.size()) : length;
 }
 
 void DeclFixture::SetName(const std::string& text, int32_t length) {
-  SetText(&name_, text, length, &decl_.name, &decl_.name_len);
+  decl_.name_len = KeepText(&name_, text, length);
+  decl_.name = name_.c_str();
 }
 
 void DeclFixture::SetOptions(const std::string& text, int32_t length) {
-  SetText(&options_, text, length, &decl_.options, &decl_.options_len);
+  decl_.options_len = KeepText(&options_, text, length);
+  decl_.options = options_.c_str();
 }
 
 void DeclFixture::SetOwner(const std::string& text, int32_t length) {
-  SetText(&owner_, text, length, &decl_.owner, &decl_.owner_len);
+  decl_.owner_len = KeepText(&owner_, text, length);
+  decl_.owner = owner_.c_str();
 }
 
 void DeclFixture::SetRecordLength(uint32_t length) {

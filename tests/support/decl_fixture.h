@@ -17,6 +17,13 @@
 
 #include "host/records.h"
 
+// Reads a field of a byte-packed record by value. gtest's comparisons bind
+// references, which must not point at misaligned fields.
+template <typename T>
+T Field(T value) {
+  return value;
+}
+
 class DeclFixture {
  public:
   // A declaration of "data.dos" with a 16-byte record and no attributes.
@@ -52,8 +59,9 @@ class DeclFixture {
   static constexpr int32_t kOwnLength = -100;
 
  private:
-  static void SetText(std::string* store, const std::string& text,
-                      int32_t length, const char** field, int32_t* field_len);
+  // Keeps `text` in `store`; returns the length to declare for it.
+  static int32_t KeepText(std::string* store, const std::string& text,
+                          int32_t length);
 
   FileDecl decl_{};
   std::string name_, options_, owner_;
