@@ -1,8 +1,11 @@
-// The operation codes that the driver's entry point DOS serves, by name.
+// The operation codes that the host passes to a driver's entry point, and
+// their names (as the trace log writes them).
 #ifndef Q9_HOST_OPCODES_H_
 #define Q9_HOST_OPCODES_H_
 
 #include <cstdint>
+
+#include "host/export.h"
 
 enum Opcode : int32_t {
   OP_ADD = 1,
@@ -50,5 +53,8 @@ enum Opcode : int32_t {
   OP_NOOP_92 = 92,
   OP_NOOP_93 = 93,
 };
+
+// The enumerator's name ("OP_NEXT"), or null for a code without a name.
+Q9_RUNTIME_API const char* OpcodeName(int32_t opcode);
 
 #endif  // Q9_HOST_OPCODES_H_
