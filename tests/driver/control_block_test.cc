@@ -149,11 +149,12 @@ TEST_F(ControlBlockTest, DestroyFreesEverythingTheBlockOwns) {
 
 TEST_F(ControlBlockTest, NoMemoryForTheBlockFailsTheCallWith8) {
   DeclFixture::Push("x");
+  const uint64_t fired = AllocationFaultsFired();
   FailAllocation(/*nth=*/1, /*persist=*/false);  // the block itself
 
   const uintptr_t result = file_.Call(79);
 
-  EXPECT_EQ(AllocationFaultsFired(), 1u);
+  EXPECT_EQ(AllocationFaultsFired(), fired + 1);
   EXPECT_EQ(result, 0u);
   EXPECT_EQ(DeclFixture::Error(), kErrNotEnoughMemory);
   EXPECT_EQ(file_.fcb(), nullptr);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -106,8 +106,11 @@ TEST_F(TraceSettingsTest, ReadOnceInTheLifeOfABlock) {
 }
 
 TEST_F(TraceSettingsTest, TracedCallsReachTheLogWithTheirKey) {
-  const std::string log = ::testing::TempDir() + "q9_dispatcher_trace.log";
-  std::remove(log.c_str());
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "q9_trace_settings_test";
+  std::filesystem::create_directories(folder);
+  const std::string log = (folder / "calls.log").string();
+  std::filesystem::remove(log);
   DeclFixture file;
   Build(&file, {{"Profile", "1"}, {"TraceFile", log}});
   Drv_KCB kcb{};
@@ -120,7 +123,7 @@ TEST_F(TraceSettingsTest, TracedCallsReachTheLogWithTheirKey) {
   file.Call(34, {reinterpret_cast<uintptr_t>(&key_decl)});
 
   const std::string text = ReadFile(log);
-  std::remove(log.c_str());
+  std::filesystem::remove_all(folder);
   EXPECT_NE(text.find("OP_NOOP_92(92)"), std::string::npos) << text;
   EXPECT_NE(text.find("(34)"), std::string::npos) << text;
   EXPECT_NE(text.find("key=7"), std::string::npos) << text;
