@@ -238,6 +238,14 @@ int32_t BufferedFile::Write(const void* src, uint32_t count) {
   }
   error_ = 0;
   if (count == 0) return 0;
+  if (cursor_ > window_len_) {
+    // Only a flush leaves the cursor behind the valid bytes, and the window
+    // is clean then. The bytes before the cursor are no longer the window's
+    // (a buffer change may even have dropped them), so they must not be
+    // written back: the window starts afresh at the current position.
+    window_pos_ += cursor_;
+    cursor_ = 0;
+  }
   if (End(cursor_, count) > capacity_) {
     if (Flush() != 0) return -1;
     window_pos_ += cursor_;
