@@ -15,7 +15,8 @@
 //   - a Truncate that returns 0 cuts the model; a failed one leaves it;
 //   - whenever no window holds unwritten bytes (not dirty), the file equals
 //     the model, byte for byte;
-//   - after the faults stop, one Flush succeeds and the file equals the model.
+//   - after the faults stop, one Flush succeeds and the file equals the model;
+//   - a buffer that cannot be allocated leaves the old one in use.
 // A read returns the model's bytes; with a fault, it may instead fail (-1) or
 // return a prefix of them (the host reported a short count, as at the end of
 // a file). Every injected error (as opposed to a short count) that fires
@@ -34,6 +35,7 @@
 
 #include "host/file_services.h"
 #include "host/host_errors.h"
+#include "runtime/allocator.h"
 #include "runtime/memory/memory_files.h"
 
 namespace {
@@ -156,14 +158,14 @@ class Sequence {
 
   void RandomStep() {
     const uint32_t roll = Pick(1, 100);
-    if (roll <= 30) return ReadStep();
-    if (roll <= 60) return WriteStep();
-    if (roll <= 70) {
+    if (roll <= 27) return ReadStep();
+    if (roll <= 55) return WriteStep();
+    if (roll <= 65) {
       SeekStep(Pick(0, kMaxOffset));
       return;
     }
-    if (roll <= 77) return FlushStep();
-    if (roll <= 80) return CommitStep();
+    if (roll <= 72) return FlushStep();
+    if (roll <= 75) return CommitStep();
     if (roll <= 90) return SetBufferStep();
     if (roll <= 95) return TruncateStep();
     return LengthStep();
@@ -398,12 +400,20 @@ class Sequence {
     }
     Note(what + " of " + std::to_string(size) + ", switch " +
                  std::to_string(buffering));
+    const bool fail_allocation = faults_ && memory == nullptr && Chance(20);
+    const uint32_t capacity_before = file_.capacity();
+    const uint64_t allocation_faults = AllocationFaultsFired();
+    if (fail_allocation) FailAllocation(/*nth=*/1, /*persist=*/false);
     const FaultWatch w = Watch();
     file_.SetBuffer(buffering, memory, size);
+    ClearAllocationFault();
     if (ErrorFired(w)) {
       EXPECT_NE(file_.error(), 0) << "a failed host call is reported";
     }
-    if (!Fired(w)) {
+    if (AllocationFaultsFired() != allocation_faults) {
+      EXPECT_EQ(file_.error(), kErrNotEnoughMemory);
+      EXPECT_EQ(file_.capacity(), capacity_before) << "the old buffer stays";
+    } else if (!Fired(w)) {
       EXPECT_EQ(file_.error(), 0);
       if (memory != nullptr || size != 0) {
         EXPECT_EQ(file_.capacity(), size);

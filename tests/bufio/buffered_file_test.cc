@@ -11,6 +11,7 @@
 
 #include "host/file_services.h"
 #include "host/host_errors.h"
+#include "runtime/allocator.h"
 #include "runtime/memory/memory_files.h"
 
 namespace {
@@ -529,6 +530,7 @@ TEST_F(BufferedFileTest, NoMemoryAndSizeZeroDropsBufferAndBuffering) {
        {BufferedFile::kBufferingOn, BufferedFile::kBufferingOff,
         BufferedFile::kBufferingUnchanged}) {
     SCOPED_TRACE("switch " + std::to_string(buffering));
+    const int64_t blocks_before = OutstandingBlocks();
     Open(Pattern(20), 16);
     ASSERT_EQ(WriteAt(2, "AB"), 2);
     EXPECT_EQ(file_.SetBuffer(buffering, nullptr, 0), nullptr);
@@ -536,11 +538,57 @@ TEST_F(BufferedFileTest, NoMemoryAndSizeZeroDropsBufferAndBuffering) {
     EXPECT_FALSE(file_.buffered());
     EXPECT_FALSE(file_.owns_data());
     EXPECT_EQ(file_.capacity(), 0u);
+    EXPECT_EQ(OutstandingBlocks(), blocks_before) << "the buffer was freed";
     EXPECT_EQ(OnDisk().substr(0, 5), "01AB4") << "the window was written";
     EXPECT_EQ(ReadAt(2, 3), "AB4");
     file_.Destroy();  // LSan sees whether the buffer was freed
     file_.Init();
   }
+}
+
+TEST_F(BufferedFileTest, BufferThatCannotBeAllocatedKeepsTheOldOne) {
+  for (const uint32_t size : {32u, 4u}) {
+    SCOPED_TRACE("new size " + std::to_string(size));
+    Open(Pattern(20), 8);
+    ASSERT_EQ(WriteAt(2, "ABCD"), 4);
+    uint8_t* const old = file_.data();
+    FailAllocation(/*nth=*/1, /*persist=*/false);
+    EXPECT_EQ(CallsOf([&] {
+                EXPECT_EQ(file_.SetBuffer(BufferedFile::kBufferingUnchanged,
+                                          nullptr, size),
+                          old);
+              }),
+              "");
+    ClearAllocationFault();
+    EXPECT_EQ(file_.error(), kErrNotEnoughMemory);
+    EXPECT_EQ(file_.capacity(), 8u);
+    EXPECT_TRUE(file_.owns_data());
+    EXPECT_TRUE(file_.dirty());
+    EXPECT_EQ(file_.window_pos(), 2u);
+    EXPECT_EQ(file_.cursor(), 4u);
+    EXPECT_EQ(Window(), "ABCD");
+    EXPECT_EQ(file_.Write("EF", 2), 2) << "the old buffer is still in use";
+    ASSERT_EQ(file_.Flush(), 0);
+    EXPECT_EQ(OnDisk(), "01ABCDEF89abcdefghij");
+    file_.Destroy();
+    file_.Init();
+  }
+}
+
+TEST_F(BufferedFileTest, WriteAfterAFlushDoesNotWriteBackDroppedBytes) {
+  Open(Pattern(20), 8);
+  ASSERT_EQ(WriteAt(2, "ABCDEF"), 6);
+  file_.SetBuffer(BufferedFile::kBufferingUnchanged, nullptr, 4);  // flushes
+  file_.SetBuffer(BufferedFile::kBufferingUnchanged, nullptr, 16);
+  ASSERT_EQ(file_.error(), 0);
+  EXPECT_EQ(CallsOf([&] {
+              EXPECT_EQ(file_.Write("GH", 2), 2) << "continues at 8";
+              EXPECT_EQ(file_.Flush(), 0);
+            }),
+            "seek 8, write 2")
+      << "only the new bytes are written; the grown buffer never held the "
+         "flushed ones";
+  EXPECT_EQ(OnDisk(), "01ABCDEFGHabcdefghij");
 }
 
 TEST_F(BufferedFileTest, SwitchingOffWritesTheWindowAndKeepsThePosition) {
