@@ -48,7 +48,7 @@ constexpr uint32_t kMaxOffset = 80;
 
 // Emulated targets (qemu-i386, wine) run the same sequences, fewer of them.
 #if defined(_WIN32) || defined(__i386__)
-constexpr int kDefaultSequences = 400;
+constexpr int kDefaultSequences = 1000;
 #else
 constexpr int kDefaultSequences = 3000;
 #endif
