@@ -1,0 +1,136 @@
+// Qor$CLEAR: sets every field of a record to zero, its highest or its lowest
+// value, as its class descriptor describes it.
+//
+// The whole record (the descriptor's record size) first becomes zero bytes;
+// then each element that owns its storage (record_storage.h: overlays keep
+// what the field they overlay got) is set by its type:
+//
+//   type                       value 0        value > 0       value < 0
+//   1 byte, 3, 7 unsigned      0              all bits set    0
+//   2 short, 6 long,           0              0x7FFF...       0x8000...
+//     4 date, 5 time
+//   8, 9 IEEE reals            0.0            largest finite  its negative
+//   10 packed decimal          0, sign 0xC    all digits 9,   all digits 9,
+//                                             sign 0xC        sign 0xD
+//   11 unpacked decimal        '0' digits     '9' digits      '0' digits
+//   18 fixed string            blanks         0xFF bytes      zero bytes
+//   19 zero-terminated string  zero bytes     0xFF bytes and  zero bytes
+//                                             a final zero
+//   20 length-prefixed string  zero bytes     length n-1 and  zero bytes
+//                                             0xFF bytes
+//   any other type, or a       zero bytes     0xFF bytes      zero bytes
+//   number whose element size
+//   is not its type's size
+//
+// A packed decimal has one digit per nibble, high nibble first, and its
+// sign in the last nibble; its digit count comes from the descriptor, or
+// fills every nibble when the descriptor gives none. A null record, or a
+// null or malformed descriptor, clears nothing.
+#include <cstring>
+
+#include "host/driver_services.h"
+#include "runtime/byte_coding.h"
+#include "runtime/descriptor_walker.h"
+#include "runtime/field_types.h"
+#include "runtime/record_storage.h"
+
+namespace {
+
+constexpr uint8_t kSignPlus = 0xC;
+constexpr uint8_t kSignMinus = 0xD;
+
+void FillU32(uint8_t* at, uint32_t zero, uint32_t high, uint32_t low,
+             int32_t value) {
+  StoreU32(at, value == 0 ? zero : value > 0 ? high : low);
+}
+
+void FillU64(uint8_t* at, uint64_t high, uint64_t low, int32_t value) {
+  uint64_t bits = value == 0 ? 0 : value > 0 ? high : low;
+  StoreU32(at, static_cast<uint32_t>(bits));
+  StoreU32(at + 4, static_cast<uint32_t>(bits >> 32));
+}
+
+void FillPackedDecimal(uint8_t* at, uint32_t size, uint8_t digits,
+                       int32_t value) {
+  uint32_t nibbles = 2 * size - 1;  // digit nibbles before the sign
+  uint32_t nines = value == 0 ? 0
+                   : (digits == 0 || digits > nibbles) ? nibbles
+                                                       : digits;
+  std::memset(at, 0, size);
+  for (uint32_t n = nibbles - nines; n < nibbles; ++n) {
+    at[n / 2] |= static_cast<uint8_t>(n % 2 == 0 ? 0x90 : 0x09);
+  }
+  at[size - 1] |= value < 0 ? kSignMinus : kSignPlus;
+}
+
+// Types whose bytes the runtime does not interpret.
+void FillOpaque(uint8_t* at, uint32_t size, int32_t value) {
+  std::memset(at, value > 0 ? 0xFF : 0x00, size);
+}
+
+bool HasOwnSize(const DescriptorField& field) {
+  const TypeSizeRule* rule = FindTypeSizeRule(field.type);
+  return rule != nullptr && rule->kind == SizeKind::kFixed &&
+         rule->fixed_size == field.elem_size;
+}
+
+void ClearElement(const DescriptorField& field, uint8_t* at, void* context) {
+  int32_t value = *static_cast<const int32_t*>(context);
+  uint32_t size = field.elem_size;
+  switch (field.type) {
+    case kTypeByte:
+    case kTypeUShort:
+    case kTypeULong:
+      FillOpaque(at, size, value);
+      return;
+    case kTypeShort:
+      if (!HasOwnSize(field)) break;
+      StoreU16(at, value == 0 ? 0 : value > 0 ? 0x7FFF : 0x8000);
+      return;
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeLong:
+      if (!HasOwnSize(field)) break;
+      FillU32(at, 0, 0x7FFFFFFFu, 0x80000000u, value);
+      return;
+    case kTypeReal4:
+      if (!HasOwnSize(field)) break;
+      FillU32(at, 0, 0x7F7FFFFFu, 0xFF7FFFFFu, value);
+      return;
+    case kTypeReal8:
+      if (!HasOwnSize(field)) break;
+      FillU64(at, 0x7FEFFFFFFFFFFFFFull, 0xFFEFFFFFFFFFFFFFull, value);
+      return;
+    case kTypePackedDecimal:
+      FillPackedDecimal(at, size, field.digits, value);
+      return;
+    case kTypeUnpackedDecimal:
+      std::memset(at, value > 0 ? '9' : '0', size);
+      return;
+    case kTypeString:
+      std::memset(at, value == 0 ? ' ' : value > 0 ? 0xFF : 0x00, size);
+      return;
+    case kTypeZString:
+      FillOpaque(at, size, value);
+      at[size - 1] = 0;
+      return;
+    case kTypeLString:
+      FillOpaque(at, size, value);
+      if (value > 0) at[0] = static_cast<uint8_t>(size - 1);
+      return;
+    default:
+      break;
+  }
+  FillOpaque(at, size, value);
+}
+
+}  // namespace
+
+void Qor$CLEAR(void* record, const void* class_desc, int32_t value) {
+  if (record == nullptr) return;
+  DescriptorWalker walker;
+  if (walker.Open(class_desc, SIZE_MAX) != nullptr) return;
+  uint8_t* bytes = static_cast<uint8_t*>(record);
+  std::memset(bytes, 0, walker.record_size());
+  VisitOwnedElements(walker, bytes, ClearElement, &value);
+}
