@@ -12,7 +12,7 @@
 
 // One field as the descriptor states it. Texts point into the descriptor and
 // are zero-terminated there.
-struct DescriptorField {
+struct Q9_RUNTIME_API DescriptorField {
   uint8_t type;
   uint8_t level;
   uint8_t type_param;

@@ -1,34 +1,7 @@
-// Qor$CLEAR: sets every field of a record to zero, its highest or its lowest
-// value, as its class descriptor describes it.
-//
-// The whole record (the descriptor's record size) first becomes zero bytes;
-// then each element that owns its storage (record_storage.h: overlays keep
-// what the field they overlay got) is set by its type:
-//
-//   type                       value 0        value > 0       value < 0
-//   1 byte, 3, 7 unsigned      0              all bits set    0
-//   2 short, 6 long,           0              0x7FFF...       0x8000...
-//     4 date, 5 time
-//   8, 9 IEEE reals            0.0            largest finite  its negative
-//   10 packed decimal          0, sign 0xC    all digits 9,   all digits 9,
-//                                             sign 0xC        sign 0xD
-//   11 unpacked decimal        '0' digits     '9' digits      '0' digits
-//   18 fixed string            blanks         0xFF bytes      zero bytes
-//   19 zero-terminated string  zero bytes     0xFF bytes and  zero bytes
-//                                             a final zero
-//   20 length-prefixed string  zero bytes     length n-1 and  zero bytes
-//                                             0xFF bytes
-//   any other type, or a       zero bytes     0xFF bytes      zero bytes
-//   number whose element size
-//   is not its type's size
-//
-// A packed decimal has one digit per nibble, high nibble first, and its
-// sign in the last nibble; its digit count comes from the descriptor, or
-// fills every nibble when the descriptor gives none. A null record, or a
-// null or malformed descriptor, clears nothing.
+#include "runtime/record_services.h"
+
 #include <cstring>
 
-#include "host/driver_services.h"
 #include "runtime/byte_coding.h"
 #include "runtime/descriptor_walker.h"
 #include "runtime/field_types.h"

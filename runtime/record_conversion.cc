@@ -1,17 +1,8 @@
-// Qor$OEMTOANSIdesc and Qor$ANSITOOEMdesc: convert the text fields of a
-// record in place between the OEM and the ANSI character set (code_pages.h).
-//
-// Only elements that own their storage (record_storage.h) are converted, so
-// no byte is converted twice and a text field laid over a number leaves the
-// number alone. Per type: a fixed string (18) is converted whole; a
-// zero-terminated string (19) up to its first zero byte; a length-prefixed
-// string (20) keeps its length byte and has its first min(length, n-1)
-// characters converted. Every other byte stays as it is. A null record, or
-// a null or malformed descriptor, changes nothing.
+#include "runtime/record_services.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "host/driver_services.h"
 #include "runtime/code_pages.h"
 #include "runtime/descriptor_walker.h"
 #include "runtime/field_types.h"
