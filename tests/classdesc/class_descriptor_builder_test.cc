@@ -7,6 +7,7 @@
 
 #include "host/class_descriptor.h"
 #include "host/driver_services.h"
+#include "runtime/allocator.h"
 #include "tests/classdesc/descriptor_helpers.h"
 
 namespace {
@@ -270,6 +271,25 @@ TEST(ClassDescriptorBuilder, RecordTypeAndSizeCanBeSet) {
   ClassDesc reader(bytes.data(), 0);
   EXPECT_EQ(ReadFieldDesc(reader.FieldDesc(0)).type, kTypeLong);
   EXPECT_EQ(ReadFieldDesc(reader.FieldDesc(0)).elem_size, 10u);
+}
+
+TEST(ClassDescriptorReader, NamesComeFromTheHostAllocator) {
+  ClassDescriptorBuilder b;
+  b.Field("ID", kTypeLong).Label("Identity");
+  std::vector<uint8_t> bytes = b.Build();
+  ClassDesc reader(bytes.data(), 0);
+  int64_t outstanding = OutstandingBlocks();
+  FailAllocation(1, /*persist=*/false);
+  EXPECT_EQ(reader.FIELDNAME(1), nullptr);
+  ClearAllocationFault();
+  char* name = reader.FIELDNAME(1);
+  char* label = reader.FIELDLABEL(1);
+  EXPECT_EQ(OutstandingBlocks(), outstanding + 2);
+  EXPECT_STREQ(name, "ID");
+  EXPECT_STREQ(label, "Identity");
+  Qor$Free(name);
+  Qor$Free(label);
+  EXPECT_EQ(OutstandingBlocks(), outstanding);
 }
 
 TEST(TypeNames, EveryCodeHasANameAndUnknownCodesAGenericOne) {
