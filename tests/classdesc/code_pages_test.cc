@@ -29,3 +29,23 @@ TEST(CodePages, TablesConvertInPlace) {
   EXPECT_EQ(text[2], 0x94);
   EXPECT_EQ(text[3], 0);
 }
+
+// Where the system converts between 437 and 1252 itself (Windows), it agrees
+// with the tables on every character that has a counterpart both ways.
+TEST(CodePages, PlatformConversionAgreesWithTheTables) {
+  if (!PlatformConvertsCp437Cp1252()) GTEST_SKIP() << "other code pages";
+  int compared = 0;
+  for (int b = 0; b < 256; ++b) {
+    uint8_t oem = static_cast<uint8_t>(b);
+    uint8_t ansi = OemToAnsiByte(oem);
+    if (AnsiToOemByte(ansi) != oem) continue;  // no counterpart
+    uint8_t to_ansi = oem;
+    PlatformOemToAnsi(&to_ansi, 1);
+    EXPECT_EQ(to_ansi, ansi) << "OEM byte " << b;
+    uint8_t to_oem = ansi;
+    PlatformAnsiToOem(&to_oem, 1);
+    EXPECT_EQ(to_oem, oem) << "ANSI byte " << int{ansi};
+    ++compared;
+  }
+  EXPECT_GT(compared, 128);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "host/driver_services.h"
@@ -44,6 +45,10 @@ const Bytes kAnsi = {0x81, 0x82, 0x83, 0x84,
 const size_t kUntouched[] = {0, 1, 2, 3, 9, 10, 11, 12, 15, 16, 17, 18};
 
 TEST(RecordConversion, ConvertsOnlyTheTextOfTextFields) {
+  if (!PlatformConvertsCp437Cp1252()) {
+    std::printf("the system's code pages are not 437 and 1252: only the "
+                "bytes that must stay are checked\n");
+  }
   Bytes descriptor = MixedDescriptor();
   ASSERT_FALSE(descriptor.empty());
   Bytes record = kOem;
