@@ -53,7 +53,8 @@ struct TypeSizeRule {
 constexpr uint32_t kMaxDecimalDigits = 31;
 constexpr uint32_t kMaxLStringSize = 256;  // length byte + 255 characters
 
-// The rule of a known type code (1..24), else null.
+// The rule of a known type code (1..24), else null. drv_GetTypeName gives
+// the rule's name, and "TYPE?" for any other code.
 Q9_RUNTIME_API const TypeSizeRule* FindTypeSizeRule(int type);
 
 // Bytes of one element of `type` for the size `given` by a program (digits

@@ -33,7 +33,7 @@ TEST(ClassDescriptorBuilder, LaysOutGroupsOverlaysDecimalsAndDimensions) {
   std::vector<uint8_t> bytes = b.Build();
   ASSERT_FALSE(bytes.empty()) << b.Error();
 
-  ClassDesc reader(bytes.data(), 0);
+  ClassDesc reader(bytes.data(), /*flags=*/0);
   ASSERT_EQ(reader.NFields(), 8);
   FieldDescValues record = ReadFieldDesc(reader.FieldDesc(0));
   EXPECT_EQ(record.type, kTypeGroup);
@@ -92,7 +92,7 @@ TEST(ClassDescriptorBuilder, FieldDescriptorBytesSitAtTheirOffsets) {
       .Param(9);
   std::vector<uint8_t> bytes = b.Build();
   ASSERT_FALSE(bytes.empty()) << b.Error();
-  ClassDesc reader(bytes.data(), 0);
+  ClassDesc reader(bytes.data(), /*flags=*/0);
   const uint8_t* d = reader.FieldDesc(2);
   ASSERT_NE(d, nullptr);
 
@@ -140,7 +140,7 @@ TEST(ClassDescriptorBuilder, SizesEveryTypeByItsRule) {
   for (const auto& c : kCases) b.Field("F", c.type, c.given);
   std::vector<uint8_t> bytes = b.Build();
   ASSERT_FALSE(bytes.empty()) << b.Error();
-  ClassDesc reader(bytes.data(), 0);
+  ClassDesc reader(bytes.data(), /*flags=*/0);
   ASSERT_EQ(reader.NFields(), static_cast<int>(std::size(kCases)));
   uint32_t offset = 0;
   for (int i = 1; i <= reader.NFields(); ++i) {
@@ -231,7 +231,7 @@ TEST(ClassDescriptorBuilder, GroupArraysAndMovedGroupsCarryTheirMembers) {
   b.Field("LAST", kTypeByte);
   std::vector<uint8_t> bytes = b.Build();
   ASSERT_FALSE(bytes.empty()) << b.Error();
-  ClassDesc reader(bytes.data(), 0);
+  ClassDesc reader(bytes.data(), /*flags=*/0);
   ASSERT_EQ(reader.NFields(), 9);
   const uint32_t kOffsets[] = {0, 4, 4, 6, 19, 4, 4, 6, 20};
   for (int i = 1; i <= 9; ++i) {
@@ -252,7 +252,7 @@ TEST(ClassDescriptorBuilder, NestsGroupsDeeplyAndKeepsEmptyGroups) {
   b.Field("NEXT", kTypeByte);
   std::vector<uint8_t> bytes = b.Build();
   ASSERT_FALSE(bytes.empty()) << b.Error();
-  ClassDesc reader(bytes.data(), 0);
+  ClassDesc reader(bytes.data(), /*flags=*/0);
   ASSERT_EQ(reader.NFields(), 104);
   EXPECT_EQ(ReadFieldDesc(reader.FieldDesc(1)).group_count, 101u);
   EXPECT_EQ(ReadFieldDesc(reader.FieldDesc(102)).level, 102);
@@ -268,7 +268,7 @@ TEST(ClassDescriptorBuilder, RecordTypeAndSizeCanBeSet) {
   b.Field("A", kTypeLong).RecordType(kTypeLong).RecordSize(10);
   std::vector<uint8_t> bytes = b.Build();
   ASSERT_FALSE(bytes.empty()) << b.Error();
-  ClassDesc reader(bytes.data(), 0);
+  ClassDesc reader(bytes.data(), /*flags=*/0);
   EXPECT_EQ(ReadFieldDesc(reader.FieldDesc(0)).type, kTypeLong);
   EXPECT_EQ(ReadFieldDesc(reader.FieldDesc(0)).elem_size, 10u);
 }
@@ -277,7 +277,7 @@ TEST(ClassDescriptorReader, NamesComeFromTheHostAllocator) {
   ClassDescriptorBuilder b;
   b.Field("ID", kTypeLong).Label("Identity");
   std::vector<uint8_t> bytes = b.Build();
-  ClassDesc reader(bytes.data(), 0);
+  ClassDesc reader(bytes.data(), /*flags=*/0);
   int64_t outstanding = OutstandingBlocks();
   FailAllocation(1, /*persist=*/false);
   EXPECT_EQ(reader.FIELDNAME(1), nullptr);

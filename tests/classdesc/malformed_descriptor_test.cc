@@ -49,7 +49,7 @@ void ExpectRefused(const std::vector<uint8_t>& bytes, const char* why) {
   // The readers that trust the total length only get it when it is true.
   if (bytes.size() >= kDescHeaderSize &&
       LoadU32(&bytes[kDescTotalLengthAt]) <= bytes.size()) {
-    ClassDesc reader(bytes.data(), 0);
+    ClassDesc reader(bytes.data(), /*flags=*/0);
     EXPECT_EQ(reader.NFields(), 0);
     ASSERT_NE(reader.FieldDesc(0), nullptr);
     EXPECT_NE(reader.FieldDesc(0)[kFdTypeAt], kTypeGroup);
@@ -84,7 +84,7 @@ TEST(MalformedDescriptor, TheSampleAndTheListQueueDescriptorAreAccepted) {
   EXPECT_EQ(field.elem_size, 256u);
   EXPECT_FALSE(walker.Next(&field));
 
-  ClassDesc reader(queue.data(), 0);
+  ClassDesc reader(queue.data(), /*flags=*/0);
   ASSERT_EQ(reader.NFields(), 1);
   EXPECT_EQ(ReadFieldDesc(reader.FieldDesc(0)).type, kTypeGroup);
   FieldDescValues got = ReadFieldDesc(reader.FieldDesc(1));
@@ -96,7 +96,7 @@ TEST(MalformedDescriptor, TheSampleAndTheListQueueDescriptorAreAccepted) {
 TEST(MalformedDescriptor, NullAndTinyInputsAreRefused) {
   DescriptorWalker walker;
   EXPECT_NE(walker.Open(nullptr, 100), nullptr);
-  ClassDesc null_reader(nullptr, 0);
+  ClassDesc null_reader(nullptr, /*flags=*/0);
   EXPECT_EQ(null_reader.NFields(), 0);
   EXPECT_EQ(null_reader.FieldDesc(0)[kFdTypeAt], 0);
   uint8_t record[4] = {1, 2, 3, 4};
@@ -200,7 +200,7 @@ TEST(MalformedDescriptor, RandomDamageNeverLeadsOutside) {
     std::vector<uint8_t> record(walker.record_size());
     Qor$CLEAR(record.data(), bytes.data(), 1);
     Qor$OEMTOANSIdesc(record.data(), bytes.data());
-    ClassDesc reader(bytes.data(), 0);
+    ClassDesc reader(bytes.data(), /*flags=*/0);
     EXPECT_EQ(reader.NFields(), static_cast<int>(walker.field_count()));
   }
   std::printf("%d of 3000 damaged descriptors were still well formed\n",
