@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <string>
 
-int HostErrorFromWin32(uint32_t error);
+#include "host/export.h"
+
+Q9_RUNTIME_API int HostErrorFromWin32(uint32_t error);
 
 // Maps `error`, records the failure (runtime/os_failure.h) and returns the
 // host error.
