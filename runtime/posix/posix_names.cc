@@ -1,4 +1,6 @@
-// Names, copies and renames on POSIX.
+// Names, copies and renames on POSIX. Large-file offsets even on 32-bit
+// targets: a data file may grow to 4 GiB.
+#define _FILE_OFFSET_BITS 64
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
