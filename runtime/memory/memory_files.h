@@ -40,6 +40,13 @@ struct MemoryCall {
 // which `match` returns true. The `countdown`-th matching call fails (1 is
 // the next one); with `persist`, every matching call from then on fails too.
 struct FaultPlan {
+  FaultPlan() = default;
+  // The common plan in one line: {service, countdown, persist, error}.
+  FaultPlan(std::optional<FileService> for_service, int at_call = 1,
+            bool keep_failing = false, int with_error = 0)
+      : service(for_service), countdown(at_call), persist(keep_failing),
+        error(with_error) {}
+
   std::optional<FileService> service;
   int countdown = 1;
   bool persist = false;
