@@ -79,10 +79,12 @@ class BufferedFile {
   int32_t Read(void* dest, uint32_t count);
   // Writes `count` bytes at the current position. Returns the count the
   // file took (buffered: all of them) or -1. A buffered write larger than
-  // the buffer flushes the window and goes to the host directly.
+  // the buffer flushes the window and goes to the host directly. Bytes that
+  // a flush already wrote are never written again by a later write.
   int32_t Write(const void* src, uint32_t count);
-  // Writes a dirty window (5 when the host takes fewer bytes) and empties
-  // the window. A failed flush keeps the window's bytes dirty.
+  // Writes a dirty window and empties it. Returns the host's error, or 5
+  // when the host took fewer bytes without one. A failed flush keeps the
+  // window's bytes dirty for the next flush.
   int32_t Flush();
   // Cuts the file at `offset`. A dirty window is written first, so bytes
   // below the offset are never lost; afterwards the window is empty and
