@@ -23,9 +23,10 @@
 //   itself (the same full name, or another name of the same file, such as a
 //   hard link) is refused with kErrAccessDenied (5) and touches nothing. On
 //   Windows full names are compared without regard to case, so a rename
-//   that only changes case is refused as well. Other failures map to host
-//   numbers: missing source 2, missing folder 3, no permission 5, file in
-//   use 32, disk full 39.
+//   that only changes case is refused as well. Other failures map through
+//   the platform's error table (POSIX: runtime/posix/posix_errors.h): missing
+//   source 2, missing folder 3, no permission 5, disk full 39, and so on; on
+//   POSIX the failed call is also recorded (runtime/os_failure.h).
 #ifndef Q9_RUNTIME_NAMES_H_
 #define Q9_RUNTIME_NAMES_H_
 

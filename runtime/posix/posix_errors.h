@@ -22,8 +22,10 @@
 
 #include <string>
 
+#include "host/export.h"
+
 // The host error for `err` met on `path` (path may be empty).
-int HostErrorFromErrno(int err, const std::string& path);
+Q9_RUNTIME_API int HostErrorFromErrno(int err, const std::string& path);
 
 // Maps `err`, records the failure (runtime/os_failure.h) and returns the
 // host error.

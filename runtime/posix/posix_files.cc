@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -61,7 +60,7 @@ int OpenAndClaim(const char* name, const OpenIntent& intent, bool cut,
     RobustClose(open->fd);
     return rc;
   }
-  *handle = AddPosixHandle(std::move(open));
+  *handle = PosixHandles().Add(std::move(open));
   return kErrNone;
 }
 
@@ -78,7 +77,7 @@ int PosixCreate(const char* name, uint32_t* handle, uint32_t /*attributes*/) {
 }
 
 int PosixClose(uint32_t handle) {
-  auto open = TakePosixHandle(handle);
+  auto open = PosixHandles().Take(handle);
   if (open == nullptr) return kErrInvalidHandle;
   // Closing the descriptor drops its sharing markers and data locks.
   const int err = RobustClose(open->fd);
@@ -105,7 +104,7 @@ int PosixRemove(const char* name) {
 
 int PosixRead(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
   if (got != nullptr) *got = 0;
-  auto open = FindPosixHandle(handle);
+  auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
   if (got == nullptr || (buf == nullptr && count != 0))
     return kErrInvalidParameter;
@@ -122,7 +121,7 @@ int PosixRead(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
 int PosixWrite(uint32_t handle, uint32_t count, const void* buf,
                uint32_t* put) {
   if (put != nullptr) *put = 0;
-  auto open = FindPosixHandle(handle);
+  auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
   if (put == nullptr || (buf == nullptr && count != 0))
     return kErrInvalidParameter;
@@ -139,7 +138,7 @@ int PosixWrite(uint32_t handle, uint32_t count, const void* buf,
 }
 
 int PosixSeek(uint32_t handle, uint32_t offset, uint32_t origin) {
-  auto open = FindPosixHandle(handle);
+  auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
   uint64_t length = 0;
   if (origin == kSeekFromEnd) {
@@ -155,7 +154,7 @@ int PosixSeek(uint32_t handle, uint32_t offset, uint32_t origin) {
 }
 
 int PosixCommit(uint32_t handle) {
-  auto open = FindPosixHandle(handle);
+  auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
   if (!open->intent.writes) return kErrNone;
   if (fdatasync(open->fd) == 0) return kErrNone;
@@ -165,7 +164,7 @@ int PosixCommit(uint32_t handle) {
 }
 
 int PosixTruncate(uint32_t handle) {
-  auto open = FindPosixHandle(handle);
+  auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
   if (!open->intent.writes) return kErrAccessDenied;
   if (ftruncate(open->fd, static_cast<off_t>(open->position)) != 0)
@@ -175,7 +174,7 @@ int PosixTruncate(uint32_t handle) {
 
 int PosixGetPos(uint32_t handle, uint32_t* pos) {
   if (pos != nullptr) *pos = 0;
-  auto open = FindPosixHandle(handle);
+  auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
   if (pos == nullptr) return kErrInvalidParameter;
   *pos = static_cast<uint32_t>(open->position);
@@ -184,7 +183,7 @@ int PosixGetPos(uint32_t handle, uint32_t* pos) {
 
 int PosixGetLen(uint32_t handle, uint32_t* len) {
   if (len != nullptr) *len = 0;
-  auto open = FindPosixHandle(handle);
+  auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
   if (len == nullptr) return kErrInvalidParameter;
   uint64_t length = 0;
@@ -193,39 +192,27 @@ int PosixGetLen(uint32_t handle, uint32_t* len) {
   return ReportLength(length, len);
 }
 
-bool Overlaps(const PosixOpenFile::Range& range, uint64_t offset,
-              uint64_t length) {
-  return range.offset < offset + length && offset < range.offset + range.length;
-}
-
 int PosixLock(uint32_t handle, uint32_t offset, uint32_t length) {
-  auto open = FindPosixHandle(handle);
+  auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
   if (length == 0) return kErrInvalidParameter;
   // A handle's own ranges exclude each other too, as on Windows; OFD locks
   // of one open would silently merge instead.
-  for (const auto& range : open->locked) {
-    if (Overlaps(range, offset, length)) return kErrSharingViolation;
-  }
+  if (open->locked.Overlaps(offset, length)) return kErrSharingViolation;
   const int rc = SharingResult(
       LockRange(open->fd, open->intent.writes, offset, length), "fcntl",
       open->path);
-  if (rc == kErrNone) open->locked.push_back({offset, length});
+  if (rc == kErrNone) open->locked.Add(offset, length);
   return rc;
 }
 
 int PosixUnlock(uint32_t handle, uint32_t offset, uint32_t length) {
-  auto open = FindPosixHandle(handle);
+  auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
-  auto& locked = open->locked;
-  auto it = std::find_if(locked.begin(), locked.end(), [&](const auto& r) {
-    return r.offset == offset && r.length == length;
-  });
-  // Only a range locked through this handle with this very region.
-  if (it == locked.end()) return kErrInvalidParameter;
+  if (!open->locked.Holds(offset, length)) return kErrInvalidParameter;
   const int rc = SharingResult(UnlockRange(open->fd, offset, length), "fcntl",
                                open->path);
-  if (rc == kErrNone) locked.erase(it);
+  if (rc == kErrNone) open->locked.Remove(offset, length);
   return rc;
 }
 

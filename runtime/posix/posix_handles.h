@@ -1,17 +1,14 @@
-// The POSIX services' handle table. A host handle is a 32-bit number (never
-// 0) standing for one open: its descriptor, the file's identity, what the
-// open may do, the current position (kept here, so that a seek costs no
-// system call and reads and writes go to explicit offsets) and the ranges
-// it has locked. One handle is used by one thread at a time; the table
-// itself may be used from many.
+// The POSIX services' opens. A host handle stands for one open: its
+// descriptor, the file's identity, what the open may do, the current
+// position (kept here, so that a seek costs no system call and reads and
+// writes go to explicit offsets) and the ranges it has locked.
 #ifndef Q9_RUNTIME_POSIX_POSIX_HANDLES_H_
 #define Q9_RUNTIME_POSIX_POSIX_HANDLES_H_
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "runtime/handle_table.h"
 #include "runtime/open_mode.h"
 
 struct PosixOpenFile {
@@ -21,17 +18,9 @@ struct PosixOpenFile {
   std::string path;
   OpenIntent intent;
   uint64_t position = 0;
-  struct Range {
-    uint64_t offset, length;
-  };
-  std::vector<Range> locked;
+  LockedRanges locked;
 };
 
-// Adds an open and returns its new handle.
-uint32_t AddPosixHandle(std::unique_ptr<PosixOpenFile> open);
-// The open behind `handle`, or null.
-std::shared_ptr<PosixOpenFile> FindPosixHandle(uint32_t handle);
-// Removes `handle` from the table and returns its open, or null.
-std::shared_ptr<PosixOpenFile> TakePosixHandle(uint32_t handle);
+HandleTable<PosixOpenFile>& PosixHandles();
 
 #endif  // Q9_RUNTIME_POSIX_POSIX_HANDLES_H_

@@ -1,4 +1,6 @@
-// Names, copies and renames on POSIX.
+// Names, copies and renames on POSIX. Large-file offsets even on 32-bit
+// targets: a data file may grow to 4 GiB.
+#define _FILE_OFFSET_BITS 64
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 
 #include "host/host_errors.h"
 #include "runtime/platform_names.h"
+#include "runtime/posix/posix_errors.h"
 
 namespace {
 
@@ -22,23 +25,6 @@ std::string FolderOf(const std::string& full) {
 bool FolderExists(const std::string& full) {
   struct stat info;
   return stat(FolderOf(full).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The host number for `error` from a call on `full`.
-int PosixNameError(int error, const std::string& full) {
-  switch (error) {
-    case ENOENT: return FolderExists(full) ? kErrFileNotFound : kErrPathNotFound;
-    case ENOTDIR: return kErrPathNotFound;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return kErrAccessDenied;
-    case EEXIST: case ENOTEMPTY: return kErrAlreadyExists;
-    case ENAMETOOLONG: return kErrNameTooLong;
-    case ENOSPC: case EDQUOT: case EFBIG: return kErrDiskFull;
-    case EMFILE: case ENFILE: return kErrTooManyOpenFiles;
-    case EBUSY: case ETXTBSY: return kErrSharingViolation;
-    case ENOMEM: return kErrNotEnoughMemory;
-    case EINVAL: return kErrInvalidParameter;
-    default: return kErrGeneralFailure;
-  }
 }
 
 int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
@@ -136,7 +122,7 @@ bool PlatformSameFile(const std::string& a, const std::string& b) {
 
 int PlatformCopyFile(const std::string& from, const std::string& to) {
   const int in = OpenRetrying(from.c_str(), O_RDONLY);
-  if (in < 0) return PosixNameError(errno, from);
+  if (in < 0) return PosixFailure("open", from, errno, __LINE__);
   struct stat info;
   int refused = 0;
   if (fstat(in, &info) != 0) {
@@ -146,26 +132,28 @@ int PlatformCopyFile(const std::string& from, const std::string& to) {
   }
   if (refused != 0) {
     close(in);
-    return PosixNameError(refused, from);
+    return PosixFailure("fstat", from, refused, __LINE__);
   }
   const int out = OpenRetrying(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                info.st_mode & 0777);
   if (out < 0) {
     const int error = errno;
     close(in);
-    return PosixNameError(error, to);
+    return PosixFailure("open", to, error, __LINE__);
   }
   int error = CopyContents(in, out) ? 0 : errno;
   if (close(out) != 0 && error == 0) error = errno;
   close(in);
   if (error == 0) return 0;
   unlink(to.c_str());  // never leave a copy that looks complete but is not
-  return PosixNameError(error, to);
+  return PosixFailure("copy_file_range", to, error, __LINE__);
 }
 
 int PlatformRenameFile(const std::string& from, const std::string& to) {
   struct stat info;
-  if (lstat(from.c_str(), &info) != 0) return PosixNameError(errno, from);
+  if (lstat(from.c_str(), &info) != 0) {
+    return PosixFailure("lstat", from, errno, __LINE__);
+  }
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
                 RENAME_NOREPLACE) == 0) {
     return 0;
@@ -183,8 +171,9 @@ int PlatformRenameFile(const std::string& from, const std::string& to) {
     if (unlink(from.c_str()) == 0) return 0;
     error = errno;
     unlink(to.c_str());
-    return PosixNameError(error, from);
+    return PosixFailure("unlink", from, error, __LINE__);
   }
   if (error == 0) return 0;
-  return PosixNameError(error, error == ENOENT && !FolderExists(to) ? to : from);
+  const std::string& blamed = error == ENOENT && !FolderExists(to) ? to : from;
+  return PosixFailure("renameat2", blamed, error, __LINE__);
 }

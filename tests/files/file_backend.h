@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ struct BackendKind {
   const char* name;
   std::unique_ptr<FileBackend> (*make)();
 };
+
+inline void PrintTo(const BackendKind& kind, std::ostream* os) {
+  *os << kind.name;
+}
 
 inline std::vector<BackendKind> AllBackends() {
   return {{"Memory", [] { return std::unique_ptr<FileBackend>(new MemoryBackend); }},

@@ -159,7 +159,7 @@ TEST_F(NamesTest, FailuresMapToHostNumbers) {
 #if defined(_WIN32)
 TEST_F(NamesTest, CharactersWindowsRefuses) {
   for (const char* name : {"a<b", "a>b", "a\"b", "a|b", "a?b", "a*b",
-                           "a\x01" "b", "a:b", "dir\\c:d"}) {
+                           "a\x01" "b", "ab:c", "dir\\c:d"}) {
     char full[kFullNameSize];
     EXPECT_EQ(drv_ChkName(name, full, ".", 0), kErrInvalidName) << name;
   }
