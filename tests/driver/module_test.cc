@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/list_queue.h"
@@ -100,6 +101,9 @@ TEST(LibraryEntry, AttachStartsAndDetachStopsTheModule) {
   EXPECT_EQ(ModuleHandle(), kHandle);
   EXPECT_EQ(StartedModuleCount(), started + 1);
   EXPECT_EQ(ModuleInitCalls(), inits + 1) << "the list queue routine ran";
+  // Its record, one fixed string over 256 bytes, was cleared to blanks.
+  const auto* record = static_cast<const uint8_t*>(ListQueue().record);
+  EXPECT_EQ(std::count(record, record + 256, ' '), 256);
   ASSERT_NE(ScratchBuffer(4), nullptr);
 
   for (uint32_t reason : {kThreadAttach, kThreadDetach}) {
