@@ -53,7 +53,10 @@ class PropertyTest : public ::testing::Test {
   Drv_FCB* fcb() { return file_.fcb(); }
 
   // OP_GET_PROP: the answer pushed back.
+  // Each helper clears the host's error state first, as the host does before
+  // a program's call, so the error read after the call is this call's.
   std::string Get(const std::string& property, int32_t index = 0) {
+    Qor$clearerror();
     DeclFixture::Push(property);
     file_.Call(OP_GET_PROP, {Slot(index)});
     return Answer();
@@ -62,6 +65,7 @@ class PropertyTest : public ::testing::Test {
   // OP_GET_KEY_PROP on the key named by `decl`.
   std::string GetKey(KeyDecl* decl, const std::string& property,
                      int32_t component = 0) {
+    Qor$clearerror();
     DeclFixture::Push(property);
     file_.Call(OP_GET_KEY_PROP,
                {reinterpret_cast<uintptr_t>(decl), Slot(component)});
@@ -71,6 +75,7 @@ class PropertyTest : public ::testing::Test {
   // OP_SET_PROP: returns the error the call reported.
   int32_t Set(const std::string& property, const std::string& value,
               int32_t index = 0) {
+    Qor$clearerror();
     DeclFixture::Push(property);
     DeclFixture::Push(value);
     file_.Call(OP_SET_PROP, {Slot(index)});
