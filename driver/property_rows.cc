@@ -1,5 +1,6 @@
 #include "driver/property_rows.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "host/driver_entry.h"
