@@ -9,7 +9,9 @@
 
 // Assigns `value` (`length` bytes followed by a zero byte) to property
 // `property` (decimal text, read as atoi does). With a negative index -m it
-// sets the value of memo m (properties 31935 and 31744 only); otherwise the
+// sets the value of memo m (properties 31935 and 31744 only; the value is
+// cut to the memo's buffer and the rest of the buffer cleared, and a memo
+// without a buffer receives nothing); otherwise the
 // index is ignored and the file's property is assigned:
 //   29441  refused with 80
 //   29442  appends the value and "\r\n" to the trace log (when tracing)
