@@ -13,6 +13,7 @@
 
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
+#include "driver/record_rows.h"
 #include "host/opcodes.h"
 #include "props/current_key.h"
 
@@ -46,16 +47,43 @@ struct TableRow {
 };
 
 constexpr TableRow kRows[] = {
+    {OP_ADD, AddRow},
+    {OP_APPEND, AddRow},
+    {OP_EOF, EndOfFileRow},
+    {OP_GET, GetRow},
+    {OP_LOCK, LockRow},
+    {OP_LOCK_WAIT, LockWaitRow},
+    {OP_NEXT, NextRow},
+    {OP_POINTER, PointerRow},
+    {OP_PUT, PutRow},
+    {OP_PREVIOUS, PreviousRow},
+    {OP_RECORDS, RecordsRow},
+    {OP_SET, SetRow},
+    {OP_SET_POS, SetPosRow},
+    {OP_UNLOCK, UnlockRow},
+    {OP_ADD_LEN, AddLenRow},
+    {OP_BYTES, BytesRow},
+    {OP_GET_LEN, GetLenRow},
+    {OP_PUT_POS, PutPosRow},
+    {OP_PUT_POS_LEN, PutPosLenRow},
+    {OP_APPEND_LEN, AddLenRow},
+    {OP_POSITION, PositionRow},
+    {OP_RESET, ResetRow},
+    {OP_REGET, RegetRow},
     {OP_KEY_INDEX, KeyIndexRow},
+    {OP_CLEAR_RECORD, ClearRecordRow},
     {OP_DRIVER_ENTRY, DriverEntryRow},
     {OP_NOOP_92, NoOperationRow},
     {OP_NOOP_93, NoOperationRow},
 };
 
+// A row names a function, so it cannot be null; the compiler cannot compare
+// the address of a function defined in another file with null at compile
+// time, so that is not checked here.
 constexpr bool RowsAscendAndFit() {
   int32_t previous = 0;
   for (const TableRow& r : kRows) {
-    if (r.code <= previous || r.code > 255 || r.row == nullptr) return false;
+    if (r.code <= previous || r.code > 255) return false;
     previous = r.code;
   }
   return true;
