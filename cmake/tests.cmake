@@ -1,5 +1,6 @@
 # One test program per folder under tests/ (tests/bufio -> bufio_tests), made
-# of every *_test.cc in it and the helpers in tests/support. A folder's
+# of every *.cc in it (its *_test.cc files and their helpers) and the helpers
+# in tests/support. A folder's
 # programs are run under the target's emulator when cross-compiling.
 file(GLOB Q9_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cc)
 add_library(q9test_support STATIC ${Q9_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
@@ -20,7 +21,9 @@ foreach(dir ${Q9_TEST_DIRS})
   if(NOT sources)
     continue()
   endif()
-  add_executable(${group}_tests ${sources})
+  # Helpers of the folder's tests (any other *.cc) go into the same program.
+  file(GLOB helpers CONFIGURE_DEPENDS ${dir}/*.cc)
+  add_executable(${group}_tests ${helpers})
   target_link_libraries(${group}_tests PRIVATE q9test_support GTest::gtest_main)
   if(Q9_RUN_TESTS)
     # Each program runs in a folder of its own, so that files a test leaves
