@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "fileops/file_rows.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
@@ -40,12 +41,36 @@ void DriverEntryRow(Call& call) {
 // (control block, state check, outcome) still runs.
 void NoOperationRow(Call&) {}
 
+// Rows of the file operations (fileops/file_rows.h). Table entries name
+// functions of this file, so that the compiler can check the table.
+void Close(Call& call) { CloseRow(call); }
+void Copy(Call& call) { CopyRow(call); }
+void Create(Call& call) { CreateRow(call); }
+void Empty(Call& call) { EmptyRow(call); }
+void Name(Call& call) { NameRow(call); }
+void OpenOrShare(Call& call) { OpenRow(call); }
+void Flush(Call& call) { FlushRow(call); }
+void Remove(Call& call) { RemoveRow(call); }
+void Rename(Call& call) { RenameRow(call); }
+void Send(Call& call) { SendRow(call); }
+
 struct TableRow {
   int32_t code;
   OperationRow row;
 };
 
 constexpr TableRow kRows[] = {
+    {OP_CLOSE, Close},
+    {OP_COPY, Copy},
+    {OP_CREATE, Create},
+    {OP_EMPTY, Empty},
+    {OP_NAME, Name},
+    {OP_OPEN, OpenOrShare},
+    {OP_FLUSH, Flush},
+    {OP_REMOVE, Remove},
+    {OP_RENAME, Rename},
+    {OP_SHARE, OpenOrShare},
+    {OP_SEND, Send},
     {OP_KEY_INDEX, KeyIndexRow},
     {OP_DRIVER_ENTRY, DriverEntryRow},
     {OP_NOOP_92, NoOperationRow},
