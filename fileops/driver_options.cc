@@ -95,7 +95,8 @@ void SetFileBuffers(Drv_FCB* fcb, const char* value) {
   // No buffer may be that large: the request is not even made, so the file
   // keeps its buffer on every platform.
   if (too_large) return;
-  const uint32_t size = std::max(count * kFileBufferUnit, fcb->record_len);
+  const uint32_t record_len = fcb->record_len;
+  const uint32_t size = std::max(count * kFileBufferUnit, record_len);
   // A buffer of no bytes would leave the BufferedFile with the old memory
   // after it was freed here; the old buffer stays instead.
   if (size == 0) return;
