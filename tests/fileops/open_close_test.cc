@@ -81,6 +81,20 @@ TEST_F(OpenCloseTest, ShareOpensLikeOpen) {
   EXPECT_EQ(Field(file.Fcb()->status) & kStatusOpen, kStatusOpen);
 }
 
+// Two declarations of one file in one process contend as two processes
+// would (tests/fileops/share_processes_test.cc forks for the real thing).
+TEST_F(OpenCloseTest, SharingBetweenTwoDeclarations) {
+  TempFolder folder;
+  folder.Put("t.dat", "abc");
+  HostFile first(&DOS, Declaration(folder.Path("t.dat"), 1));
+  HostFile second(&DOS, Declaration(folder.Path("t.dat"), 1));
+  ASSERT_EQ(first.Call(OP_OPEN, {0x12}).Message(), "");
+  EXPECT_EQ(second.Call(OP_SHARE, {0x42}).error, kErrSharingViolation);
+  EXPECT_EQ(second.Fcb(), nullptr);
+  ASSERT_EQ(first.Call(OP_CLOSE).Message(), "");
+  EXPECT_EQ(second.Call(OP_SHARE, {0x42}).Message(), "");
+}
+
 // Every way an open can fail drops the block and leaves nothing behind.
 TEST_F(OpenCloseTest, FailedOpensDropTheBlock) {
   MemoryFiles files;
