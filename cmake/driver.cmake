@@ -29,7 +29,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
     target_sources(q9dosx PRIVATE ${PROJECT_SOURCE_DIR}/driver/Q9DOSX.def)
   else()
     target_link_options(q9dosx PRIVATE
-        -Wl,--version-script=${PROJECT_SOURCE_DIR}/driver/exports.map)
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/driver/exports.map -Wl,-Bsymbolic)
     set_property(TARGET q9dosx APPEND PROPERTY LINK_DEPENDS
         ${PROJECT_SOURCE_DIR}/driver/exports.map)
   endif()

@@ -98,6 +98,17 @@ TEST_F(DispatcherTest, CodesWithoutRowPassThroughTheFrame) {
   }
 }
 
+TEST_F(DispatcherTest, MissingArgumentBlockReadsAsZeros) {
+  DeclFixture::Push("value");
+  DeclFixture::Push("name");
+  // A key operation with no block to take its KeyDecl from: no key.
+  EXPECT_EQ(DOS(34, &file_.decl(), nullptr), 0u);
+  EXPECT_EQ(DeclFixture::Error(), kErrNotServed);
+  EXPECT_EQ(StringStackDepth(), 0u);
+  EXPECT_EQ(DOS(OP_KEY_INDEX, &file_.decl(), nullptr), 0u);
+  EXPECT_EQ(DeclFixture::Error(), kErrNotServed) << "no new error";
+}
+
 TEST_F(DispatcherTest, FailedEofReturnsOne) {
   // The host refuses OP_EOF on a file that is not open.
   EXPECT_EQ(file_.Call(OP_EOF), 1u);
