@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "driver/record_rows.h"
 #include "fileops/file_rows.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
@@ -54,24 +55,73 @@ void Remove(Call& call) { RemoveRow(call); }
 void Rename(Call& call) { RenameRow(call); }
 void Send(Call& call) { SendRow(call); }
 
+// Rows of the record operations (driver/record_rows.h). Table entries name
+// functions of this file, so that the compiler can check the table.
+void Add(Call& call) { AddRow(call); }
+void EndOfFile(Call& call) { EndOfFileRow(call); }
+void Get(Call& call) { GetRow(call); }
+void Lock(Call& call) { LockRow(call); }
+void LockWait(Call& call) { LockWaitRow(call); }
+void Next(Call& call) { NextRow(call); }
+void Pointer(Call& call) { PointerRow(call); }
+void Put(Call& call) { PutRow(call); }
+void Previous(Call& call) { PreviousRow(call); }
+void Records(Call& call) { RecordsRow(call); }
+void Set(Call& call) { SetRow(call); }
+void SetPos(Call& call) { SetPosRow(call); }
+void Unlock(Call& call) { UnlockRow(call); }
+void AddLen(Call& call) { AddLenRow(call); }
+void Bytes(Call& call) { BytesRow(call); }
+void GetLen(Call& call) { GetLenRow(call); }
+void PutPos(Call& call) { PutPosRow(call); }
+void PutPosLen(Call& call) { PutPosLenRow(call); }
+void Position(Call& call) { PositionRow(call); }
+void Reset(Call& call) { ResetRow(call); }
+void Reget(Call& call) { RegetRow(call); }
+void ClearRecord(Call& call) { ClearRecordRow(call); }
+
 struct TableRow {
   int32_t code;
   OperationRow row;
 };
 
 constexpr TableRow kRows[] = {
+    {OP_ADD, Add},
+    {OP_APPEND, Add},
     {OP_CLOSE, Close},
     {OP_COPY, Copy},
     {OP_CREATE, Create},
     {OP_EMPTY, Empty},
+    {OP_EOF, EndOfFile},
+    {OP_GET, Get},
+    {OP_LOCK, Lock},
+    {OP_LOCK_WAIT, LockWait},
     {OP_NAME, Name},
+    {OP_NEXT, Next},
     {OP_OPEN, OpenOrShare},
+    {OP_POINTER, Pointer},
     {OP_FLUSH, Flush},
+    {OP_PUT, Put},
+    {OP_PREVIOUS, Previous},
+    {OP_RECORDS, Records},
     {OP_REMOVE, Remove},
     {OP_RENAME, Rename},
+    {OP_SET, Set},
+    {OP_SET_POS, SetPos},
     {OP_SHARE, OpenOrShare},
+    {OP_UNLOCK, Unlock},
+    {OP_ADD_LEN, AddLen},
+    {OP_BYTES, Bytes},
+    {OP_GET_LEN, GetLen},
+    {OP_PUT_POS, PutPos},
+    {OP_PUT_POS_LEN, PutPosLen},
+    {OP_APPEND_LEN, AddLen},
     {OP_SEND, Send},
+    {OP_POSITION, Position},
+    {OP_RESET, Reset},
+    {OP_REGET, Reget},
     {OP_KEY_INDEX, KeyIndexRow},
+    {OP_CLEAR_RECORD, ClearRecord},
     {OP_DRIVER_ENTRY, DriverEntryRow},
     {OP_NOOP_92, NoOperationRow},
     {OP_NOOP_93, NoOperationRow},
