@@ -86,9 +86,10 @@ class BufferedFile {
   // when the host took fewer bytes without one. A failed flush keeps the
   // window's bytes dirty for the next flush.
   int32_t Flush();
-  // Cuts the file at `offset`. A dirty window is written first, so bytes
-  // below the offset are never lost; afterwards the window is empty and
-  // stale at 0.
+  // Cuts the file at `offset`. A dirty window that starts below the offset
+  // is written first, so bytes below it are never lost; one that starts at
+  // or above it is dropped unwritten. Afterwards the window is empty, clean
+  // and stale at 0; a failed step leaves it as it was.
   int32_t Truncate(uint32_t offset);
   // The host's length of the file (0 without a file); the host position is
   // kept. Bytes waiting in a dirty window are not counted. error() is kept.

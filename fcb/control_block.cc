@@ -1,5 +1,6 @@
 #include "fcb/control_block.h"
 
+#include "bufio/buffered_file.h"
 #include "fcb/field_table.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
@@ -61,6 +62,14 @@ int DestroyFcb(FileDecl* file) {
     Qor$Free(fcb->options);
     Qor$Free(fcb->trace_name);
     FreeFieldTable(fcb);
+    // Normally released by the close; a block dropped without one (its file
+    // never opened, or a close the host gave up on) must not leak them.
+    if (fcb->file != nullptr) {
+      fcb->file->Destroy();
+      Qor$Free(fcb->file);
+    }
+    Qor$Free(fcb->buffer);
+    Qor$Free(fcb->oem_buffer);
     Qor$Free(fcb);
     file->fcb = nullptr;
   }

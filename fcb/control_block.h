@@ -17,9 +17,10 @@ constexpr uint32_t kMaxRecordLength = 65535;
 // Qor$activate_drv is the last service called.
 int CreateFcb(FileDecl* file);
 
-// Frees the control block of `file` with everything it owns and sets
-// file->fcb to null; then tells the host with Qor$deactivate_drv, also when
-// there was no block. Returns 0.
+// Frees the control block of `file` with everything it owns (a BufferedFile
+// and buffers still attached included: the handle is closed, unwritten
+// window bytes are not written) and sets file->fcb to null; then tells the
+// host with Qor$deactivate_drv, also when there was no block. Returns 0.
 int DestroyFcb(FileDecl* file);
 
 #endif  // Q9_FCB_CONTROL_BLOCK_H_
