@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 
+#include "driver/scratch_buffer.h"
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
@@ -119,6 +120,7 @@ class Runner {
       model_->Apply(step);
       return "";
     }
+    const size_t first_call = files_.Calls().size();
     const int file_faults = files_.FaultsFired();
     const uint64_t alloc_faults = AllocationFaultsFired();
     std::vector<std::string> strings;
@@ -131,12 +133,21 @@ class Runner {
     const Answer m = model_->Apply(step);
     const std::string why = Disagreement(step, r, m);
     if (why.empty()) {
+      NoteFailedUnlocks(first_call);
+      // A fault may have changed what the answer does not show (a buffer
+      // or buffering switch that could not be made stays as it was).
+      if (faulted && host_->Fcb() != nullptr) model_->Resync(host_->Fcb());
       model_->set_record(host_->RecordBytes());
       return "";
     }
     const bool loose =
         !before.logical().LengthCertain() && DependsOnLength(step.op);
-    if (!faulted && !loose) return why;
+    // A host lock whose release failed stays with the handle until the
+    // file is closed; a shared write then cannot take its lock level.
+    const bool lock_left = lock_left_held_ && IsWrite(step.op) &&
+                           r.error == kErrAccessDenied;
+    NoteFailedUnlocks(first_call);
+    if (!faulted && !loose && !lock_left) return why;
     if (faulted && !Documented(r.error, m.error, fault_error)) {
       return why + " (fault fired; error not one it explains)";
     }
@@ -176,6 +187,14 @@ class Runner {
     }
     model_->set_record(host_->RecordBytes());
     return "";
+  }
+
+  void NoteFailedUnlocks(size_t first_call) {
+    const auto& calls = files_.Calls();
+    for (size_t i = first_call; i < calls.size(); ++i) {
+      if (calls[i].service == FileService::kUnlock && calls[i].result != 0)
+        lock_left_held_ = true;
+    }
   }
 
   // Errors a fault can explain: its own, the driver's own words for a
@@ -248,6 +267,7 @@ class Runner {
   MemoryFiles& files_;
   std::unique_ptr<HostFile> host_;
   std::unique_ptr<FileModel> model_;
+  bool lock_left_held_ = false;
 };
 
 }  // namespace
@@ -258,6 +278,9 @@ RunResult RunScenario(const Scenario& scenario, const ArmFaults& arm,
                       int fault_error) {
   RunResult result;
   DeclFixture::ResetHost();
+  // The calling thread's scratch buffer lives from run to run; it is the
+  // module's, not the file's.
+  ReleaseScratchBuffer();
   const int64_t blocks = OutstandingBlocks();
   {
     MemoryFiles files;
@@ -275,6 +298,7 @@ RunResult RunScenario(const Scenario& scenario, const ArmFaults& arm,
   }
   ClearAllocationFault();
   DeclFixture::ResetHost();
+  ReleaseScratchBuffer();
   if (result.failure.empty() && OutstandingBlocks() != blocks) {
     result.failure = std::to_string(OutstandingBlocks() - blocks) +
                      " blocks still allocated after the file was destroyed";

@@ -147,7 +147,14 @@ FileModel::FileModel(const std::string& bytes, uint32_t record_len,
       durable_(bytes),
       record_len_(record_len),
       cleared_(std::move(cleared)),
-      record_(cleared_) {}
+      record_(record_len, '\0') {}
+
+void FileModel::Resync(const Drv_FCB* fcb) {
+  cursor_ = Cursor::Of(fcb);
+  if (!open_) return;
+  quick_scan_ = (fcb->io_flags & kIoQuickScan) != 0;
+  buffer_size_ = fcb->buffer_size;
+}
 
 uint32_t FileModel::Size() const {
   // Shared without buffering the driver asks the host; otherwise its cached
@@ -264,6 +271,16 @@ Answer FileModel::Apply(const Step& step) {
   if (step.op == kSetRecord) {
     record_.replace(0, std::min<size_t>(step.text.size(), record_len_),
                     step.text.substr(0, record_len_));
+    return answer;
+  }
+  if (!open_ && step.op == OP_SEND) {
+    // A block that is not open is built afresh for the option, which then
+    // answers from its empty state and is replaced by the next open.
+    FileModel fresh(*this);
+    fresh.buffer_size_ = 0;
+    fresh.quick_scan_ = false;
+    answer = fresh.Option(step.text);
+    cursor_.last_op = step.op;
     return answer;
   }
   if (!open_ && step.op != OP_OPEN && step.op != OP_SHARE &&

@@ -113,7 +113,7 @@ class FileModel {
 
   // After a step on which the model cannot follow the driver's positions
   // (a failed step), take them from the control block.
-  void Resync(const Drv_FCB* fcb) { cursor_ = Cursor::Of(fcb); }
+  void Resync(const Drv_FCB* fcb);
 
   // The record buffer after the last step, and a read's delivered count.
   const std::string& record() const { return record_; }
