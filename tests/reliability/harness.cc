@@ -237,6 +237,11 @@ class Runner {
     if (step.op == OP_SEND && r.text != m.text) {
       return "text \"" + r.text + "\", model \"" + m.text + "\"";
     }
+    if (IsWrite(step.op) && r.error == 0 &&
+        host_->Fcb()->position != model_->cursor().position) {
+      return "wrote at offset " + std::to_string(host_->Fcb()->position) +
+             ", model " + std::to_string(model_->cursor().position);
+    }
     const std::string record = host_->RecordBytes();
     if (model_->last_step_read()) {
       const Drv_FCB* fcb = host_->Fcb();
