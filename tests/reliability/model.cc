@@ -360,6 +360,11 @@ Answer FileModel::Apply(const Step& step) {
       if (shared_ && !quick_scan_) cursor_.file_size = Size();
       break;
     case OP_EMPTY:
+      // The host refuses to cut a file opened for reading only.
+      if (read_only_) {
+        answer.error = kErrAccessDenied;
+        break;
+      }
       logical_.Cut(0);
       durable_.MayCut(0);
       cursor_.file_size = 0;
