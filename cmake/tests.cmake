@@ -1,7 +1,7 @@
 # One test program per folder under tests/ (tests/bufio -> bufio_tests), made
 # of every *.cc in it (its *_test.cc files and their helpers) and the helpers
-# in tests/support. A folder's
-# programs are run under the target's emulator when cross-compiling.
+# in tests/support. A folder's programs are run under the target's emulator
+# when cross-compiling.
 file(GLOB Q9_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cc)
 add_library(q9test_support STATIC ${Q9_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
 target_link_libraries(q9test_support PUBLIC q9runx GTest::gtest)

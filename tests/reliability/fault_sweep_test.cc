@@ -6,13 +6,15 @@
 // acknowledged byte lost, nothing changed that no step wrote), and handles,
 // locks and the driver's memory are back where they were.
 //
-// The suite replays the corpus with the fault kinds below; scripts/sweep
-// runs the same with RELIABILITY_FULL_SWEEP=1, which adds every scenario to
-// each kind (the suite takes every third scenario for the costlier kinds).
+// The suite replays the corpus with the fault kinds of kKinds; scripts/sweep
+// sets RELIABILITY_FULL_SWEEP=1, which adds the kinds of kFullOnlyKinds
+// (and every pair of kind and scenario, should the suite ever sample them).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
@@ -50,6 +52,21 @@ const FaultKind kKinds[] = {
     {"unlock fails", FileService::kUnlock, kErrInvalidHandle, {}},
     {"create fails", FileService::kCreate, kErrAccessDenied, {}},
     {"delete fails", FileService::kRemove, kErrAccessDenied, {}},
+};
+
+// More counts and errors, for scripts/sweep only.
+const FaultKind kFullOnlyKinds[] = {
+    {"read short by 1", FileService::kRead, 0, 1},
+    {"read short to 9", FileService::kRead, 0, 9},
+    {"write short to 1", FileService::kWrite, 0, 1},
+    {"write short to 9", FileService::kWrite, 0, 9},
+    {"write torn after 1", FileService::kWrite, kErrDiskFull, 1},
+    {"write torn after 9", FileService::kWrite, kErrWriteFault, 9},
+    {"seek: access denied", FileService::kSeek, kErrAccessDenied, {}},
+    {"truncate: disk full", FileService::kTruncate, kErrDiskFull, {}},
+    {"length: invalid handle", FileService::kGetLen, kErrInvalidHandle, {}},
+    {"lock: access denied", FileService::kLock, kErrAccessDenied, {}},
+    {"open: sharing", FileService::kOpen, kErrSharingViolation, {}},
 };
 
 bool FullSweep() {
@@ -93,7 +110,12 @@ TEST(FaultSweep, EveryFileServiceCallFailsInTurn) {
   const auto& corpus = Corpus();
   const size_t stride = FullSweep() ? 1 : kSampleStride;
   size_t turn = 0;
-  for (const FaultKind& kind : kKinds) {
+  std::vector<FaultKind> kinds(std::begin(kKinds), std::end(kKinds));
+  if (FullSweep()) {
+    kinds.insert(kinds.end(), std::begin(kFullOnlyKinds),
+                 std::end(kFullOnlyKinds));
+  }
+  for (const FaultKind& kind : kinds) {
     for (size_t s = 0; s < corpus.size(); ++s) {
       // The suite's sample: every stride-th (kind, scenario) pair.
       if (turn++ % stride != 0) continue;

@@ -27,12 +27,24 @@ bool IsWrite(int32_t op) {
   }
 }
 
+// Writes at the end of the file: appends, and writes at position 0.
+bool IsAppend(const Step& step) {
+  switch (step.op) {
+    case OP_ADD: case OP_APPEND: case OP_ADD_LEN: case OP_APPEND_LEN:
+      return true;
+    case OP_PUT_POS: case OP_PUT_POS_LEN:
+      return static_cast<uint32_t>(step.a) == 0;
+    default:
+      return false;
+  }
+}
+
 // Steps whose answer depends on the file's length.
-bool DependsOnLength(int32_t op) {
-  switch (op) {
+bool DependsOnLength(const Step& step) {
+  if (IsAppend(step)) return true;
+  switch (step.op) {
     case OP_GET: case OP_GET_LEN: case OP_NEXT: case OP_PREVIOUS:
-    case OP_BYTES: case OP_RECORDS: case OP_ADD: case OP_APPEND:
-    case OP_ADD_LEN: case OP_APPEND_LEN:
+    case OP_BYTES: case OP_RECORDS:
       return true;
     default:
       return false;
@@ -141,7 +153,7 @@ class Runner {
       return "";
     }
     const bool loose =
-        !before.logical().LengthCertain() && DependsOnLength(step.op);
+        !before.logical().LengthCertain() && DependsOnLength(step);
     // A host lock whose release failed stays with the handle until the
     // file is closed; a shared write then cannot take its lock level.
     const bool lock_left = lock_left_held_ && IsWrite(step.op) &&
@@ -159,9 +171,8 @@ class Runner {
     if (IsWrite(step.op) && has_file) {
       if (r.error == 0) {
         const uint32_t at = fcb->position;
-        if (step.op != OP_PUT_POS && step.op != OP_PUT_POS_LEN &&
-            step.op != OP_PUT && (at < before.logical().min_len() ||
-                                  at > before.logical().max_len())) {
+        if (IsAppend(step) && (at < before.logical().min_len() ||
+                               at > before.logical().max_len())) {
           return "append landed at " + std::to_string(at) +
                  ", not at a possible end of the file";
         }
