@@ -116,18 +116,24 @@ TEST_F(BadInputTest, MalformedDeclarationsGetAClearError) {
 }
 
 // A record buffer the declaration does not have: reads have nowhere to put
-// the record and writes nothing to take it from.
+// the record and writes nothing to take it from. (A buffered read used to
+// copy the window's bytes to the null address.)
 TEST_F(BadInputTest, NullRecordBufferIsRefusedNotDereferenced) {
-  HostFile& file = Declare();
-  file.Decl()->record = nullptr;
-  ASSERT_EQ(file.Call(OP_OPEN, {kShared}).error, 0);
-  ASSERT_EQ(file.Call(OP_SET).error, 0);
-  for (int32_t op : {OP_GET, OP_NEXT, OP_ADD, OP_PUT_POS}) {
-    SCOPED_TRACE(OpcodeName(op));
-    EXPECT_NE(file.Call(op, {1}).error, 0);
+  for (uint32_t mode : {kShared, 0x12u}) {
+    SCOPED_TRACE(mode);
+    DeclFixture::ResetHost();
+    HostFile& file = Declare();
+    file.Decl()->record = nullptr;
+    ASSERT_EQ(file.Call(OP_OPEN, {mode}).error, 0);
+    ASSERT_EQ(file.Call(OP_SET).error, 0);
+    for (int32_t op : {OP_GET, OP_NEXT, OP_ADD, OP_PUT_POS}) {
+      SCOPED_TRACE(OpcodeName(op));
+      EXPECT_EQ(file.Call(op, {1}).error, kErrInvalidParameter);
+    }
+    EXPECT_EQ(file.Call(OP_CLOSE).error, 0);
+    EXPECT_EQ(Bytes(), kLetters);
+    host_.reset();
   }
-  EXPECT_EQ(file.Call(OP_CLOSE).error, 0);
-  EXPECT_EQ(Bytes(), kLetters);
 }
 
 TEST_F(BadInputTest, RecordLengthsAtTheEdges) {
