@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "cli/decimal_text.h"
 #include "cli/hex_text.h"
@@ -78,22 +77,31 @@ std::string EncodeInteger(IntegerShape shape, const std::string& text,
   return "";
 }
 
-std::string DecodeReal(const uint8_t* bytes, uint32_t size) {
+// The shortest text that reads back as the same number.
+std::string ShortestText(double value, bool single) {
   char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    snprintf(text, sizeof text, "%.*g", digits, value);
+    double back = strtod(text, nullptr);
+    if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value)
+      break;
+  }
+  return text;
+}
+
+std::string DecodeReal(const uint8_t* bytes, uint32_t size) {
   if (size == 4) {
     uint32_t bits = LoadU32(bytes);
     float value;
     memcpy(&value, &bits, 4);
     if (std::isnan(value)) return HexValue(bytes, size);
-    snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-  } else {
-    uint64_t bits = LoadLittleEndian(bytes, 8);
-    double value;
-    memcpy(&value, &bits, 8);
-    if (std::isnan(value)) return HexValue(bytes, size);
-    snprintf(text, sizeof text, "%.17g", value);
+    return ShortestText(static_cast<double>(value), /*single=*/true);
   }
-  return text;
+  uint64_t bits = LoadLittleEndian(bytes, 8);
+  double value;
+  memcpy(&value, &bits, 8);
+  if (std::isnan(value)) return HexValue(bytes, size);
+  return ShortestText(value, /*single=*/false);
 }
 
 std::string EncodeReal(const std::string& text, uint32_t size, uint8_t* out) {
@@ -103,7 +111,9 @@ std::string EncodeReal(const std::string& text, uint32_t size, uint8_t* out) {
       isspace(static_cast<unsigned char>(text[0])))
     return "\"" + text + "\" is not a number";
   if (size == 4) {
-    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+    // Values from here on round to infinity as a single.
+    constexpr double kSingleOverflow = 0x1.ffffffp127;
+    if (std::isfinite(value) && std::fabs(value) >= kSingleOverflow)
       return "\"" + text + "\" is too large for a 4-byte real";
     float single = static_cast<float>(value);
     uint32_t bits;

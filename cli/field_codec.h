@@ -4,8 +4,8 @@
 //   BYTE USHORT ULONG          unsigned decimal integers
 //   SHORT LONG DATE TIME       signed decimal integers (a date and a time are
 //                              the host's signed day and time counts)
-//   REAL4 REAL8                IEEE numbers, as many digits as it takes to
-//                              give the same bits back ("0.1", "-2.5e+20",
+//   REAL4 REAL8                IEEE numbers, in the fewest digits that give
+//                              the same bits back ("0.1", "-2.5e+20",
 //                              "inf"); a NaN comes out as hex
 //   PACKED/UNPACKED DECIMAL    decimal_text.h
 //   STRING                     the text without its trailing blanks; filled
