@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "cli/driver_session.h"
 
@@ -24,6 +25,9 @@ struct DumpOptions {
   uint32_t from = 0;             // 1-based position; 0: the start (or end)
   uint64_t count = 0;            // 0: all
   bool backward = false;
+  // Columns to show (table only); a group's or dimensioned field's name
+  // stands for all its columns. Empty: all.
+  std::vector<std::string> columns;
 };
 
 struct ExportOptions {

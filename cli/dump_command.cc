@@ -21,6 +21,33 @@ std::string ShortNote(uint32_t got, uint32_t length) {
          " bytes";
 }
 
+// The columns the table shows: those named, or all. A name selects the
+// column itself and every column below it ("NAME" gives "NAME.FIRST",
+// "MONTHLY" gives "MONTHLY[1]" ...).
+std::vector<size_t> ShownColumns(const RecordLayout& layout,
+                                 const std::vector<std::string>& names) {
+  std::vector<size_t> shown;
+  for (size_t c = 0; c < layout.Columns().size(); ++c) {
+    const std::string& column = layout.Columns()[c].name;
+    bool wanted = names.empty();
+    for (const std::string& name : names)
+      wanted = wanted || column == name ||
+               (column.rfind(name, 0) == 0 &&
+                (column[name.size()] == '.' || column[name.size()] == '['));
+    if (wanted) shown.push_back(c);
+  }
+  for (const std::string& name : names) {
+    bool found = false;
+    for (size_t c : shown) {
+      const std::string& column = layout.Columns()[c].name;
+      found = found || column.rfind(name, 0) == 0;
+    }
+    if (!found)
+      throw CliError(kErrInvalidParameter, "--columns: \"" + name + "\" is not a field of the layout");
+  }
+  return shown;
+}
+
 }  // namespace
 
 void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& out) {
@@ -40,8 +67,9 @@ void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& 
   file->Must(OP_OPEN, {session.OpenMode(kModeRead)});
   RecordReader reader(file.get(), options.from, options.backward);
 
+  const std::vector<size_t> shown = ShownColumns(layout, options.columns);
   std::vector<std::string> header{"POS"};
-  for (const Column& column : layout.Columns()) header.push_back(column.name);
+  for (size_t c : shown) header.push_back(layout.Columns()[c].name);
   TextTable table(header);
   RecordRowWriter rows(layout, format == "json" ? RowFormat::kJson : RowFormat::kCsv, out);
   if (format == "csv") rows.Begin();
@@ -61,8 +89,7 @@ void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& 
       WriteHexDump(out, record, got);
     } else if (format == "table") {
       std::vector<std::string> row{std::to_string(position)};
-      for (size_t c = 0; c < layout.Columns().size(); ++c)
-        row.push_back(layout.Decode(c, record));
+      for (size_t c : shown) row.push_back(layout.Decode(c, record));
       table.Add(std::move(row));
     } else {
       rows.Write(record);

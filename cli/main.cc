@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"table", "csv", "json", "hex"}));
   dump_cmd->add_option("--from", dump.from, "1-based byte position to start at");
   dump_cmd->add_option("-n,--count", dump.count, "records to show (default: all)");
+  dump_cmd->add_option("-c,--columns", dump.columns,
+                       "columns of the table, e.g. ID,NAME (a group stands for its members)")
+      ->delimiter(',');
   dump_cmd->add_flag("-b,--backward", dump.backward,
                      "read backward (OP_PREVIOUS) from --from or the end");
 
