@@ -4,7 +4,7 @@ file(GLOB Q9_DRIVER_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/driver/*.cc ${PROJECT_SOURCE_DIR}/fcb/*.cc
      ${PROJECT_SOURCE_DIR}/bufio/*.cc ${PROJECT_SOURCE_DIR}/fileops/*.cc
      ${PROJECT_SOURCE_DIR}/recops/*.cc ${PROJECT_SOURCE_DIR}/props/*.cc)
-list(FILTER Q9_DRIVER_SOURCES EXCLUDE REGEX ".*/driver/library_entry\\.cc$")
+list(FILTER Q9_DRIVER_SOURCES EXCLUDE REGEX ".*/driver/library_entry(_win32)?\\.cc$")
 set(Q9_HAVE_DRIVER OFF)
 if(Q9_DRIVER_SOURCES)
   set(Q9_HAVE_DRIVER ON)
@@ -15,7 +15,12 @@ if(Q9_DRIVER_SOURCES)
 endif()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
-  add_library(q9dosx SHARED ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
+  if(WIN32)
+    set(Q9_LIBRARY_ENTRY ${PROJECT_SOURCE_DIR}/driver/library_entry_win32.cc)
+  else()
+    set(Q9_LIBRARY_ENTRY ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
+  endif()
+  add_library(q9dosx SHARED ${Q9_LIBRARY_ENTRY})
   target_link_libraries(q9dosx PRIVATE q9dos_core q9runx)
   set_target_properties(q9dosx PROPERTIES
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
@@ -24,7 +29,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
     target_sources(q9dosx PRIVATE ${PROJECT_SOURCE_DIR}/driver/Q9DOSX.def)
   else()
     target_link_options(q9dosx PRIVATE
-        -Wl,--version-script=${PROJECT_SOURCE_DIR}/driver/exports.map)
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/driver/exports.map -Wl,-Bsymbolic)
     set_property(TARGET q9dosx APPEND PROPERTY LINK_DEPENDS
         ${PROJECT_SOURCE_DIR}/driver/exports.map)
   endif()

@@ -7,6 +7,7 @@
 
 #include "host/driver_services.h"
 #include "host/opcodes.h"
+#include "runtime/class_descriptor_builder.h"
 #include "runtime/error_state.h"
 #include "runtime/errors.h"
 #include "runtime/string_stack.h"
@@ -33,6 +34,9 @@ HostFile::HostFile(DosEntryPoint dos, FileDeclaration declaration)
     name_text_.insert(name_text_.begin(),
                       static_cast<char>(std::min<size_t>(name_text_.size(), 255)));
   record_.assign(std::max<uint32_t>(declaration_.record_len, 1), 0);
+  if (declaration_.class_desc.empty())
+    declaration_.class_desc =
+        ClassDescriptorBuilder().RecordSize(declaration_.record_len).Build();
 
   decl_.name = name_text_.c_str();
   decl_.name_len = declaration_.name_convention == kTextZeroTerminated ||

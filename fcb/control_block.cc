@@ -1,0 +1,69 @@
+#include "fcb/control_block.h"
+
+#include "fcb/field_table.h"
+#include "host/driver_services.h"
+#include "host/host_errors.h"
+
+namespace {
+
+// attrs bits 0..5 are the declaration's attribute bits 1..6.
+uint8_t AttrsFromDeclaration(uint8_t attributes) {
+  return static_cast<uint8_t>((attributes >> 1) & 0x3F);
+}
+
+bool DeclaresKeys(const FileDecl* file) {
+  return file->key_count != 0 && file->key_decls != nullptr;
+}
+
+bool DeclaresMemos(const FileDecl* file) {
+  return file->memo_count != 0 && file->memo_decls != nullptr;
+}
+
+// Every step but the final report to the host.
+int BuildFcb(FileDecl* file) {
+  auto* fcb = static_cast<Drv_FCB*>(Qor$AllocZero(sizeof(Drv_FCB)));
+  if (fcb == nullptr) return kErrNotEnoughMemory;
+  file->fcb = fcb;
+  if (file->record_len > kMaxRecordLength) {
+    DestroyFcb(file);
+    return kErrRecordNotStorable;
+  }
+  fcb->name = drv_MakeCSTRING(file->name, file->name_len);
+  fcb->owner = drv_MakeCSTRING(file->owner, file->owner_len);
+  fcb->options = drv_MakeCSTRING(file->options, file->options_len);
+  fcb->decl = file;
+  fcb->record = file->record;
+  fcb->record_len = file->record_len;
+  fcb->attrs = AttrsFromDeclaration(file->attributes);
+  int error = BuildFieldTable(file);
+  if (error != 0) return error;
+  if (DeclaresKeys(file) || DeclaresMemos(file)) {
+    DestroyFcb(file);
+    return kErrRecordNotStorable;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CreateFcb(FileDecl* file) {
+  int error = BuildFcb(file);
+  Qor$activate_drv(file, /*mode=*/0, 0, 0, 1, 1, 0);
+  return error;
+}
+
+int DestroyFcb(FileDecl* file) {
+  Drv_FCB* fcb = file->fcb;
+  if (fcb != nullptr) {
+    Qor$Free(fcb->name);
+    Qor$Free(fcb->label);
+    Qor$Free(fcb->owner);
+    Qor$Free(fcb->options);
+    Qor$Free(fcb->trace_name);
+    FreeFieldTable(fcb);
+    Qor$Free(fcb);
+    file->fcb = nullptr;
+  }
+  Qor$deactivate_drv(file);
+  return 0;
+}
