@@ -15,10 +15,13 @@ class RecordReader {
   RecordReader(DosFile* file, uint32_t from, bool backward);
 
   // Reads the next record into the file's record buffer; false at the end
-  // of the file (or before its start). Any other error throws CliError.
+  // of the file (or before its start). Any other error throws CliError, and
+  // so does a read that does not move on, rather than loop forever.
   bool Next();
-  // The 1-based position of the record just read.
-  uint32_t Position();
+  // The 1-based position of the record just read. Taken from the control
+  // block: asking the driver (OP_POINTER) would become the last operation
+  // and keep OP_PREVIOUS from stepping back.
+  uint32_t Position() const;
   // The bytes the last read delivered (fewer than the record length for a
   // short last record).
   uint32_t BytesRead() const;
@@ -26,6 +29,8 @@ class RecordReader {
  private:
   DosFile* file_;
   bool backward_;
+  bool started_ = false;
+  uint32_t last_position_ = 0;
 };
 
 #endif  // Q9_CLI_RECORD_READER_H_
