@@ -34,6 +34,8 @@ std::string Property(DosFile* file, int number, int32_t index) {
 
 std::string YesNo(const std::string& flag) { return flag == "1" ? "yes" : "no"; }
 
+std::string OrNone(const std::string& text) { return text.empty() ? "(none)" : text; }
+
 }  // namespace
 
 void RunStat(const HostOptions& host, const std::string& name,
@@ -55,8 +57,8 @@ void RunStat(const HostOptions& host, const std::string& name,
     out << "last record    short: " << size % length << " of " << length
         << " bytes at position " << records * length + 1 << '\n';
   out << "driver         " << Property(f, kPropDriverName, 0) << '\n'
-      << "options        " << Property(f, kPropOptions, 0) << '\n'
-      << "owner          " << Property(f, kPropOwner, 0) << '\n'
+      << "options        " << OrNone(Property(f, kPropOptions, 0)) << '\n'
+      << "owner          " << OrNone(Property(f, kPropOwner, 0)) << '\n'
       << "may create     " << YesNo(Property(f, kPropMayCreate, 0)) << '\n'
       << "OEM text       " << YesNo(Property(f, kPropOem, 0)) << '\n';
 

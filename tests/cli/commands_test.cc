@@ -161,7 +161,7 @@ TEST_F(Q9dos, ImportOfABadValueChangesNothing) {
       EXPECT_EQ(ReadAll(dir_ / "items.dat"), before) << c.csv;
     }
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 8)
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7)
       << "no work file left behind";
 }
 
@@ -218,7 +218,7 @@ TEST_F(Q9dos, StatShowsTheDriversViewOfTheFields) {
   EXPECT_TRUE(Contains(o.out, "fields         9\n")) << o.out;
   EXPECT_TRUE(Contains(o.out, "2  NAME     GROUP")) << o.out;
   EXPECT_TRUE(Contains(o.out, "3    FIRST  STRING(8)")) << o.out;
-  EXPECT_TRUE(Contains(o.out, "7  CODE     BINARY(2)            22       2  0                 #6")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "7  CODE     BINARY(2)            22      2     0                  #6\n")) << o.out;
 }
 
 TEST_F(Q9dos, RunPrintsEachOperationsResult) {
@@ -228,6 +228,8 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
       "records\n"
       "get 30\n"
       "pointer\n"
+      "set\n"
+      "next\n"
       "next\n"
       "next\n"
       "next\n"
@@ -241,14 +243,18 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
   const char* kExpected[] = {
       "1: OP_OPEN -> ok\n",
       "2: OP_RECORDS -> ok  value=3\n",
-      "3: OP_GET -> ok\n   ID=2 NAME.FIRST=\"Bo, Jr\" NAME.LAST=Kim PRICE=-0.75",
+      "3: OP_GET -> ok\n   ID=2 NAME.FIRST=\"Bo, Jr\" NAME.LAST=Kim PRICE=-0.75 QTY=65535 "
+      "CODE=hex:ffff RATE=0.125 FLAG=1\n",
       "4: OP_POINTER -> ok  value=30\n",
-      "5: OP_NEXT -> ok\n   ID=1 ",
-      "7: OP_NEXT -> ok\n   ID=3 ",
-      "9: OP_GET_PROP -> ok  text=\"9\"\n",
-      "10: OP_ADD -> ok\n",
-      "11: OP_RECORDS -> ok  value=4\n",
-      "12: OP_CLOSE -> ok\n",
+      "5: OP_SET -> ok\n",
+      "6: OP_NEXT -> ok\n   ID=1 ",
+      "8: OP_NEXT -> ok\n   ID=3 ",
+      "9: OP_NEXT -> error 33 (end of file)\n",
+      "10: OP_SEND -> ok  value=0  text=\"",
+      "11: OP_GET_PROP -> ok  text=\"9\"\n",
+      "12: OP_ADD -> ok\n",
+      "13: OP_RECORDS -> ok  value=4\n",
+      "14: OP_CLOSE -> ok\n",
   };
   for (const char* line : kExpected) {
     EXPECT_TRUE(Contains(o.out, line)) << line << "\n in:\n" << o.out;
