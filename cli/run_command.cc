@@ -66,6 +66,7 @@ void RunScript(const HostOptions& host, const std::string& name,
 
   DriverSession session(host);
   auto file = session.Declare(name, layout.RecordSize(), layout.Descriptor());
+  layout.Clear(file->Host().Record());  // as a program's record starts
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     ScriptLine line;
