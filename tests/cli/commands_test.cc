@@ -260,7 +260,7 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
     EXPECT_TRUE(Contains(o.out, line)) << line << "\n in:\n" << o.out;
   }
   Outcome dump = Run("dump items.dat -l item.layout --from 88");
-  EXPECT_TRUE(Contains(dump.out, "88   4   Di Ann                0.00      9")) << dump.out;
+  EXPECT_TRUE(Contains(dump.out, "88   4   Di Ann                 0.00   9    hex:0900  0     0\n")) << dump.out;
 }
 
 TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
