@@ -235,6 +235,7 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
       "next\n"
       "send FILEBUFFERS\n"
       "prop 29458 0\n"
+      "clear_record\n"
       "add ID=4 NAME.FIRST=\"Di Ann\" QTY=9\n"
       "records\n"
       "close\n";
@@ -252,9 +253,10 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
       "9: OP_NEXT -> error 33 (end of file)\n",
       "10: OP_SEND -> ok  value=0  text=\"",
       "11: OP_GET_PROP -> ok  text=\"9\"\n",
-      "12: OP_ADD -> ok\n",
-      "13: OP_RECORDS -> ok  value=4\n",
-      "14: OP_CLOSE -> ok\n",
+      "12: OP_CLEAR_RECORD -> ok\n",
+      "13: OP_ADD -> ok\n",
+      "14: OP_RECORDS -> ok  value=4\n",
+      "15: OP_CLOSE -> ok\n",
   };
   for (const char* line : kExpected) {
     EXPECT_TRUE(Contains(o.out, line)) << line << "\n in:\n" << o.out;
