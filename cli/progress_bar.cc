@@ -26,13 +26,14 @@ void ProgressBar::Update(uint64_t done, uint64_t count) {
 
 void ProgressBar::Finish(uint64_t count) {
   if (!active_) return;
-  Draw(100, count);
+  if (shown_percent_ != 100 || count_shown_ != count) Draw(100, count);
   fputc('\n', stderr);
   active_ = false;
 }
 
 void ProgressBar::Draw(int percent, uint64_t count) {
   shown_percent_ = percent;
+  count_shown_ = count;
   int filled = percent * kBarWidth / 100;
   fprintf(stderr, "\r%s  [%s%s]  %3d%%  %llu records", label_.c_str(),
           std::string(static_cast<size_t>(filled), '#').c_str(),

@@ -31,6 +31,7 @@ class ProgressBar {
   uint64_t total_;
   bool active_;
   int shown_percent_ = -1;
+  uint64_t count_shown_ = 0;
 };
 
 #endif  // Q9_CLI_PROGRESS_BAR_H_
