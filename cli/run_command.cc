@@ -91,7 +91,7 @@ void RunScript(const HostOptions& host, const std::string& name,
     if (HasValue(line.opcode)) out << "  value=" << result.value;
     if (result.has_text) out << "  text=" << Printable(result.text);
     if (ReadsRecord(line.opcode) && result.error == 0)
-      out << "\n   " << RecordText(layout, file->Host().Record(),
+      out << "  at " << file->Host().Fcb()->position + 1 << "\n   " << RecordText(layout, file->Host().Record(),
                                     file->Host().Fcb()->last_bytes);
     out << '\n';
   }
