@@ -288,13 +288,20 @@ int32_t BufferedFile::Truncate(uint32_t offset) {
 }
 
 uint32_t BufferedFile::Length() {
+  uint32_t length = 0;
+  QueryLength(&length);
+  return length;
+}
+
+int32_t BufferedFile::QueryLength(uint32_t* length) {
+  *length = 0;
   if (handle_ == 0) return 0;
   uint32_t position = 0;
-  uint32_t length = 0;
   const int position_known = __OsGetFilePos(handle_, &position) == 0;
-  if (__OsGetFileLen(handle_, &length) != 0) length = 0;
+  const int32_t rc = __OsGetFileLen(handle_, length);
+  if (rc != 0) *length = 0;
   if (position_known) __OsSeekFile(handle_, position, kSeekFromStart);
-  return length;
+  return rc;
 }
 
 int32_t BufferedFile::Lock(uint32_t offset, uint32_t length) {

@@ -93,6 +93,11 @@ class BufferedFile {
   // The host's length of the file (0 without a file); the host position is
   // kept. Bytes waiting in a dirty window are not counted. error() is kept.
   uint32_t Length();
+  // As Length, but says whether the host could tell: stores the length in
+  // *length and returns 0, or returns the host's error with *length 0. A
+  // caller that goes on to write at the end must not take a failed query for
+  // an empty file.
+  int32_t QueryLength(uint32_t* length);
   // Byte-range locks through the host, arguments passed unchanged.
   int32_t Lock(uint32_t offset, uint32_t length);
   int32_t Unlock(uint32_t offset, uint32_t length);

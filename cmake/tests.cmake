@@ -31,7 +31,12 @@ foreach(dir ${Q9_TEST_DIRS})
     add_dependencies(cli_tests q9dos)
   endif()
   if(Q9_RUN_TESTS)
-    add_test(NAME ${group} COMMAND ${group}_tests)
+    # Each program runs in a folder of its own, so that files a test leaves
+    # behind (trace logs with relative names among them) stay in the build
+    # tree.
+    set(workdir ${CMAKE_BINARY_DIR}/testwork/${group})
+    file(MAKE_DIRECTORY ${workdir})
+    add_test(NAME ${group} COMMAND ${group}_tests WORKING_DIRECTORY ${workdir})
     set_tests_properties(${group} PROPERTIES TIMEOUT 1200)
   endif()
 endforeach()
