@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "driver/property_rows.h"
 #include "driver/record_rows.h"
 #include "fileops/file_rows.h"
 #include "host/driver_entry.h"
@@ -80,6 +81,12 @@ void Reset(Call& call) { ResetRow(call); }
 void Reget(Call& call) { RegetRow(call); }
 void ClearRecord(Call& call) { ClearRecordRow(call); }
 
+// Rows of the property operations (driver/property_rows.h).
+void SetProp(Call& call) { SetPropertyRow(call); }
+void GetProp(Call& call) { GetPropertyRow(call); }
+void SetKeyProp(Call& call) { SetKeyPropertyRow(call); }
+void GetKeyProp(Call& call) { GetKeyPropertyRow(call); }
+
 struct TableRow {
   int32_t code;
   OperationRow row;
@@ -120,8 +127,12 @@ constexpr TableRow kRows[] = {
     {OP_POSITION, Position},
     {OP_RESET, Reset},
     {OP_REGET, Reget},
+    {OP_SET_PROP, SetProp},
+    {OP_GET_PROP, GetProp},
     {OP_KEY_INDEX, KeyIndexRow},
     {OP_CLEAR_RECORD, ClearRecord},
+    {OP_SET_KEY_PROP, SetKeyProp},
+    {OP_GET_KEY_PROP, GetKeyProp},
     {OP_DRIVER_ENTRY, DriverEntryRow},
     {OP_NOOP_92, NoOperationRow},
     {OP_NOOP_93, NoOperationRow},
