@@ -23,8 +23,9 @@ constexpr uint32_t kMaxFileBuffers = 0x7FFFFF;
 
 // Applies one option. `text` is upper-cased in place. The answer (the value
 // before any change) goes to *result / *result_length: null and 0 when the
-// text names no option or no room for the answer can be had. The answer
-// lives in a per-thread buffer until the thread's next option call.
+// text names no option or no room for the answer can be had. A number is
+// answered in the thread's ScratchBuffer, so it is valid until that buffer
+// is next written or released; "ON" and "OFF" are constant.
 //
 // A FILEBUFFERS size that cannot be allocated (every n above
 // kMaxFileBuffers among them), or that comes out as 0, leaves the old buffer

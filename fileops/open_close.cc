@@ -56,7 +56,12 @@ int OpenSteps(Drv_FCB* fcb, uint32_t mode) {
   fcb->file = file;
   error = file->Open(fcb->name, mode);
   if (error != 0) return error;
-  fcb->file_size = file->Length();
+  // The cached size is where appends land: a length the host cannot tell
+  // must fail the open, not pass for an empty file.
+  uint32_t length = 0;
+  error = file->QueryLength(&length);
+  if (error != 0) return error;
+  fcb->file_size = length;
 
   if ((fcb->attrs & kAttrOem) != 0) {
     fcb->oem_buffer = static_cast<uint8_t*>(Qor$AllocZero(fcb->record_len));

@@ -122,6 +122,25 @@ TEST_F(OpenCloseTest, FailedOpensDropTheBlock) {
   }
 }
 
+// A length the host cannot tell fails the open: the cached size is where
+// appends land, so it must not pass for an empty file.
+TEST_F(OpenCloseTest, FailedLengthQueryFailsTheOpen) {
+  MemoryFiles files;
+  ScopedFileServices use(files);
+  const std::string name = FullName("len.dat");
+  files.Put(name, "0123456789");
+  files.Fail(FaultPlan(FileService::kGetLen, /*countdown=*/1,
+                       /*persist=*/false, kErrReadFault));
+  DeclFixture file;
+  file.SetName(name);
+  DeclFixture::ResetHost();
+  file.Call(OP_OPEN, {0x12});
+  EXPECT_EQ(DeclFixture::Error(), kErrReadFault);
+  EXPECT_EQ(file.fcb(), nullptr);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(files.Get(name).value_or(""), "0123456789");
+}
+
 // Each allocation of an open, failed in turn, fails the open with 8 and
 // leaves no block, no handle and no memory behind.
 TEST_F(OpenCloseTest, OpenFailsCleanlyWithoutMemory) {
