@@ -15,28 +15,10 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "tests/fileops/fileops_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
-// Runs `body` in a forked child and returns what it returned (or -1).
-int InChild(const std::function<int()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const int result = body();
-    (void)!write(fds[1], &result, sizeof result);
-    _exit(0);
-  }
-  close(fds[1]);
-  int result = -1;
-  if (read(fds[0], &result, sizeof result) != sizeof result) result = -1;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return result;
-}
 
 // The error of an open of `path` in `mode` made by another process.
 int OpenInOtherProcess(const std::string& path, uint32_t mode) {
