@@ -48,7 +48,9 @@ uint32_t Checksum(int writer, int sequence) {
 }
 
 std::string MakeRecord(int writer, int sequence) {
-  char text[kRecordLen + 1];
+  // Writers and sequences stay within their widths here; the buffer is
+  // sized for any int all the same, and the record takes its fixed length.
+  char text[64];
   std::snprintf(text, sizeof text, "W%02d S%06d C%08X ---------\n", writer,
                 sequence, Checksum(writer, sequence));
   return std::string(text, kRecordLen);
