@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -201,12 +203,24 @@ class ClassicLocks {
     lock.l_len = length;
     return fcntl(fd, F_SETLK, &lock) == 0 ? 0 : kErrSharingViolation;
   }
+  static std::atomic<int>& Holders() {
+    static std::atomic<int> holders{0};
+    return holders;
+  }
+  // A granted lock waits a moment for the other thread to be granted it too,
+  // so that however fast the build, the two writers meet inside the region
+  // that the lock should have kept to one of them.
   static int Lock(uint32_t handle, uint32_t offset, uint32_t length) {
     const int rc = SetLock(handle, offset, length, F_WRLCK);
-    std::this_thread::yield();  // let the other thread in while we "hold" it
+    if (rc == 0) {
+      ++Holders();
+      for (int i = 0; i < 200 && Holders() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(10));
+    }
     return rc;
   }
   static int Unlock(uint32_t handle, uint32_t offset, uint32_t length) {
+    --Holders();
     return SetLock(handle, offset, length, F_UNLCK);
   }
 
