@@ -167,14 +167,24 @@ void Register(const std::string& workload, const Variant& variant, uint32_t len,
       ->Unit(benchmark::kMillisecond);
 }
 
-// One call per iteration on an open 100-byte-record file, in mode 0x12.
+// One call per iteration on a 100-byte-record file, open in mode 0x12 with a
+// current record. OP_NOOP_92 is served by a row that does nothing, so it
+// measures the frame alone; it runs on a file that is only declared.
 void FrameCost(benchmark::State& state, int32_t opcode) {
   const DataFile& data = SharedDataFile(100);
   PassMeter meter(state);
-  auto file = OpenOrSkip(state, data.path, 100, kDefaultWindow);
-  if (file == nullptr) return;
-  file->Call(OP_SET);
-  file->Call(OP_NEXT);  // a current record, so OP_POINTER answers 1
+  std::unique_ptr<HostFile> file;
+  if (opcode == OP_NOOP_92) {
+    FileDeclaration declaration;
+    declaration.name = data.path;
+    declaration.record_len = 100;
+    file = std::make_unique<HostFile>(g_entry, declaration);
+  } else {
+    file = OpenOrSkip(state, data.path, 100, kDefaultWindow);
+    if (file == nullptr) return;
+    file->Call(OP_SET);
+    file->Call(OP_NEXT);
+  }
   for (auto _ : state) {
     CallResult r = file->Call(opcode);
     benchmark::DoNotOptimize(r.value);
@@ -211,7 +221,7 @@ void RegisterDriverWorkloads(const DriverLibrary& driver, uint32_t len) {
 
 void RegisterFrameCost(const DriverLibrary& driver) {
   g_entry = driver.Entry();
-  for (int32_t opcode : {OP_POINTER, OP_BYTES}) {
+  for (int32_t opcode : {OP_NOOP_92, OP_POINTER, OP_BYTES}) {
     benchmark::RegisterBenchmark(
         (std::string("frame/") + OpcodeName(opcode) + "/100").c_str(),
         [opcode](benchmark::State& state) { FrameCost(state, opcode); });
