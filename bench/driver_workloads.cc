@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -125,6 +126,37 @@ void Random(benchmark::State& state, uint32_t len, const Variant& variant) {
   meter.Report(numbers.size(), len, calls);
 }
 
+// Reads every record and writes it back in place: OP_NEXT then OP_PUT. Works
+// on a copy of the data file, so the shared file stays as it was made.
+void Update(benchmark::State& state, uint32_t len, const Variant& variant) {
+  const DataFile& data = SharedDataFile(len);
+  const std::string path = BenchPath(std::string("UPDATE_") + variant.name + ".DAT");
+  std::error_code copy_error;
+  std::filesystem::copy_file(data.path, path,
+                             std::filesystem::copy_options::overwrite_existing,
+                             copy_error);
+  PassMeter meter(state);
+  if (copy_error) {
+    state.SkipWithError(("cannot copy " + data.path).c_str());
+    return;
+  }
+  auto file = OpenOrSkip(state, path, len, variant);
+  if (file == nullptr) return;
+  uint64_t calls = 0;
+  for (auto _ : state) {
+    file->Call(OP_SET);
+    uint64_t got = 0;
+    int error = 0;
+    while ((error = file->Call(OP_NEXT).error) == 0) {
+      if ((error = file->Call(OP_PUT).error) != 0) break;
+      ++got;
+    }
+    calls += 2 * got + 2;
+    if (!PassEnded(state, error, kErrEndOfFile, got, data.records)) break;
+  }
+  meter.Report(data.records, len, calls);
+}
+
 // Each pass empties the file (not timed), adds every record and flushes
 // (not timed: the driver's flush also makes the data durable).
 void Append(benchmark::State& state, uint32_t len, const Variant& variant) {
@@ -217,6 +249,7 @@ void RegisterDriverWorkloads(const DriverLibrary& driver, uint32_t len) {
   Register("rand", kShared, len, Random);
   for (const Variant& v : {kDefaultWindow, kBigWindowBuffered, kShared})
     Register("append", v, len, Append);
+  Register("update", kDefaultWindow, len, Update);
 }
 
 void RegisterFrameCost(const DriverLibrary& driver) {

@@ -4,6 +4,7 @@
 //   back    read every record from the last to the first
 //   rand    read kRandomReads records at positions of a seeded generator
 //   append  write every record to the end of an emptied file
+//   update  read every record and write it back in place
 //   frame   one DOS call per iteration on an open file
 // Baseline variants (raw, stdio, stdio64k, pread, pwrite) do the same work on
 // the same file with plain system and C library calls; driver variants
