@@ -64,6 +64,7 @@ void SeqRaw(benchmark::State& state, uint32_t len) {
   const int fd = OpenOrSkip(state, data.path, O_RDONLY);
   if (fd < 0) return;
   std::vector<uint8_t> block(RecordsPerBlock(len) * len), record(len);
+  meter.StartPasses();
   for (auto _ : state) {
     uint64_t got = 0;
     off_t at = 0;
@@ -88,6 +89,7 @@ void SeqStdio(benchmark::State& state, uint32_t len, bool big_buffer) {
                              big_buffer ? &buffer : nullptr);
   if (f == nullptr) return;
   std::vector<uint8_t> record(len);
+  meter.StartPasses();
   for (auto _ : state) {
     rewind(f);
     uint64_t got = 0;
@@ -107,6 +109,7 @@ void SeqPread(benchmark::State& state, uint32_t len) {
   const int fd = OpenOrSkip(state, data.path, O_RDONLY);
   if (fd < 0) return;
   std::vector<uint8_t> record(len);
+  meter.StartPasses();
   for (auto _ : state) {
     uint64_t got = 0;
     for (off_t at = 0; pread(fd, record.data(), len, at) > 0; at += len) {
@@ -128,6 +131,7 @@ void BackRaw(benchmark::State& state, uint32_t len) {
   if (fd < 0) return;
   const uint64_t per_block = RecordsPerBlock(len);
   std::vector<uint8_t> block(per_block * len), record(len);
+  meter.StartPasses();
   for (auto _ : state) {
     uint64_t got = 0;
     for (uint64_t end = data.records; end > 0;) {
@@ -154,6 +158,7 @@ void BackStdio(benchmark::State& state, uint32_t len) {
   FILE* f = OpenStreamOrSkip(state, data.path, "rb", nullptr);
   if (f == nullptr) return;
   std::vector<uint8_t> record(len);
+  meter.StartPasses();
   for (auto _ : state) {
     uint64_t got = 0;
     for (uint64_t i = data.records; i-- > 0; ++got) {
@@ -174,6 +179,7 @@ void BackPread(benchmark::State& state, uint32_t len) {
   const int fd = OpenOrSkip(state, data.path, O_RDONLY);
   if (fd < 0) return;
   std::vector<uint8_t> record(len);
+  meter.StartPasses();
   for (auto _ : state) {
     uint64_t got = 0;
     for (uint64_t i = data.records; i-- > 0; ++got) {
@@ -196,6 +202,7 @@ void RandPread(benchmark::State& state, uint32_t len) {
   const int fd = OpenOrSkip(state, data.path, O_RDONLY);
   if (fd < 0) return;
   std::vector<uint8_t> record(len);
+  meter.StartPasses();
   for (auto _ : state) {
     uint64_t got = 0;
     for (uint64_t n : numbers) {
@@ -215,6 +222,7 @@ void RandStdio(benchmark::State& state, uint32_t len) {
   FILE* f = OpenStreamOrSkip(state, data.path, "rb", nullptr);
   if (f == nullptr) return;
   std::vector<uint8_t> record(len);
+  meter.StartPasses();
   for (auto _ : state) {
     uint64_t got = 0;
     for (uint64_t n : numbers) {
@@ -242,6 +250,7 @@ void AppendRaw(benchmark::State& state, uint32_t len) {
   const uint64_t per_block = RecordsPerBlock(len);
   std::vector<uint8_t> block(per_block * len), record(len);
   FillRecord(record.data(), len, 7);
+  meter.StartPasses();
   for (auto _ : state) {
     state.PauseTiming();
     bool ok = ftruncate(fd, 0) == 0;
@@ -276,6 +285,7 @@ void AppendStdio(benchmark::State& state, uint32_t len, bool big_buffer) {
   if (f == nullptr) return;
   std::vector<uint8_t> record(len);
   FillRecord(record.data(), len, 7);
+  meter.StartPasses();
   for (auto _ : state) {
     state.PauseTiming();
     bool ok = fflush(f) == 0 && ftruncate(fileno(f), 0) == 0 && fseeko(f, 0, SEEK_SET) == 0;
@@ -300,6 +310,7 @@ void AppendPwrite(benchmark::State& state, uint32_t len) {
   if (fd < 0) return;
   std::vector<uint8_t> record(len);
   FillRecord(record.data(), len, 7);
+  meter.StartPasses();
   for (auto _ : state) {
     state.PauseTiming();
     bool ok = ftruncate(fd, 0) == 0;

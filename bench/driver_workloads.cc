@@ -76,6 +76,7 @@ void Sequential(benchmark::State& state, uint32_t len, const Variant& variant) {
   auto file = OpenOrSkip(state, data.path, len, variant);
   if (file == nullptr) return;
   uint64_t calls = 0;
+  meter.StartPasses();
   for (auto _ : state) {
     file->Call(OP_SET);
     uint64_t got = 0;
@@ -93,6 +94,7 @@ void Backward(benchmark::State& state, uint32_t len, const Variant& variant) {
   auto file = OpenOrSkip(state, data.path, len, variant);
   if (file == nullptr) return;
   uint64_t calls = 0;
+  meter.StartPasses();
   for (auto _ : state) {
     file->Call(OP_SET);
     uint64_t got = 0;
@@ -112,6 +114,7 @@ void Random(benchmark::State& state, uint32_t len, const Variant& variant) {
   if (file == nullptr) return;
   std::vector<uintptr_t> args(1);
   uint64_t calls = 0;
+  meter.StartPasses();
   for (auto _ : state) {
     uint64_t got = 0;
     int error = 0;
@@ -143,6 +146,7 @@ void Update(benchmark::State& state, uint32_t len, const Variant& variant) {
   auto file = OpenOrSkip(state, path, len, variant);
   if (file == nullptr) return;
   uint64_t calls = 0;
+  meter.StartPasses();
   for (auto _ : state) {
     file->Call(OP_SET);
     uint64_t got = 0;
@@ -168,6 +172,7 @@ void Append(benchmark::State& state, uint32_t len, const Variant& variant) {
   if (file == nullptr) return;
   FillRecord(file->Record(), len, 7);
   uint64_t calls = 0;
+  meter.StartPasses();
   for (auto _ : state) {
     state.PauseTiming();
     const int emptied = file->Call(OP_EMPTY).error;
@@ -211,12 +216,14 @@ void FrameCost(benchmark::State& state, int32_t opcode) {
     declaration.name = data.path;
     declaration.record_len = 100;
     file = std::make_unique<HostFile>(g_entry, declaration);
+    file->Call(opcode);  // builds the control block before the passes
   } else {
     file = OpenOrSkip(state, data.path, 100, kDefaultWindow);
     if (file == nullptr) return;
     file->Call(OP_SET);
     file->Call(OP_NEXT);
   }
+  meter.StartPasses();
   for (auto _ : state) {
     CallResult r = file->Call(opcode);
     benchmark::DoNotOptimize(r.value);

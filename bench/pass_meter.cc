@@ -49,6 +49,11 @@ PassMeter::PassMeter(benchmark::State& state)
   ResetPeakMemory();
 }
 
+void PassMeter::StartPasses() {
+  host_calls_ = HostCalls();
+  allocations_ = AllocationCount();
+}
+
 void PassMeter::Report(uint64_t records, uint32_t record_len,
                        uint64_t dos_calls) {
   const double passes = static_cast<double>(state_.iterations());
