@@ -4,7 +4,13 @@
 //   stdio     fread/fwrite per record, the C library's default buffer
 //   stdio64k  the same with a 64 KiB buffer (setvbuf)
 //   pread     one pread or pwrite per record, no buffer at all
+//   sys42     the system calls that a shared, unbuffered file (open mode
+//             0x42) cannot do without, per record, made directly: the
+//             length (fstat) and a pread; for appends the lock on the first
+//             byte, the length, a pwrite and the unlock. The floor for the
+//             driver's dos42 variant.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -54,6 +60,29 @@ void CheckCount(benchmark::State& state, uint64_t got, uint64_t expected) {
   if (got != expected)
     state.SkipWithError(("moved " + std::to_string(got) + " records, not " +
                          std::to_string(expected)).c_str());
+}
+
+// The file's length, as a shared file reads it before each record.
+off_t LengthOf(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 ? st.st_size : -1;
+}
+
+// Takes (F_WRLCK) or releases (F_UNLCK) an open-file-description lock on the
+// first byte, as a shared write does around each record.
+bool LockFirstByte(int fd, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Reads record `n` after asking for the file's length; false at the end.
+bool SharedRead(int fd, uint8_t* record, uint32_t len, uint64_t n) {
+  const off_t at = static_cast<off_t>(n * len);
+  return LengthOf(fd) > at && pread(fd, record, len, at) == len;
 }
 
 // --- sequential reads -------------------------------------------------------
@@ -113,6 +142,25 @@ void SeqPread(benchmark::State& state, uint32_t len) {
   for (auto _ : state) {
     uint64_t got = 0;
     for (off_t at = 0; pread(fd, record.data(), len, at) > 0; at += len) {
+      benchmark::DoNotOptimize(record.data());
+      ++got;
+    }
+    CheckCount(state, got, data.records);
+  }
+  close(fd);
+  meter.Report(data.records, len, 0);
+}
+
+void SeqSys42(benchmark::State& state, uint32_t len) {
+  const DataFile& data = SharedDataFile(len);
+  PassMeter meter(state);
+  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
+  if (fd < 0) return;
+  std::vector<uint8_t> record(len);
+  meter.StartPasses();
+  for (auto _ : state) {
+    uint64_t got = 0;
+    while (SharedRead(fd, record.data(), len, got)) {
       benchmark::DoNotOptimize(record.data());
       ++got;
     }
@@ -193,6 +241,25 @@ void BackPread(benchmark::State& state, uint32_t len) {
   meter.Report(data.records, len, 0);
 }
 
+void BackSys42(benchmark::State& state, uint32_t len) {
+  const DataFile& data = SharedDataFile(len);
+  PassMeter meter(state);
+  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
+  if (fd < 0) return;
+  std::vector<uint8_t> record(len);
+  meter.StartPasses();
+  for (auto _ : state) {
+    uint64_t got = 0;
+    for (uint64_t i = data.records; i-- > 0; ++got) {
+      if (!SharedRead(fd, record.data(), len, i)) break;
+      benchmark::DoNotOptimize(record.data());
+    }
+    CheckCount(state, got, data.records);
+  }
+  close(fd);
+  meter.Report(data.records, len, 0);
+}
+
 // --- random reads -----------------------------------------------------------
 
 void RandPread(benchmark::State& state, uint32_t len) {
@@ -233,6 +300,26 @@ void RandStdio(benchmark::State& state, uint32_t len) {
     CheckCount(state, got, numbers.size());
   }
   fclose(f);
+  meter.Report(numbers.size(), len, 0);
+}
+
+void RandSys42(benchmark::State& state, uint32_t len) {
+  const DataFile& data = SharedDataFile(len);
+  const std::vector<uint64_t>& numbers = RandomRecordNumbers(data.records);
+  PassMeter meter(state);
+  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
+  if (fd < 0) return;
+  std::vector<uint8_t> record(len);
+  meter.StartPasses();
+  for (auto _ : state) {
+    uint64_t got = 0;
+    for (uint64_t n : numbers) {
+      got += SharedRead(fd, record.data(), len, n);
+      benchmark::DoNotOptimize(record.data());
+    }
+    CheckCount(state, got, numbers.size());
+  }
+  close(fd);
   meter.Report(numbers.size(), len, 0);
 }
 
@@ -324,6 +411,31 @@ void AppendPwrite(benchmark::State& state, uint32_t len) {
   meter.Report(data.records, len, 0);
 }
 
+void AppendSys42(benchmark::State& state, uint32_t len) {
+  const DataFile& data = SharedDataFile(len);
+  PassMeter meter(state);
+  const std::string path = BenchPath("APPEND_SYS42.DAT");
+  const int fd = OpenOrSkip(state, path, O_CREAT | O_RDWR);
+  if (fd < 0) return;
+  std::vector<uint8_t> record(len);
+  FillRecord(record.data(), len, 7);
+  meter.StartPasses();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool ok = ftruncate(fd, 0) == 0;
+    state.ResumeTiming();
+    for (uint64_t i = 0; ok && i < data.records; ++i) {
+      ok = LockFirstByte(fd, F_WRLCK);
+      const off_t at = LengthOf(fd);
+      ok &= at >= 0 && pwrite(fd, record.data(), len, at) == len;
+      ok &= LockFirstByte(fd, F_UNLCK);
+    }
+    if (!ok) state.SkipWithError("a lock or write failed");
+  }
+  close(fd);
+  meter.Report(data.records, len, 0);
+}
+
 void Register(const std::string& name, uint32_t len,
               std::function<void(benchmark::State&)> run) {
   benchmark::RegisterBenchmark((name + "/" + std::to_string(len)).c_str(),
@@ -339,13 +451,17 @@ void RegisterBaselines(uint32_t len) {
   Register("seq/stdio", len, [len](S& s) { SeqStdio(s, len, false); });
   Register("seq/stdio64k", len, [len](S& s) { SeqStdio(s, len, true); });
   Register("seq/pread", len, [len](S& s) { SeqPread(s, len); });
+  Register("seq/sys42", len, [len](S& s) { SeqSys42(s, len); });
   Register("back/raw", len, [len](S& s) { BackRaw(s, len); });
   Register("back/stdio", len, [len](S& s) { BackStdio(s, len); });
   Register("back/pread", len, [len](S& s) { BackPread(s, len); });
+  Register("back/sys42", len, [len](S& s) { BackSys42(s, len); });
   Register("rand/stdio", len, [len](S& s) { RandStdio(s, len); });
   Register("rand/pread", len, [len](S& s) { RandPread(s, len); });
+  Register("rand/sys42", len, [len](S& s) { RandSys42(s, len); });
   Register("append/raw", len, [len](S& s) { AppendRaw(s, len); });
   Register("append/stdio", len, [len](S& s) { AppendStdio(s, len, false); });
   Register("append/stdio64k", len, [len](S& s) { AppendStdio(s, len, true); });
   Register("append/pwrite", len, [len](S& s) { AppendPwrite(s, len); });
+  Register("append/sys42", len, [len](S& s) { AppendSys42(s, len); });
 }

@@ -14,10 +14,10 @@ import re
 import sys
 
 BASELINES = {
-    "seq": ["raw", "stdio", "stdio64k", "pread"],
-    "back": ["raw", "stdio", "pread"],
-    "rand": ["stdio", "pread"],
-    "append": ["raw", "stdio", "stdio64k", "pwrite"],
+    "seq": ["raw", "stdio", "stdio64k", "pread", "sys42"],
+    "back": ["raw", "stdio", "pread", "sys42"],
+    "rand": ["stdio", "pread", "sys42"],
+    "append": ["raw", "stdio", "stdio64k", "pwrite", "sys42"],
     "update": [],
     "frame": [],
 }
@@ -31,7 +31,8 @@ TITLES = {
 }
 # (description, workload, variant, length, baseline or None, limit, kind)
 # kind "max": ratio to the baseline at most limit; "speedup": the baseline's
-# time over the row's at least limit; "ns": ns per call at most limit.
+# time over the row's at least limit; "ns": ns per call at most limit;
+# "info": the ratio alone, to explain the others.
 TARGETS = [
     ("OP_NEXT /FILEBUFFERS=128 not slower than stdio fread", "seq", "dos12fb128", 100, "stdio", 1.0, "max"),
     ("OP_NEXT /FILEBUFFERS=128 within 3x raw", "seq", "dos12fb128", 100, "raw", 3.0, "max"),
@@ -41,6 +42,9 @@ TARGETS = [
     ("OP_ADD mode 0x12 /FILEBUFFERS=128 within 1.5x stdio 64 KiB", "append", "dos12fb128", 100, "stdio64k", 1.5, "max"),
     ("OP_ADD mode 0x42 within 3x pwrite per record", "append", "dos42", 100, "pwrite", 3.0, "max"),
     ("OP_POINTER at most 50 ns per call", "frame", "OP_POINTER", 100, None, 50.0, "ns"),
+    ("(context) OP_ADD mode 0x42 against its own system calls made directly", "append", "dos42", 100, "sys42", None, "info"),
+    ("(context) the system calls of mode 0x42 against pwrite", "append", "sys42", 100, "pwrite", None, "info"),
+    ("(context) OP_NEXT /FILEBUFFERS=128 against stdio 64 KiB", "seq", "dos12fb128", 100, "stdio64k", None, "info"),
 ]
 ZERO_ALLOC_WORKLOADS = ("seq", "back", "rand", "append", "update")
 
@@ -123,6 +127,9 @@ def target_table(rows, small_rows):
         b = rows.get((wl, base, length)) if base else None
         if r is None or "error" in r or (base and (b is None or "error" in b)):
             out.append(f"| {desc} | not measured | - |")
+            continue
+        if kind == "info":
+            out.append(f"| {desc} | {r['ns'] / b['ns']:.2f}x {base} | - |")
             continue
         if kind == "max":
             v = r["ns"] / b["ns"]
