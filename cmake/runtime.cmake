@@ -23,3 +23,9 @@ if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
    AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
   target_compile_options(q9runx PRIVATE -mtls-dialect=gnu2)
 endif()
+# Calls between the runtime's own exported services (the host API clearing
+# and reading the error state, the string stack) go straight to them rather
+# than through the library's symbol table: nothing replaces them at run time.
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(q9runx PRIVATE -fno-semantic-interposition)
+endif()
