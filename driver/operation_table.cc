@@ -13,6 +13,7 @@
 
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
+#include "driver/record_rows.h"
 #include "host/opcodes.h"
 #include "props/current_key.h"
 
@@ -40,13 +41,62 @@ void DriverEntryRow(Call& call) {
 // (control block, state check, outcome) still runs.
 void NoOperationRow(Call&) {}
 
+// Rows of the record operations (driver/record_rows.h). Table entries name
+// functions of this file, so that the compiler can check the table.
+void Add(Call& call) { AddRow(call); }
+void EndOfFile(Call& call) { EndOfFileRow(call); }
+void Get(Call& call) { GetRow(call); }
+void Lock(Call& call) { LockRow(call); }
+void LockWait(Call& call) { LockWaitRow(call); }
+void Next(Call& call) { NextRow(call); }
+void Pointer(Call& call) { PointerRow(call); }
+void Put(Call& call) { PutRow(call); }
+void Previous(Call& call) { PreviousRow(call); }
+void Records(Call& call) { RecordsRow(call); }
+void Set(Call& call) { SetRow(call); }
+void SetPos(Call& call) { SetPosRow(call); }
+void Unlock(Call& call) { UnlockRow(call); }
+void AddLen(Call& call) { AddLenRow(call); }
+void Bytes(Call& call) { BytesRow(call); }
+void GetLen(Call& call) { GetLenRow(call); }
+void PutPos(Call& call) { PutPosRow(call); }
+void PutPosLen(Call& call) { PutPosLenRow(call); }
+void Position(Call& call) { PositionRow(call); }
+void Reset(Call& call) { ResetRow(call); }
+void Reget(Call& call) { RegetRow(call); }
+void ClearRecord(Call& call) { ClearRecordRow(call); }
+
 struct TableRow {
   int32_t code;
   OperationRow row;
 };
 
 constexpr TableRow kRows[] = {
+    {OP_ADD, Add},
+    {OP_APPEND, Add},
+    {OP_EOF, EndOfFile},
+    {OP_GET, Get},
+    {OP_LOCK, Lock},
+    {OP_LOCK_WAIT, LockWait},
+    {OP_NEXT, Next},
+    {OP_POINTER, Pointer},
+    {OP_PUT, Put},
+    {OP_PREVIOUS, Previous},
+    {OP_RECORDS, Records},
+    {OP_SET, Set},
+    {OP_SET_POS, SetPos},
+    {OP_UNLOCK, Unlock},
+    {OP_ADD_LEN, AddLen},
+    {OP_BYTES, Bytes},
+    {OP_GET_LEN, GetLen},
+    {OP_PUT_POS, PutPos},
+    {OP_PUT_POS_LEN, PutPosLen},
+    {OP_APPEND_LEN, AddLen},
+    {OP_POSITION, Position},
+    {OP_RESET, Reset},
+    {OP_REGET, Reget},
     {OP_KEY_INDEX, KeyIndexRow},
+    {OP_CLEAR_RECORD, ClearRecord},
     {OP_DRIVER_ENTRY, DriverEntryRow},
     {OP_NOOP_92, NoOperationRow},
     {OP_NOOP_93, NoOperationRow},
