@@ -17,25 +17,15 @@ std::vector<StackedString>& Stack() {
   return stack;
 }
 
-// The stack's depth, kept beside it as plain data: the host asks for it
-// around every driver call, and reading it this way needs no check that the
-// thread's vector was made. Every push and pop below updates it.
-thread_local size_t t_depth = 0;
-
-void NoteDepth(const std::vector<StackedString>& stack) {
-  t_depth = stack.size();
-}
-
 }  // namespace
 
-size_t StringStackDepth() { return t_depth; }
+size_t StringStackDepth() { return Stack().size(); }
 
 std::string PopStringResult() {
   auto& stack = Stack();
   if (stack.empty()) return std::string();
   std::string top = std::move(stack.back().bytes);
   stack.pop_back();
-  NoteDepth(stack);
   return top;
 }
 
@@ -44,10 +34,7 @@ bool TopStringMarkedHeap() {
   return !stack.empty() && stack.back().heap;
 }
 
-void ClearStringStack() {
-  Stack().clear();
-  t_depth = 0;
-}
+void ClearStringStack() { Stack().clear(); }
 
 extern "C" {
 
@@ -58,9 +45,7 @@ void Qor$PushString(const void* text, uint32_t length) {
   } else {
     entry.bytes.assign(static_cast<const char*>(text), length);
   }
-  auto& stack = Stack();
-  stack.push_back(std::move(entry));
-  NoteDepth(stack);
+  Stack().push_back(std::move(entry));
 }
 
 uint32_t Qor$PopString(void* buffer, uint32_t size) {
@@ -68,7 +53,6 @@ uint32_t Qor$PopString(void* buffer, uint32_t size) {
   if (stack.empty()) return 0;
   const std::string top = std::move(stack.back().bytes);
   stack.pop_back();
-  NoteDepth(stack);
   if (buffer == nullptr) return 0;
   const uint32_t stored =
       top.size() < size ? static_cast<uint32_t>(top.size()) : size;
@@ -85,7 +69,6 @@ void Qor$PopTemp(CountedString* slot) {
   if (stack.empty()) return;
   StackedString top = std::move(stack.back());
   stack.pop_back();
-  NoteDepth(stack);
   if (top.is_null) return;
   char* copy = static_cast<char*>(std::malloc(top.bytes.size() + 1));
   if (copy == nullptr) return;
