@@ -274,8 +274,10 @@ int32_t BufferedFile::WriteThrough(const void* src, uint32_t count) {
 
 int32_t BufferedFile::Truncate(uint32_t offset) {
   // Unwritten bytes below the offset belong to the file; the ones above are
-  // cut off together with the file's own.
-  if (dirty() && Flush() != 0) return error_;
+  // cut off together with the file's own. A window that lies wholly at or
+  // above the offset has nothing to keep and is dropped unwritten.
+  const bool keeps_window_bytes = window_pos_ < offset;
+  if (dirty() && keeps_window_bytes && Flush() != 0) return error_;
   error_ = __OsSeekFile(handle_, offset, kSeekFromStart);
   if (error_ != 0) return error_;
   uint32_t put = 0;
@@ -283,18 +285,26 @@ int32_t BufferedFile::Truncate(uint32_t offset) {
   if (error_ != 0) return error_;
   error_ = __OsFileTruncate(handle_);
   if (error_ != 0) return error_;
+  SetFlag(kDirty, false);
   RestartWindow(0);
   return 0;
 }
 
 uint32_t BufferedFile::Length() {
+  uint32_t length = 0;
+  QueryLength(&length);
+  return length;
+}
+
+int32_t BufferedFile::QueryLength(uint32_t* length) {
+  *length = 0;
   if (handle_ == 0) return 0;
   uint32_t position = 0;
-  uint32_t length = 0;
   const int position_known = __OsGetFilePos(handle_, &position) == 0;
-  if (__OsGetFileLen(handle_, &length) != 0) length = 0;
+  const int32_t rc = __OsGetFileLen(handle_, length);
+  if (rc != 0) *length = 0;
   if (position_known) __OsSeekFile(handle_, position, kSeekFromStart);
-  return length;
+  return rc;
 }
 
 int32_t BufferedFile::Lock(uint32_t offset, uint32_t length) {

@@ -86,13 +86,19 @@ class BufferedFile {
   // when the host took fewer bytes without one. A failed flush keeps the
   // window's bytes dirty for the next flush.
   int32_t Flush();
-  // Cuts the file at `offset`. A dirty window is written first, so bytes
-  // below the offset are never lost; afterwards the window is empty and
-  // stale at 0.
+  // Cuts the file at `offset`. A dirty window that starts below the offset
+  // is written first, so bytes below it are never lost; one that starts at
+  // or above it is dropped unwritten. Afterwards the window is empty, clean
+  // and stale at 0; a failed step leaves it as it was.
   int32_t Truncate(uint32_t offset);
   // The host's length of the file (0 without a file); the host position is
   // kept. Bytes waiting in a dirty window are not counted. error() is kept.
   uint32_t Length();
+  // As Length, but says whether the host could tell: stores the length in
+  // *length and returns 0, or returns the host's error with *length 0. A
+  // caller that goes on to write at the end must not take a failed query for
+  // an empty file.
+  int32_t QueryLength(uint32_t* length);
   // Byte-range locks through the host, arguments passed unchanged.
   int32_t Lock(uint32_t offset, uint32_t length);
   int32_t Unlock(uint32_t offset, uint32_t length);

@@ -1,6 +1,7 @@
 # One test program per folder under tests/ (tests/bufio -> bufio_tests), made
-# of every *_test.cc in it and the helpers in tests/support. A folder's
-# programs are run under the target's emulator when cross-compiling.
+# of every *.cc in it (its *_test.cc files and their helpers) and the helpers
+# in tests/support. A folder's programs are run under the target's emulator
+# when cross-compiling.
 file(GLOB Q9_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cc)
 add_library(q9test_support STATIC ${Q9_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
 target_link_libraries(q9test_support PUBLIC q9runx GTest::gtest)
@@ -16,14 +17,29 @@ foreach(dir ${Q9_TEST_DIRS})
   if(NOT IS_DIRECTORY ${dir} OR group STREQUAL "support" OR group STREQUAL "data")
     continue()
   endif()
+  # tests/cli runs q9dos, which only builds for the build machine itself.
+  if(group STREQUAL "cli" AND NOT TARGET q9dos)
+    continue()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cc)
   if(NOT sources)
     continue()
   endif()
-  add_executable(${group}_tests ${sources})
+  # Helpers of the folder's tests (any other *.cc) go into the same program.
+  file(GLOB helpers CONFIGURE_DEPENDS ${dir}/*.cc)
+  add_executable(${group}_tests ${helpers})
   target_link_libraries(${group}_tests PRIVATE q9test_support GTest::gtest_main)
+  if(group STREQUAL "cli")
+    target_link_libraries(cli_tests PRIVATE q9cli_core)
+    add_dependencies(cli_tests q9dos)
+  endif()
   if(Q9_RUN_TESTS)
-    add_test(NAME ${group} COMMAND ${group}_tests)
+    # Each program runs in a folder of its own, so that files a test leaves
+    # behind (trace logs with relative names among them) stay in the build
+    # tree.
+    set(workdir ${CMAKE_BINARY_DIR}/testwork/${group})
+    file(MAKE_DIRECTORY ${workdir})
+    add_test(NAME ${group} COMMAND ${group}_tests WORKING_DIRECTORY ${workdir})
     set_tests_properties(${group} PROPERTIES TIMEOUT 1200)
   endif()
 endforeach()

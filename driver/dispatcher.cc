@@ -41,7 +41,14 @@ void TakeKey(Call& call) {
   if (call.args != nullptr) ++call.args;
 }
 
-void Prologue(Call& call, uint32_t* start_time) {
+// The clock reading at the start of a traced call. A call that switches
+// tracing on has none and reports 0 ticks.
+struct StartTime {
+  bool taken = false;
+  uint32_t ticks = 0;
+};
+
+void Prologue(Call& call, StartTime* start) {
   if (InCodeSet(call.opcode, kRebuildSet) && call.file->fcb != nullptr &&
       !InUse(call.file->fcb)) {
     DestroyFcb(call.file);
@@ -54,7 +61,7 @@ void Prologue(Call& call, uint32_t* start_time) {
     }
   }
   if (call.fcb == nullptr && !CreateControlBlock(call)) return;
-  if (call.fcb->profiling != 0) *start_time = Qor$clock();
+  if (call.fcb->profiling != 0) *start = StartTime{true, Qor$clock()};
   if (InCodeSet(call.opcode, kKeySet)) TakeKey(call);
   call.error = drv_check_state(call.fcb, call.key, call.opcode,
                                call.first_string.text,
@@ -63,11 +70,11 @@ void Prologue(Call& call, uint32_t* start_time) {
   CarryOutOperation(call);
 }
 
-void Epilogue(Call& call, uint32_t start_time) {
+void Epilogue(Call& call, const StartTime& start) {
   Drv_FCB* fcb = call.fcb;
   if (fcb != nullptr && fcb->profiling != 0) {
     drv_TraceOp(fcb, call.key, kDriverName, call.opcode, call.error,
-                Qor$clock() - start_time);
+                start.taken ? Qor$clock() - start.ticks : 0);
   }
   if (call.first_string.text != nullptr) Qor$freestr(&call.first_string);
   if (call.second_string.text != nullptr) Qor$freestr(&call.second_string);
@@ -107,8 +114,8 @@ extern "C" uintptr_t DOS(int32_t opcode, FileDecl* file, uintptr_t* args) {
   call.opcode = opcode;
   call.file = file;
   call.args = args;
-  uint32_t start_time = 0;
-  Prologue(call, &start_time);
-  Epilogue(call, start_time);
+  StartTime start;
+  Prologue(call, &start);
+  Epilogue(call, start);
   return call.return_value;
 }

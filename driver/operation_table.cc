@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <iterator>
 
+#include "driver/property_rows.h"
+#include "driver/record_rows.h"
+#include "fileops/file_rows.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
-#include "driver/record_rows.h"
 #include "host/opcodes.h"
 #include "props/current_key.h"
 
@@ -41,6 +43,19 @@ void DriverEntryRow(Call& call) {
 // (control block, state check, outcome) still runs.
 void NoOperationRow(Call&) {}
 
+// Rows of the file operations (fileops/file_rows.h). Table entries name
+// functions of this file, so that the compiler can check the table.
+void Close(Call& call) { CloseRow(call); }
+void Copy(Call& call) { CopyRow(call); }
+void Create(Call& call) { CreateRow(call); }
+void Empty(Call& call) { EmptyRow(call); }
+void Name(Call& call) { NameRow(call); }
+void OpenOrShare(Call& call) { OpenRow(call); }
+void Flush(Call& call) { FlushRow(call); }
+void Remove(Call& call) { RemoveRow(call); }
+void Rename(Call& call) { RenameRow(call); }
+void Send(Call& call) { SendRow(call); }
+
 // Rows of the record operations (driver/record_rows.h). Table entries name
 // functions of this file, so that the compiler can check the table.
 void Add(Call& call) { AddRow(call); }
@@ -66,6 +81,12 @@ void Reset(Call& call) { ResetRow(call); }
 void Reget(Call& call) { RegetRow(call); }
 void ClearRecord(Call& call) { ClearRecordRow(call); }
 
+// Rows of the property operations (driver/property_rows.h).
+void SetProp(Call& call) { SetPropertyRow(call); }
+void GetProp(Call& call) { GetPropertyRow(call); }
+void SetKeyProp(Call& call) { SetKeyPropertyRow(call); }
+void GetKeyProp(Call& call) { GetKeyPropertyRow(call); }
+
 struct TableRow {
   int32_t code;
   OperationRow row;
@@ -74,17 +95,27 @@ struct TableRow {
 constexpr TableRow kRows[] = {
     {OP_ADD, Add},
     {OP_APPEND, Add},
+    {OP_CLOSE, Close},
+    {OP_COPY, Copy},
+    {OP_CREATE, Create},
+    {OP_EMPTY, Empty},
     {OP_EOF, EndOfFile},
     {OP_GET, Get},
     {OP_LOCK, Lock},
     {OP_LOCK_WAIT, LockWait},
+    {OP_NAME, Name},
     {OP_NEXT, Next},
+    {OP_OPEN, OpenOrShare},
     {OP_POINTER, Pointer},
+    {OP_FLUSH, Flush},
     {OP_PUT, Put},
     {OP_PREVIOUS, Previous},
     {OP_RECORDS, Records},
+    {OP_REMOVE, Remove},
+    {OP_RENAME, Rename},
     {OP_SET, Set},
     {OP_SET_POS, SetPos},
+    {OP_SHARE, OpenOrShare},
     {OP_UNLOCK, Unlock},
     {OP_ADD_LEN, AddLen},
     {OP_BYTES, Bytes},
@@ -92,11 +123,16 @@ constexpr TableRow kRows[] = {
     {OP_PUT_POS, PutPos},
     {OP_PUT_POS_LEN, PutPosLen},
     {OP_APPEND_LEN, AddLen},
+    {OP_SEND, Send},
     {OP_POSITION, Position},
     {OP_RESET, Reset},
     {OP_REGET, Reget},
+    {OP_SET_PROP, SetProp},
+    {OP_GET_PROP, GetProp},
     {OP_KEY_INDEX, KeyIndexRow},
     {OP_CLEAR_RECORD, ClearRecord},
+    {OP_SET_KEY_PROP, SetKeyProp},
+    {OP_GET_KEY_PROP, GetKeyProp},
     {OP_DRIVER_ENTRY, DriverEntryRow},
     {OP_NOOP_92, NoOperationRow},
     {OP_NOOP_93, NoOperationRow},

@@ -1,5 +1,6 @@
 #include "fcb/control_block.h"
 
+#include "bufio/buffered_file.h"
 #include "fcb/field_table.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
@@ -19,6 +20,15 @@ bool DeclaresMemos(const FileDecl* file) {
   return file->memo_count != 0 && file->memo_decls != nullptr;
 }
 
+// Whether a text the declaration holds, in a form that can be copied, was
+// not copied: only memory can be missing then.
+bool CopyFailed(const char* text, int32_t length, const char* copy) {
+  const bool copyable = text != nullptr && (length >= 0 ||
+                                            length == kTextZeroTerminated ||
+                                            length == kTextLengthPrefixed);
+  return copyable && copy == nullptr;
+}
+
 // Every step but the final report to the host.
 int BuildFcb(FileDecl* file) {
   auto* fcb = static_cast<Drv_FCB*>(Qor$AllocZero(sizeof(Drv_FCB)));
@@ -31,6 +41,15 @@ int BuildFcb(FileDecl* file) {
   fcb->name = drv_MakeCSTRING(file->name, file->name_len);
   fcb->owner = drv_MakeCSTRING(file->owner, file->owner_len);
   fcb->options = drv_MakeCSTRING(file->options, file->options_len);
+  // A declared text without its copy would pass for no text: a name for a
+  // missing name (45), options for none (the file would silently open
+  // without them).
+  if (CopyFailed(file->name, file->name_len, fcb->name) ||
+      CopyFailed(file->owner, file->owner_len, fcb->owner) ||
+      CopyFailed(file->options, file->options_len, fcb->options)) {
+    DestroyFcb(file);
+    return kErrNotEnoughMemory;
+  }
   fcb->decl = file;
   fcb->record = file->record;
   fcb->record_len = file->record_len;
@@ -61,6 +80,14 @@ int DestroyFcb(FileDecl* file) {
     Qor$Free(fcb->options);
     Qor$Free(fcb->trace_name);
     FreeFieldTable(fcb);
+    // Normally released by the close; a block dropped without one (its file
+    // never opened, or a close the host gave up on) must not leak them.
+    if (fcb->file != nullptr) {
+      fcb->file->Destroy();
+      Qor$Free(fcb->file);
+    }
+    Qor$Free(fcb->buffer);
+    Qor$Free(fcb->oem_buffer);
     Qor$Free(fcb);
     file->fcb = nullptr;
   }

@@ -1,19 +1,52 @@
 #include "fcb/field_table.h"
 
+#include "fcb/field_walk.h"
+#include "host/class_descriptor.h"
 #include "host/driver_services.h"
+#include "host/host_errors.h"
 
 namespace {
 
 // Types whose entries own a copy of the descriptor's type text.
 bool HasTypeText(uint8_t type) { return type >= 18 && type <= 20; }
 
+int BuildFromDescriptor(Drv_FCB* fcb, const ClassDesc& reader) {
+  const int count = reader.NFields();
+  const uint32_t field_count = count > 0 ? static_cast<uint32_t>(count) : 0;
+  if (field_count > 0) {
+    fcb->fields = static_cast<FieldInfo*>(
+        Qor$AllocZero(sizeof(FieldInfo) * static_cast<size_t>(field_count)));
+    if (fcb->fields == nullptr) return kErrNotEnoughMemory;
+  }
+  fcb->field_count = field_count;
+
+  const uint8_t* record = reader.FieldDesc(0);
+  if (record == nullptr || record[kDescTypeAt] != kGroupType) {
+    return kErrBadGroupNesting;
+  }
+  FieldWalk walk;
+  StartFieldWalk(&walk);
+  for (uint32_t i = 1; i <= field_count; ++i) {
+    FieldInfo& entry = fcb->fields[i - 1];
+    const int number = static_cast<int>(i);
+    entry.name = reader.FIELDNAME(number);
+    entry.label = reader.FIELDLABEL(number);
+    const int error =
+        AddFieldEntry(&walk, fcb->fields, i, reader.FieldDesc(number));
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int BuildFieldTable(FileDecl* file) {
-  // The table stays empty until the build over the class descriptor lands.
-  file->fcb->fields = nullptr;
-  file->fcb->field_count = 0;
-  return 0;
+  Drv_FCB* fcb = file->fcb;
+  fcb->fields = nullptr;
+  fcb->field_count = 0;
+  if (file->class_desc == nullptr) return 0;
+  const ClassDesc reader(file->class_desc, /*flags=*/0);
+  return BuildFromDescriptor(fcb, reader);
 }
 
 void FreeFieldTable(Drv_FCB* fcb) {

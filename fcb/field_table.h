@@ -5,9 +5,16 @@
 
 #include "host/records.h"
 
-// Fills `fields` and `field_count` of the control block at file->fcb.
-// Returns 0, or 75 / 79 for a record that cannot be stored flat; the entries
-// built so far then stay in the table.
+// Fills `fields` and `field_count` of the control block at file->fcb from
+// the declaration's class descriptor, read through the host's reader.
+// Returns 0; 75 when the descriptor does not describe a group (the host's
+// reader gives a malformed descriptor as one that is not a group) or groups
+// nest too deep; 79 for a field of a type a flat record cannot hold. The
+// entries built so far then stay in the table, later ones are zero.
+// 8 when the table cannot be allocated: the block then has no table.
+//
+// A declaration without a class descriptor (null) is a record that is one
+// group without fields, as the host API declares it: no table, result 0.
 int BuildFieldTable(FileDecl* file);
 
 // Frees the strings of the table's entries and the table itself, and leaves

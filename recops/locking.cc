@@ -38,9 +38,15 @@ int UnlockNested(Drv_FCB* fcb) {
   const uint8_t depth = fcb->lock_depth;
   if (depth == 0) return kErrNone;
   if (const int rc = RequireOpenFile(fcb); rc != kErrNone) return rc;
-  fcb->lock_depth = static_cast<uint8_t>(depth - 1);
-  if (depth > 1) return kErrNone;
-  return fcb->file->Unlock(kLockOffset, kLockLength);
+  if (depth > 1) {
+    fcb->lock_depth = static_cast<uint8_t>(depth - 1);
+    return kErrNone;
+  }
+  // The count follows the host: a release the host refuses leaves the lock
+  // held, so the last level stays and a later unlock can try again.
+  const int rc = fcb->file->Unlock(kLockOffset, kLockLength);
+  if (rc == kErrNone) fcb->lock_depth = 0;
+  return rc;
 }
 
 int LockWaiting(Drv_FCB* fcb) {

@@ -28,7 +28,8 @@ int LockNested(Drv_FCB* fcb);
 
 // Gives one level back. At depth 0 nothing happens and the answer is 0. The
 // level that brings lock_depth to 0 releases the host lock and returns the
-// host's answer (lock_depth is 0 even when the release fails).
+// host's answer; when the host refuses the release the lock is still held,
+// so lock_depth stays 1 and a later unlock tries again.
 int UnlockNested(Drv_FCB* fcb);
 
 // OP_LOCK: LockOnce, tried again at once for as long as another process

@@ -20,6 +20,11 @@ int ReadFailure(const BufferedFile* file) {
 
 int ReadBytes(Drv_FCB* fcb, uint32_t offset, uint32_t len) {
   if (const int rc = RequireOpenFile(fcb); rc != kErrNone) return rc;
+  // A declaration without a record buffer has nowhere to take the bytes.
+  if (fcb->record == nullptr && fcb->record_len != 0) {
+    fcb->last_bytes = 0;
+    return kErrInvalidParameter;
+  }
   BufferedFile* file = fcb->file;
   if (const int rc = file->Seek(offset); rc != kErrNone) return rc;
   if (len > fcb->record_len) len = fcb->record_len;

@@ -9,7 +9,8 @@
 //
 // Every reading routine returns 0 or an error: 33 at or beyond the end of
 // the file and for a read that delivers nothing; the host's error for a
-// failed seek or read; kErrFileNotOpen without an open file.
+// failed seek or read; kErrInvalidParameter for a declaration without a
+// record buffer; kErrFileNotOpen without an open file.
 #ifndef Q9_RECOPS_READING_H_
 #define Q9_RECOPS_READING_H_
 

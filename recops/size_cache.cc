@@ -17,7 +17,10 @@ int RefreshSize(Drv_FCB* fcb, uint32_t* size) {
   *size = fcb->file_size;
   if (const int rc = RequireOpenFile(fcb); rc != kErrNone) return rc;
   if (SizeMayChangeBehindUs(fcb)) {
-    const uint32_t length = fcb->file->Length();
+    uint32_t length = 0;
+    // A length the host cannot tell must not pass for an empty file: the
+    // next append would then write over the start of the file.
+    if (fcb->file->QueryLength(&length) != 0) return kErrAccessDenied;
     // Positions are handed to the program as signed 32-bit numbers in
     // places; a file this long cannot be addressed safely.
     if (static_cast<int32_t>(length) < 0) return kErrAccessDenied;

@@ -81,6 +81,11 @@ int32_t WriteBytes(Drv_FCB* fcb, const void* source, uint32_t len) {
 int WriteAt(Drv_FCB* fcb, uint32_t pos, uint32_t len) {
   if (const int rc = RequireOpenFile(fcb); rc != kErrNone) return rc;
   if ((fcb->io_flags & kIoReadOnly) != 0) return kErrAccessDenied;
+  // A declaration without a record buffer has no bytes to give; a cut
+  // (length 0) needs none.
+  if (len != 0 && fcb->record_len != 0 && fcb->record == nullptr) {
+    return kErrInvalidParameter;
+  }
   if (len != 0 && Converts(fcb) && fcb->oem_buffer == nullptr) {
     return kErrNotEnoughMemory;
   }

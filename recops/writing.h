@@ -19,7 +19,8 @@
 // file there instead. Returns 0; 5 for a read-only file, a lock held by
 // another process, a size that cannot be refreshed, a short or failed write
 // or a failed cut; 8 for a converted write without oem_buffer; the seek's
-// error; kErrFileNotOpen without an open file.
+// error; kErrInvalidParameter for a write (not a cut) of a declaration
+// without a record buffer; kErrFileNotOpen without an open file.
 //
 // Once the target offset is known `position` is set to it; io_flags bit 0
 // (a record at `position`) is then set only by a successful write of at

@@ -89,7 +89,13 @@ TEST_F(LockingTest, HostErrorsEndTheWaitAtOnce) {
   EXPECT_EQ(f.Call(OP_LOCK).error, 0);
   files_.Fail({FileService::kUnlock, 1, false, kErrInvalidHandle});
   EXPECT_EQ(f.Call(OP_UNLOCK).error, kErrInvalidHandle);
-  EXPECT_EQ(Depth(), 0) << "the level is given back all the same";
+  EXPECT_EQ(Depth(), 1) << "the host still holds the lock";
+  EXPECT_EQ(files_.HeldLocks(), 1);
+  f.SetRecord("0123456789");
+  EXPECT_EQ(f.Call(OP_ADD).error, 0) << "a shared write nests in the held lock";
+  EXPECT_EQ(f.Call(OP_UNLOCK).error, 0) << "a later unlock tries again";
+  EXPECT_EQ(Depth(), 0);
+  EXPECT_EQ(files_.HeldLocks(), 0);
 }
 
 TEST_F(LockingTest, LockWaitGivesUpAfterItsLimit) {

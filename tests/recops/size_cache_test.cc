@@ -85,4 +85,17 @@ TEST_F(SizeCacheTest, HugeLengthFailsTheRefresh) {
   EXPECT_EQ(Field(f.Fcb()->lock_depth), 0) << "the write's lock level is back";
 }
 
+// A length the host cannot tell is no empty file: an append must fail
+// rather than write over the start of the file.
+TEST_F(SizeCacheTest, FailedLengthQueryFailsTheAppend) {
+  RecordFile& f = Open(kLetters25);
+  files_.Fail(FaultPlan(FileService::kGetLen, /*countdown=*/1, /*persist=*/true,
+                        kErrReadFault));
+  f.SetRecord("0123456789");
+  EXPECT_EQ(f.Call(OP_ADD).error, kErrAccessDenied);
+  files_.ClearFaults();
+  EXPECT_EQ(Bytes(), kLetters25);
+  EXPECT_EQ(Field(f.Fcb()->file_size), 25u);
+}
+
 }  // namespace

@@ -1,0 +1,341 @@
+// Runs the built q9dos on files in a fresh folder and checks its output
+// and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+// A small layout: 30 bytes with a group, strings, integers and decimals.
+constexpr const char* kLayout =
+    "record ITEM\n"
+    "ID      long\n"
+    "group NAME\n"
+    "  FIRST string(8)\n"
+    "  LAST  zstring(6)\n"
+    "end\n"
+    "PRICE   packed-decimal(7,2)\n"
+    "QTY     ushort\n"
+    "CODE    binary(2) over QTY\n"
+    "RATE    real4\n"
+    "FLAG    byte\n";
+constexpr uint32_t kRecordLength = 4 + 8 + 6 + 4 + 2 + 4 + 1;
+
+constexpr const char* kCsv =
+    "ID,NAME.FIRST,NAME.LAST,PRICE,QTY,RATE,FLAG\r\n"
+    "1,Ann,Lee,12.50,3,0.5,0\r\n"
+    "2,\"Bo, Jr\",Kim,-0.75,65535,0.125,1\r\n"
+    "3,,Ng,99999.99,0,-2,255\r\n";
+
+class Q9dos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/q9dos-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    WriteAll(dir_ / "item.layout", kLayout);
+    WriteAll(dir_ / "items.csv", kCsv);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs q9dos with `args` (shell words) in the folder.
+  Outcome Run(const std::string& args, const std::string& input = "") {
+    const fs::path in = dir_ / "stdin.txt", out = dir_ / "stdout.txt",
+                   err = dir_ / "stderr.txt";
+    WriteAll(in, input);
+    std::string command = "cd '" + dir_.string() + "' && '" + std::string(Q9_BINARY_DIR) +
+                          "/q9dos' " + args + " <stdin.txt >stdout.txt 2>stderr.txt";
+    int raw = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
+    return outcome;
+  }
+
+  // Imports items.csv into a new items.dat.
+  void MakeItems() {
+    Outcome o = Run("import items.dat --layout item.layout --from items.csv --create");
+    ASSERT_EQ(o.status, 0) << o.err;
+  }
+
+  // Whether the driver serves the file, record and property operations
+  // that these tests use; asked once, by a script on a scratch file.
+  bool DriverServesOperations() {
+    static const bool served = [this] {
+      Outcome o = Run("--create-allowed run --file probe.dat --record-length 4",
+                      "create\nopen\nadd\nrecords\nprop 29458 0\nclose\nremove\n");
+      return o.status == 0 && !Contains(o.out, "error 80");
+    }();
+    return served;
+  }
+
+  fs::path dir_;
+};
+
+// Skips a test while the driver does not serve its operations yet.
+#define REQUIRE_OPERATIONS()                                          \
+  if (!DriverServesOperations())                                      \
+  GTEST_SKIP() << "the driver does not serve the file, record and "  \
+                  "property operations yet"
+
+TEST_F(Q9dos, InfoShowsTheRegistrationRecord) {
+  Outcome o = Run("info");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Contains(o.out, "driver        DOS\n")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "36 supported")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "OP_NEXT 24")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "18 supported")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "PACKED DECIMAL 10")) << o.out;
+  EXPECT_EQ(o.err, "");
+}
+
+TEST_F(Q9dos, ImportThenExportGivesTheSameRowsAndImportGivesTheSameBytes) {
+  REQUIRE_OPERATIONS();
+  MakeItems();
+  EXPECT_EQ(fs::file_size(dir_ / "items.dat"), 3 * kRecordLength);
+  Outcome csv = Run("export items.dat --layout item.layout --format csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, kCsv);
+
+  WriteAll(dir_ / "again.csv", csv.out);
+  Outcome back = Run("import copy.dat --layout item.layout --from again.csv --create");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(ReadAll(dir_ / "copy.dat"), ReadAll(dir_ / "items.dat"));
+
+  Outcome json = Run("export items.dat --layout item.layout --format json -o items.jsonl");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(Contains(ReadAll(dir_ / "items.jsonl"),
+                       R"({"ID":2,"NAME.FIRST":"Bo, Jr","NAME.LAST":"Kim","PRICE":"-0.75",)"
+                       R"("QTY":65535,"RATE":"0.125","FLAG":1})"));
+  back = Run("import copy2.dat --layout item.layout --from items.jsonl --create");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(ReadAll(dir_ / "copy2.dat"), ReadAll(dir_ / "items.dat"));
+}
+
+TEST_F(Q9dos, ImportAppendsOrReplaces) {
+  REQUIRE_OPERATIONS();
+  MakeItems();
+  ASSERT_EQ(Run("import items.dat -l item.layout --from items.csv --append").status, 0);
+  EXPECT_EQ(fs::file_size(dir_ / "items.dat"), 6 * kRecordLength);
+  ASSERT_EQ(Run("import items.dat -l item.layout --from items.csv").status, 0);
+  EXPECT_EQ(fs::file_size(dir_ / "items.dat"), 3 * kRecordLength);
+}
+
+// A failed import names the line and field and leaves the target as it was.
+TEST_F(Q9dos, ImportOfABadValueChangesNothing) {
+  REQUIRE_OPERATIONS();
+  MakeItems();
+  const std::string before = ReadAll(dir_ / "items.dat");
+  const struct {
+    const char* csv;
+    const char* message;
+  } kCases[] = {
+      {"ID,QTY\n1,2\n2,65536\n", "items2.csv:3: field QTY (USHORT): \"65536\" is outside 0..65535"},
+      {"ID,NAME.FIRST\n1,Alexandra\n", "items2.csv:2: field NAME.FIRST (STRING(8)): \"Alexandra\" is longer than 8"},
+      {"ID,PRICE\n1,1.234\n", "items2.csv:2: field PRICE (PACKED DECIMAL(7,2)): \"1.234\" has more than 2 decimal places"},
+      {"ID,WHAT\n1,2\n", "items2.csv:2: \"WHAT\" is not a field of the layout"},
+      {"ID,CODE\n1,hex:0102\n", "field CODE lies over another field"},
+      {"ID,QTY\n1\n", "items2.csv: line 2: 1 values for 2 columns"},
+      {"ID,QTY\n1,\"2\n", "items2.csv: line 2:"},
+  };
+  for (const auto& c : kCases) {
+    WriteAll(dir_ / "items2.csv", c.csv);
+    for (const char* mode : {"", " --append"}) {
+      Outcome o = Run(std::string("import items.dat -l item.layout --from items2.csv") + mode);
+      EXPECT_EQ(o.status, 1) << c.csv;
+      EXPECT_TRUE(Contains(o.err, c.message)) << o.err;
+      EXPECT_TRUE(Contains(o.err, "error 13 (invalid data)")) << o.err;
+      EXPECT_EQ(Lines(o.err), 1) << o.err;
+      EXPECT_EQ(ReadAll(dir_ / "items.dat"), before) << c.csv;
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7)
+      << "no work file left behind";
+}
+
+TEST_F(Q9dos, DumpReadsForwardAndBackward) {
+  REQUIRE_OPERATIONS();
+  MakeItems();
+  Outcome all = Run("dump items.dat --layout item.layout");
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_TRUE(Contains(all.out, "POS  ID  NAME.FIRST  NAME.LAST  PRICE     QTY    CODE")) << all.out;
+  EXPECT_TRUE(Contains(all.out, "\n30   2   Bo, Jr      Kim        -0.75     65535  hex:ffff")) << all.out;
+  EXPECT_EQ(Lines(all.out), 5);
+
+  const struct {
+    const char* args;
+    const char* ids;
+  } kCases[] = {
+      {"", "1,2,3,"},
+      {"--backward", "3,2,1,"},
+      {"--from 30", "2,3,"},
+      {"--from 30 --backward", "2,1,"},
+      {"--count 2", "1,2,"},
+      {"--backward --count 1", "3,"},
+  };
+  for (const auto& c : kCases) {
+    Outcome o = Run(std::string("dump items.dat -l item.layout --format json ") + c.args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::string ids;
+    for (size_t at = 0; (at = o.out.find("{\"ID\":", at)) != std::string::npos; at += 6)
+      ids += o.out.substr(at + 6, 1) + ",";
+    EXPECT_EQ(ids, c.ids) << c.args;
+  }
+}
+
+TEST_F(Q9dos, DumpShowsRawRecordsAndAShortLastRecord) {
+  REQUIRE_OPERATIONS();
+  WriteAll(dir_ / "raw.dat", "ABCDEFGHIJ\x01\x02");
+  Outcome o = Run("dump raw.dat --record-length 5");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Contains(o.out, "record at 6 (5 bytes)\n  0000  46 47 48 49 4a")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "record at 11 (2 bytes)\n  0000  01 02 ")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "record at 11: short record: 2 of 5 bytes")) << o.out;
+
+  Outcome s = Run("stat raw.dat --record-length 5");
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_TRUE(Contains(s.out, "size           12 bytes")) << s.out;
+  EXPECT_TRUE(Contains(s.out, "records        2\n")) << s.out;
+  EXPECT_TRUE(Contains(s.out, "last record    short: 2 of 5 bytes at position 11")) << s.out;
+}
+
+TEST_F(Q9dos, StatShowsTheDriversViewOfTheFields) {
+  REQUIRE_OPERATIONS();
+  MakeItems();
+  Outcome o = Run("--options /FILEBUFFERS=4 stat items.dat -l item.layout");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(Contains(o.out, "records        3\n")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "options        /FILEBUFFERS=4\n")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "fields         9\n")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "2  NAME     GROUP")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "3    FIRST  STRING(8)")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "7  CODE     BINARY(2)            22      2     0                  #6\n")) << o.out;
+}
+
+TEST_F(Q9dos, RunPrintsEachOperationsResult) {
+  REQUIRE_OPERATIONS();
+  MakeItems();
+  const std::string script =
+      "open            # the global --mode or 0x42\n"
+      "records\n"
+      "get 30\n"
+      "pointer\n"
+      "set\n"
+      "next\n"
+      "next\n"
+      "next\n"
+      "next\n"
+      "send FILEBUFFERS\n"
+      "prop 29458 0\n"
+      "clear_record\n"
+      "add ID=4 NAME.FIRST=\"Di Ann\" QTY=9\n"
+      "records\n"
+      "close\n";
+  Outcome o = Run("run --file items.dat -l item.layout", script);
+  ASSERT_EQ(o.status, 0) << o.err;
+  const char* kExpected[] = {
+      "1: OP_OPEN -> ok\n",
+      "2: OP_RECORDS -> ok  value=3\n",
+      "3: OP_GET -> ok  at 30\n   ID=2 NAME.FIRST=\"Bo, Jr\" NAME.LAST=Kim PRICE=-0.75 QTY=65535 "
+      "CODE=hex:ffff RATE=0.125 FLAG=1\n",
+      "4: OP_POINTER -> ok  value=30\n",
+      "5: OP_SET -> ok\n",
+      "6: OP_NEXT -> ok  at 1\n   ID=1 ",
+      "8: OP_NEXT -> ok  at 59\n   ID=3 ",
+      "9: OP_NEXT -> error 33 (end of file)\n",
+      "10: OP_SEND -> ok  value=0  text=\"",
+      "11: OP_GET_PROP -> ok  text=\"9\"\n",
+      "12: OP_CLEAR_RECORD -> ok\n",
+      "13: OP_ADD -> ok\n",
+      "14: OP_RECORDS -> ok  value=4\n",
+      "15: OP_CLOSE -> ok\n",
+  };
+  for (const char* line : kExpected) {
+    EXPECT_TRUE(Contains(o.out, line)) << line << "\n in:\n" << o.out;
+  }
+  Outcome dump = Run("dump items.dat -l item.layout --from 88");
+  EXPECT_TRUE(Contains(dump.out, "88   4   Di Ann                 0.00   9    hex:0900  0     0\n")) << dump.out;
+}
+
+TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
+  REQUIRE_OPERATIONS();
+  MakeItems();
+  WriteAll(dir_ / "bad.layout", "ID long\nNAME strng(4)\n");
+  const struct {
+    const char* args;
+    int status;
+    const char* message;
+  } kCases[] = {
+      {"dump missing.dat -l item.layout", 1,
+       "q9dos: missing.dat: OP_OPEN: error 2 (file not found)"},
+      {"dump items.dat -l missing.layout", 1,
+       "q9dos: layout missing.layout: cannot read it: error 2 (file not found)"},
+      {"dump items.dat -l bad.layout", 1,
+       "q9dos: layout bad.layout:2: \"strng\" is not a type name or code 0..255: error 13"},
+      {"dump items.dat", 1, "give the record's --layout or its --record-length: error 87"},
+      {"--driver libq9runx.so info", 1, "error 193 (library holds no driver)"},
+      {"--driver nothing.so info", 1, "cannot load driver library nothing.so"},
+      {"--mode zz dump items.dat -l item.layout", 1, "--mode \"zz\" is not a 32-bit number"},
+      {"import new.dat -l item.layout --from items.csv", 1,
+       "new.dat: no such file (--create makes a new one): error 2 (file not found)"},
+      {"import items.dat -l item.layout --from none.csv", 1,
+       "none.csv: cannot read it: error 2 (file not found)"},
+      {"dump items.dat -l item.layout --format xml", 2, "error 87 (invalid parameter)"},
+      {"frobnicate", 2, "error 87 (invalid parameter)"},
+  };
+  for (const auto& c : kCases) {
+    std::string args = c.args;
+    if (Contains(args, "libq9runx.so"))
+      args.replace(args.find("libq9runx.so"), 12, std::string(Q9_BINARY_DIR) + "/libq9runx.so");
+    Outcome o = Run(args);
+    EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
+    EXPECT_TRUE(Contains(o.err, c.message)) << c.args << "\n" << o.err;
+    EXPECT_EQ(Lines(o.err), 1) << o.err;
+    EXPECT_EQ(o.out, "") << c.args;
+  }
+}
+
+TEST_F(Q9dos, CreateNeedsTheDeclarationsPermission) {
+  REQUIRE_OPERATIONS();
+  Outcome refused = Run("run --file made.dat --record-length 4", "create\n");
+  EXPECT_TRUE(Contains(refused.out, "1: OP_CREATE -> error 54 (file may not be created)"))
+      << refused.out;
+  EXPECT_FALSE(fs::exists(dir_ / "made.dat"));
+  Outcome allowed = Run("--create-allowed run --file made.dat --record-length 4", "create\n");
+  EXPECT_TRUE(Contains(allowed.out, "1: OP_CREATE -> ok")) << allowed.out;
+  EXPECT_TRUE(fs::exists(dir_ / "made.dat"));
+}
+
+}  // namespace

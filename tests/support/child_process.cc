@@ -1,0 +1,27 @@
+#ifndef _WIN32
+
+#include "tests/support/child_process.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+int InChild(const std::function<int()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int result = body();
+    (void)!write(fds[1], &result, sizeof result);
+    _exit(0);
+  }
+  close(fds[1]);
+  int result = -1;
+  if (read(fds[0], &result, sizeof result) != sizeof result) result = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return result;
+}
+
+#endif  // _WIN32
