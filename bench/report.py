@@ -147,15 +147,19 @@ def target_table(rows, small_rows):
     out.append(f"| zero allocations per call (OP_NEXT, OP_PREVIOUS, OP_GET, OP_ADD, OP_PUT) | "
                f"{'-' if worst is None else fmt(worst)} at most | "
                f"{'-' if worst is None else ('met' if worst == 0 else 'MISSED')} |")
-    growth = []
+    growth, blocks = [], set()
     for k, r in rows.items():
         s = small_rows.get(k)
         if k[1].startswith("dos") and s and "rss" in r and "rss" in s:
             growth.append(r["rss"] - s["rss"])
+            blocks.add((r["blocks"], s["blocks"]))
     worst = max(growth, default=None)
-    out.append(f"| peak memory independent of the file size | "
-               f"{'-' if worst is None else f'{worst:.0f} KiB'} more at 10x the size, at most | "
-               f"{'-' if worst is None else ('met' if worst < 1024 else 'MISSED')} |")
+    same_blocks = all(a == b for a, b in blocks)
+    out.append(f"| peak memory independent of the file size (peak RSS and host blocks held "
+               f"by the open file, at the full size against a tenth of it) | "
+               f"{'-' if worst is None else f'{worst:+.0f} KiB at most'}; blocks "
+               f"{'the same' if same_blocks else 'differ'} | "
+               f"{'-' if worst is None else ('met' if worst < 1024 and same_blocks else 'MISSED')} |")
     return out
 
 
