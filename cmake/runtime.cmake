@@ -15,3 +15,17 @@ else()
   target_link_libraries(q9runx PRIVATE ${CMAKE_DL_LIBS} pthread)
 endif()
 find_path(Q9_INIH_INCLUDE ini.h)
+# The runtime keeps per-thread state (error state, string stack, bookkeeping
+# log) that every driver call touches several times. TLS descriptors make
+# each access a short call instead of __tls_get_addr, and still work when the
+# library is loaded late with dlopen.
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+   AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
+  target_compile_options(q9runx PRIVATE -mtls-dialect=gnu2)
+endif()
+# Calls between the runtime's own exported services (the host API clearing
+# and reading the error state, the string stack) go straight to them rather
+# than through the library's symbol table: nothing replaces them at run time.
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(q9runx PRIVATE -fno-semantic-interposition)
+endif()

@@ -1,7 +1,6 @@
 #include "runtime/bookkeeping.h"
 
-#include <algorithm>
-#include <deque>
+#include <array>
 #include <iterator>
 
 #include "host/host_errors.h"
@@ -17,16 +16,29 @@ constexpr int32_t kNeedOpenFile[] = {1,  4,  13, 14, 16, 20, 21, 24, 27,
                                      53, 54, 55, 59, 61, 63, 66, 82};
 static_assert(std::size(kNeedOpenFile) == 26, "one entry per code");
 
-std::deque<BookkeepingEvent>& Log() {
-  thread_local std::deque<BookkeepingEvent> log;
-  return log;
+constexpr std::array<bool, 256> BuildNeedOpenFile() {
+  std::array<bool, 256> need{};
+  for (int32_t code : kNeedOpenFile) need[static_cast<size_t>(code)] = true;
+  return need;
 }
+constexpr std::array<bool, 256> kNeedsOpenFile = BuildNeedOpenFile();
+
+// The thread's log: a ring of the latest kBookkeepingLogLimit events. Plain
+// data, so the thread's copy needs no construction and a call that records
+// costs no allocation (these services run on every call of a driver).
+struct EventRing {
+  BookkeepingEvent events[kBookkeepingLogLimit];
+  size_t next;   // where the next event goes
+  size_t count;  // events held, at most kBookkeepingLogLimit
+};
+thread_local EventRing t_log;
 
 void Record(BookkeepingEvent::Kind kind, const void* subject,
             int32_t opcode = 0, int32_t error = 0, int32_t created = 0) {
-  auto& log = Log();
-  if (log.size() == kBookkeepingLogLimit) log.pop_front();
-  log.push_back({kind, subject, opcode, error, created});
+  EventRing& log = t_log;
+  log.events[log.next] = {kind, subject, opcode, error, created};
+  log.next = (log.next + 1) % kBookkeepingLogLimit;
+  if (log.count < kBookkeepingLogLimit) ++log.count;
 }
 
 bool IsOpenRequest(int32_t opcode) {
@@ -36,15 +48,25 @@ bool IsOpenRequest(int32_t opcode) {
 }  // namespace
 
 bool OperationNeedsOpenFile(int32_t opcode) {
-  return std::find(std::begin(kNeedOpenFile), std::end(kNeedOpenFile),
-                   opcode) != std::end(kNeedOpenFile);
+  return opcode >= 0 && opcode < static_cast<int32_t>(kNeedsOpenFile.size()) &&
+         kNeedsOpenFile[static_cast<size_t>(opcode)];
 }
 
 std::vector<BookkeepingEvent> BookkeepingLog() {
-  return std::vector<BookkeepingEvent>(Log().begin(), Log().end());
+  const EventRing& log = t_log;
+  std::vector<BookkeepingEvent> events;
+  events.reserve(log.count);
+  const size_t first =
+      (log.next + kBookkeepingLogLimit - log.count) % kBookkeepingLogLimit;
+  for (size_t i = 0; i < log.count; ++i)
+    events.push_back(log.events[(first + i) % kBookkeepingLogLimit]);
+  return events;
 }
 
-void ClearBookkeepingLog() { Log().clear(); }
+void ClearBookkeepingLog() {
+  t_log.next = 0;
+  t_log.count = 0;
+}
 
 extern "C" {
 

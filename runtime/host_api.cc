@@ -69,12 +69,22 @@ CallResult HostFile::Call(int32_t opcode, const std::vector<uintptr_t>& args,
   const size_t depth = StringStackDepth();
   for (auto s = strings.rbegin(); s != strings.rend(); ++s)
     Qor$PushString(s->data(), static_cast<uint32_t>(s->size()));
-  std::vector<uintptr_t> slots(args);
-  slots.resize(std::max<size_t>(slots.size(), 4), 0);
+  // The driver may read a few slots past the arguments an operation takes;
+  // short blocks live on the stack, so a call costs no allocation.
+  constexpr size_t kInlineSlots = 8;
+  uintptr_t inline_slots[kInlineSlots] = {};
+  std::vector<uintptr_t> long_slots;
+  uintptr_t* slots = inline_slots;
+  if (args.size() <= kInlineSlots) {
+    std::copy(args.begin(), args.end(), inline_slots);
+  } else {
+    long_slots = args;
+    slots = long_slots.data();
+  }
 
   Qor$clearerror();
   CallResult result;
-  result.value = dos_(opcode, &decl_, slots.data());
+  result.value = dos_(opcode, &decl_, slots);
   result.error = HostError();
   if (StringStackDepth() > depth) {
     result.has_text = true;

@@ -105,5 +105,6 @@ void Qor$CLEAR(void* record, const void* class_desc, int32_t value) {
   if (walker.Open(class_desc, SIZE_MAX) != nullptr) return;
   uint8_t* bytes = static_cast<uint8_t*>(record);
   std::memset(bytes, 0, walker.record_size());
+  if (walker.field_count() == 0) return;  // a record without fields: done
   VisitOwnedElements(walker, bytes, ClearElement, &value);
 }

@@ -1,0 +1,15 @@
+# Benchmarks (bench/): Google Benchmark programs that drive the loaded driver
+# library against baselines on real files. Built only for the machine we run
+# on, in an optimised build (the release preset turns Q9_BENCH on).
+option(Q9_BENCH "Build the benchmarks (optimised native builds only)" OFF)
+if(Q9_BENCH AND NOT CMAKE_CROSSCOMPILING AND CMAKE_BUILD_TYPE STREQUAL "Release"
+   AND TARGET q9dosx)
+  find_package(benchmark REQUIRED)
+  file(GLOB Q9_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cc)
+  add_executable(q9bench ${Q9_BENCH_SOURCES})
+  target_link_libraries(q9bench PRIVATE q9runx benchmark::benchmark)
+  target_compile_definitions(q9bench PRIVATE
+      Q9_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
+  # The driver is loaded at run time, as a host loads it.
+  add_dependencies(q9bench q9dosx)
+endif()
