@@ -93,6 +93,27 @@ bool IsHostError(int error) {
   return false;
 }
 
+// Cuts runs of 5 to 7 digits to their first 4. A FILEBUFFERS count of
+// millions is a request the driver serves as asked, with gigabytes of
+// buffer; 4 digits still size buffers beyond any record, and runs of 8 or
+// more digits still reach counts too large to serve.
+std::string CapBufferCounts(const std::string& text) {
+  std::string out;
+  size_t run = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool digit = i < text.size() && text[i] >= '0' && text[i] <= '9';
+    if (digit) {
+      ++run;
+      continue;
+    }
+    const std::string digits = text.substr(i - run, run);
+    out += run >= 5 && run <= 7 ? digits.substr(0, 4) : digits;
+    if (i < text.size()) out.push_back(text[i]);
+    run = 0;
+  }
+  return out;
+}
+
 // The record that a read at 1-based position `p` leaves in the buffer.
 std::string RecordAt(uint32_t p) {
   std::string record = std::string(kLetters).substr(p - 1, kRecordLength);
@@ -123,7 +144,7 @@ std::string Step(HostFile& file, uint8_t op, const std::string& text,
   switch (op % 7) {
     case 0:
       code = OP_SEND;
-      r = file.Call(code, {}, {text});
+      r = file.Call(code, {}, {CapBufferCounts(text)});
       break;
     case 1:
       code = OP_GET_PROP;
@@ -133,7 +154,8 @@ std::string Step(HostFile& file, uint8_t op, const std::string& text,
       code = OP_SET_PROP;
       const size_t cut = text.find('=');
       const std::string property = text.substr(0, cut);
-      const std::string value = cut == std::string::npos ? "" : text.substr(cut + 1);
+      const std::string value =
+          cut == std::string::npos ? "" : CapBufferCounts(text.substr(cut + 1));
       r = file.Call(code, {slot}, {property, value});
       break;
     }
@@ -150,7 +172,7 @@ std::string Step(HostFile& file, uint8_t op, const std::string& text,
       const int32_t property =
           kProperties[static_cast<uint8_t>(index) % std::size(kProperties)];
       r = file.Call(code, {static_cast<uintptr_t>(index % 4)},
-                    {std::to_string(property), text});
+                    {std::to_string(property), CapBufferCounts(text)});
       break;
     }
     case 5: {
@@ -185,7 +207,7 @@ std::string Run(Reader& in, MemoryFiles& files) {
   const std::string name_text = in.Text();
   const bool own_name = (flags & 1) != 0;
   name.Set(own_name ? name_text : kFileName, (conventions & 3) % 3);
-  options.Set(in.Text(), (conventions >> 2 & 3) % 3);
+  options.Set(CapBufferCounts(in.Text()), (conventions >> 2 & 3) % 3);
   owner.Set(in.Text(), (conventions >> 4 & 3) % 3);
 
   FileDeclaration d;
