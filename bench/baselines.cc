@@ -87,6 +87,22 @@ bool SharedRead(int fd, uint8_t* record, uint32_t len, uint64_t n) {
 
 // --- sequential reads -------------------------------------------------------
 
+// The frame of every baseline on a plain descriptor: open, one untimed set
+// up, then per timed pass `pass(fd, record)`, which returns the records it
+// read; each pass must read `expected` of them.
+template <typename Pass>
+void FdReadPasses(benchmark::State& state, uint32_t len, const DataFile& data,
+                  uint64_t expected, Pass pass) {
+  PassMeter meter(state);
+  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
+  if (fd < 0) return;
+  std::vector<uint8_t> record(len);
+  meter.StartPasses();
+  for (auto _ : state) CheckCount(state, pass(fd, record.data()), expected);
+  close(fd);
+  meter.Report(expected, len, 0);
+}
+
 void SeqRaw(benchmark::State& state, uint32_t len) {
   const DataFile& data = SharedDataFile(len);
   PassMeter meter(state);
@@ -134,40 +150,26 @@ void SeqStdio(benchmark::State& state, uint32_t len, bool big_buffer) {
 
 void SeqPread(benchmark::State& state, uint32_t len) {
   const DataFile& data = SharedDataFile(len);
-  PassMeter meter(state);
-  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
-  if (fd < 0) return;
-  std::vector<uint8_t> record(len);
-  meter.StartPasses();
-  for (auto _ : state) {
+  FdReadPasses(state, len, data, data.records, [len](int fd, uint8_t* record) {
     uint64_t got = 0;
-    for (off_t at = 0; pread(fd, record.data(), len, at) > 0; at += len) {
-      benchmark::DoNotOptimize(record.data());
+    for (off_t at = 0; pread(fd, record, len, at) > 0; at += len) {
+      benchmark::DoNotOptimize(record);
       ++got;
     }
-    CheckCount(state, got, data.records);
-  }
-  close(fd);
-  meter.Report(data.records, len, 0);
+    return got;
+  });
 }
 
 void SeqSys42(benchmark::State& state, uint32_t len) {
   const DataFile& data = SharedDataFile(len);
-  PassMeter meter(state);
-  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
-  if (fd < 0) return;
-  std::vector<uint8_t> record(len);
-  meter.StartPasses();
-  for (auto _ : state) {
+  FdReadPasses(state, len, data, data.records, [len](int fd, uint8_t* record) {
     uint64_t got = 0;
-    while (SharedRead(fd, record.data(), len, got)) {
-      benchmark::DoNotOptimize(record.data());
+    while (SharedRead(fd, record, len, got)) {
+      benchmark::DoNotOptimize(record);
       ++got;
     }
-    CheckCount(state, got, data.records);
-  }
-  close(fd);
-  meter.Report(data.records, len, 0);
+    return got;
+  });
 }
 
 // --- backward reads ---------------------------------------------------------
@@ -223,41 +225,26 @@ void BackStdio(benchmark::State& state, uint32_t len) {
 
 void BackPread(benchmark::State& state, uint32_t len) {
   const DataFile& data = SharedDataFile(len);
-  PassMeter meter(state);
-  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
-  if (fd < 0) return;
-  std::vector<uint8_t> record(len);
-  meter.StartPasses();
-  for (auto _ : state) {
+  FdReadPasses(state, len, data, data.records, [&](int fd, uint8_t* record) {
     uint64_t got = 0;
     for (uint64_t i = data.records; i-- > 0; ++got) {
-      if (pread(fd, record.data(), len, static_cast<off_t>(i * len)) != len)
-        break;
-      benchmark::DoNotOptimize(record.data());
+      if (pread(fd, record, len, static_cast<off_t>(i * len)) != len) break;
+      benchmark::DoNotOptimize(record);
     }
-    CheckCount(state, got, data.records);
-  }
-  close(fd);
-  meter.Report(data.records, len, 0);
+    return got;
+  });
 }
 
 void BackSys42(benchmark::State& state, uint32_t len) {
   const DataFile& data = SharedDataFile(len);
-  PassMeter meter(state);
-  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
-  if (fd < 0) return;
-  std::vector<uint8_t> record(len);
-  meter.StartPasses();
-  for (auto _ : state) {
+  FdReadPasses(state, len, data, data.records, [&](int fd, uint8_t* record) {
     uint64_t got = 0;
     for (uint64_t i = data.records; i-- > 0; ++got) {
-      if (!SharedRead(fd, record.data(), len, i)) break;
-      benchmark::DoNotOptimize(record.data());
+      if (!SharedRead(fd, record, len, i)) break;
+      benchmark::DoNotOptimize(record);
     }
-    CheckCount(state, got, data.records);
-  }
-  close(fd);
-  meter.Report(data.records, len, 0);
+    return got;
+  });
 }
 
 // --- random reads -----------------------------------------------------------
@@ -265,21 +252,14 @@ void BackSys42(benchmark::State& state, uint32_t len) {
 void RandPread(benchmark::State& state, uint32_t len) {
   const DataFile& data = SharedDataFile(len);
   const std::vector<uint64_t>& numbers = RandomRecordNumbers(data.records);
-  PassMeter meter(state);
-  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
-  if (fd < 0) return;
-  std::vector<uint8_t> record(len);
-  meter.StartPasses();
-  for (auto _ : state) {
+  FdReadPasses(state, len, data, numbers.size(), [&](int fd, uint8_t* record) {
     uint64_t got = 0;
     for (uint64_t n : numbers) {
-      got += pread(fd, record.data(), len, static_cast<off_t>(n * len)) == len;
-      benchmark::DoNotOptimize(record.data());
+      got += pread(fd, record, len, static_cast<off_t>(n * len)) == len;
+      benchmark::DoNotOptimize(record);
     }
-    CheckCount(state, got, numbers.size());
-  }
-  close(fd);
-  meter.Report(numbers.size(), len, 0);
+    return got;
+  });
 }
 
 void RandStdio(benchmark::State& state, uint32_t len) {
@@ -306,21 +286,14 @@ void RandStdio(benchmark::State& state, uint32_t len) {
 void RandSys42(benchmark::State& state, uint32_t len) {
   const DataFile& data = SharedDataFile(len);
   const std::vector<uint64_t>& numbers = RandomRecordNumbers(data.records);
-  PassMeter meter(state);
-  const int fd = OpenOrSkip(state, data.path, O_RDONLY);
-  if (fd < 0) return;
-  std::vector<uint8_t> record(len);
-  meter.StartPasses();
-  for (auto _ : state) {
+  FdReadPasses(state, len, data, numbers.size(), [&](int fd, uint8_t* record) {
     uint64_t got = 0;
     for (uint64_t n : numbers) {
-      got += SharedRead(fd, record.data(), len, n);
-      benchmark::DoNotOptimize(record.data());
+      got += SharedRead(fd, record, len, n);
+      benchmark::DoNotOptimize(record);
     }
-    CheckCount(state, got, numbers.size());
-  }
-  close(fd);
-  meter.Report(numbers.size(), len, 0);
+    return got;
+  });
 }
 
 // --- appends ----------------------------------------------------------------
