@@ -11,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iostream>
-#include <map>
-#include <set>
 #include <string>
 
 #include "driver/operation_table.h"
@@ -153,6 +150,8 @@ TEST_F(OperationCodesTest, FrameTakesAndGivesWhatTheSetsSay) {
     EXPECT_EQ(LastCreatedFlag(), Has(e, 'R') ? 1 : 0) << "rebuilt";
     if (e.owner == Owner::kNone) {
       EXPECT_EQ(error, kErrNotServed);
+    } else {
+      EXPECT_NE(error, kErrNotServed) << "served by the " << OwnerName(e.owner);
     }
     if (error != 0) {
       EXPECT_EQ(value, Has(e, 'F') ? 1u : 0u) << "flag result";
@@ -170,35 +169,13 @@ TEST_F(OperationCodesTest, QueryIsAnsweredBeforeTheFrame) {
   EXPECT_EQ(FindOperationRow(OP_QUERY), nullptr);
 }
 
-// A code has a row exactly when the table names a part of the driver for
-// it. The parts are built on their own: a part none of whose rows is in the
-// table yet is reported and left out, but a part with some rows must have
-// them all.
+// A code has a row exactly when the table names a part of the driver for it.
 TEST_F(OperationCodesTest, RowsServeExactlyTheCodesOfTheTable) {
-  std::set<Owner> present;
-  for (const Expected& e : kTable) {
-    if (e.owner != Owner::kNone && FindOperationRow(e.code) != nullptr) {
-      present.insert(e.owner);
-    }
-  }
-  for (Owner owner : {Owner::kFileOps, Owner::kRecOps}) {
-    if (present.count(owner) == 0) {
-      std::cout << "note: no rows of the " << OwnerName(owner)
-                << " yet; their codes are not checked\n";
-    }
-  }
-  EXPECT_EQ(present.count(Owner::kDriver), 1u);
-  EXPECT_EQ(present.count(Owner::kProps), 1u);
   for (int32_t code = 0; code <= 255; ++code) {
     const Expected e = ExpectedFor(code);
     SCOPED_TRACE("code " + std::to_string(code) + " of the " +
                  OwnerName(e.owner));
-    const bool has_row = FindOperationRow(code) != nullptr;
-    if (e.owner == Owner::kNone) {
-      EXPECT_FALSE(has_row);
-    } else if (present.count(e.owner) != 0) {
-      EXPECT_TRUE(has_row);
-    }
+    EXPECT_EQ(FindOperationRow(code) != nullptr, e.owner != Owner::kNone);
   }
 }
 

@@ -1,16 +1,19 @@
 // Two threads calling DOS at once, each on its own file: control blocks,
-// strings and the per-thread scratch buffer must not cross between them.
+// strings, the per-thread scratch buffer and the texts that answers are
+// formatted into (the property answer's number text) must not cross between them.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "driver/scratch_buffer.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
+#include "runtime/class_descriptor_builder.h"
 #include "runtime/string_stack.h"
 #include "tests/support/decl_fixture.h"
 
@@ -18,11 +21,24 @@ namespace {
 
 constexpr int kRounds = 2000;
 
+// Asks `property` of `file` and returns the string it answers.
+std::string Property(DeclFixture& file, const std::string& property) {
+  DeclFixture::Push(property);
+  file.Call(OP_GET_PROP);
+  return StringStackDepth() == 1 ? PopStringResult() : "(no answer)";
+}
+
 // One thread's work; counts what went wrong instead of asserting, since
-// gtest assertions belong to the main thread.
-void Hammer(char tag, std::atomic<int>* faults) {
+// gtest assertions belong to the main thread. Each thread's file has its own
+// field count, so an answer that crossed over shows.
+void Hammer(char tag, int fields, std::atomic<int>* faults) {
+  ClassDescriptorBuilder layout;
+  for (int i = 0; i < fields; ++i) layout.Field("F" + std::to_string(i), 1);
+  std::vector<uint8_t> desc = layout.Build();
+  const std::string field_count = std::to_string(fields);
   DeclFixture file;
   file.SetName(std::string("file-") + tag + ".dos");
+  file.decl().class_desc = desc.data();
   DeclFixture::ResetHost();
   for (int round = 0; round < kRounds; ++round) {
     auto* scratch = static_cast<char*>(ScratchBuffer(64 + round % 512));
@@ -56,14 +72,16 @@ void Hammer(char tag, std::atomic<int>* faults) {
         break;
       }
     }
+    if (Property(file, "29458") != field_count) ++*faults;
+    Qor$clearerror();
     if (round % 100 == 99) ReleaseScratchBuffer();
   }
 }
 
 TEST(Threads, TwoThreadsOnTwoFiles) {
   std::atomic<int> faults{0};
-  std::thread first(Hammer, 'a', &faults);
-  std::thread second(Hammer, 'b', &faults);
+  std::thread first(Hammer, 'a', 3, &faults);
+  std::thread second(Hammer, 'b', 5, &faults);
   first.join();
   second.join();
   EXPECT_EQ(faults.load(), 0);

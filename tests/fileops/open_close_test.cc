@@ -210,8 +210,13 @@ TEST_F(OpenCloseTest, OpenOfAKeptBlockStartsAfresh) {
   ScopedFileServices use(files);
   files.Put(FullName("a.dat"), "0123456789");
   HostFile file(&DOS, Declaration("a.dat", 4));
-  ASSERT_EQ(file.Call(OP_OPEN, {0x42}).Message(), "");
+  ASSERT_EQ(file.Call(OP_OPEN, {0x40}).Message(), "");
+  ASSERT_EQ(file.Fcb()->io_flags & (kIoShared | kIoReadOnly),
+            kIoShared | kIoReadOnly);
+  ASSERT_EQ(file.Call(OP_POSITION).Message(), "");  // uses the scratch buffer
+  ASSERT_NE(ScratchBufferCapacity(), 0u);
   ASSERT_EQ(file.Call(OP_CLOSE).Message(), "");
+  EXPECT_EQ(ScratchBufferCapacity(), 0u) << "a close releases the scratch buffer";
   file.Fcb()->status |= kStatusMarked;
   ASSERT_EQ(file.Call(OP_SEND, {}, {"FILEBUFFERS=4"}).text, "512");
   ASSERT_NE(BufferedFileOf(file), nullptr) << "made by the option";
