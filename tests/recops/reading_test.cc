@@ -202,9 +202,12 @@ TEST_F(ReadingTest, ClearRecordKeepsTheCurrentRecord) {
 // back) reports the end of the file, and OP_NEXT does not claim success.
 TEST_F(ReadingTest, FailedAndEmptyReadsAreErrors) {
   RecordFile& f = Open(kLetters25, 10, kModeExclusive);  // cached size
+  ASSERT_EQ(f.Call(OP_GET, {11}).error, 0);
+  ASSERT_EQ(Field(f.Fcb()->last_bytes), 10u);
   files_.Fail({FileService::kRead, 1, false, kErrReadFault});
   EXPECT_EQ(f.Call(OP_GET, {1}).error, kErrReadFault);
   EXPECT_EQ(f.Call(OP_POINTER).value, 0u);
+  EXPECT_EQ(Field(f.Fcb()->last_bytes), 0u) << "nothing was read";
 
   files_.Fail({FileService::kSeek, 1, false, kErrGeneralFailure});
   EXPECT_EQ(f.Call(OP_GET, {1}).error, kErrGeneralFailure);
