@@ -32,6 +32,8 @@ struct EventRing {
   size_t count;  // events held, at most kBookkeepingLogLimit
 };
 thread_local EventRing t_log;
+thread_local bool t_override_state_check = false;
+thread_local int32_t t_state_check_answer = 0;
 
 void Record(BookkeepingEvent::Kind kind, const void* subject,
             int32_t opcode = 0, int32_t error = 0, int32_t created = 0) {
@@ -68,6 +70,13 @@ void ClearBookkeepingLog() {
   t_log.count = 0;
 }
 
+void OverrideStateCheck(int32_t answer) {
+  t_override_state_check = true;
+  t_state_check_answer = answer;
+}
+
+void ClearStateCheckOverride() { t_override_state_check = false; }
+
 extern "C" {
 
 void Qor$ThreadedFileOpen(FileDecl* file) {
@@ -92,8 +101,10 @@ int32_t Qor$deactivate_drv(FileDecl* file) {
 int32_t drv_check_state(Drv_FCB* fcb, Drv_KCB*, int32_t opcode, const char*,
                         uint32_t) {
   int32_t answer = 0;
-  if (fcb != nullptr) {
-    fcb->call_flags |= kCallRemember;
+  if (fcb != nullptr) fcb->call_flags |= kCallRemember;
+  if (t_override_state_check) {
+    answer = t_state_check_answer;
+  } else if (fcb != nullptr) {
     const bool open = (fcb->status & kStatusOpen) != 0;
     if (!open && OperationNeedsOpenFile(opcode)) {
       answer = kErrFileNotOpen;

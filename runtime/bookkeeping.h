@@ -27,6 +27,9 @@
 //   opcode in `last_op`. `call_flags` bit 0 is never set: the error state
 //   keeps the last reported error until the program clears it.
 // - The `text`/`length` argument of drv_check_state is not looked at.
+// - A host program may take the state check over for its own thread
+//   (OverrideStateCheck): every check then gives that answer, -1 included,
+//   which makes the driver skip the call without reporting it.
 // - Qor$ThreadedFileOpen/Close and Qor$activate_drv/deactivate_drv only
 //   record the call (BookkeepingLog); they return 0. The runtime makes no
 //   per-thread copy of a file: one call at a time per FileDecl is the
@@ -57,6 +60,12 @@ struct BookkeepingEvent {
   int32_t error;        // kUpdateState: the call's error; kCheckState: answer
   int32_t created;      // kUpdateState only
 };
+
+// Makes every later drv_check_state of the calling thread answer `answer`
+// (0 lets every call run, -1 skips calls silently, a host error number
+// refuses them) until ClearStateCheckOverride.
+Q9_RUNTIME_API void OverrideStateCheck(int32_t answer);
+Q9_RUNTIME_API void ClearStateCheckOverride();
 
 // Whether an operation code needs an open file.
 Q9_RUNTIME_API bool OperationNeedsOpenFile(int32_t opcode);

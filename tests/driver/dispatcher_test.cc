@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
@@ -113,6 +114,34 @@ TEST_F(DispatcherTest, FailedEofReturnsOne) {
   // The host refuses OP_EOF on a file that is not open.
   EXPECT_EQ(file_.Call(OP_EOF), 1u);
   EXPECT_EQ(DeclFixture::Error(), kErrFileNotOpen);
+}
+
+// A call that the host's state check answers with -1 is skipped without a
+// report: the error state keeps what it had, last_error becomes 0, the
+// bookkeeping still hears -1, and a flag-result code answers 1.
+TEST_F(DispatcherTest, CallSkippedByTheStateCheckIsNotReported) {
+  file_.Call(OP_NOOP_92);
+  ASSERT_NE(file_.fcb(), nullptr);
+  struct Skip {
+    Skip() { OverrideStateCheck(-1); }
+    ~Skip() { ClearStateCheckOverride(); }
+  };
+  for (const auto& [opcode, value] : {std::pair{OP_EOF, 1u}, {OP_NEXT, 0u}}) {
+    SCOPED_TRACE(opcode);
+    Qor$seterror(kErrAccessDenied);
+    file_.fcb()->last_error = kErrAccessDenied;
+    uintptr_t result;
+    {
+      Skip skip;
+      result = file_.Call(opcode);
+    }
+    EXPECT_EQ(result, value);
+    EXPECT_EQ(DeclFixture::Error(), kErrAccessDenied);
+    EXPECT_EQ(Field(file_.fcb()->last_error), 0);
+    const BookkeepingEvent last = BookkeepingLog().back();
+    EXPECT_EQ(last.kind, BookkeepingEvent::kUpdateState);
+    EXPECT_EQ(last.error, -1);
+  }
 }
 
 TEST_F(DispatcherTest, StringResultWithoutBlockIsEmptyText) {
