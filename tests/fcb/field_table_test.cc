@@ -1,5 +1,8 @@
 // The field table that creating a control block builds from the record's
 // class descriptor: sizes, the overlay rule, group nesting, refused types.
+// Tables are built through DOS, as a program's first call builds them; a
+// refused build drops the block at the end of that call, so a test that
+// looks at the partly built table builds it once more directly.
 #include "fcb/field_table.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,20 @@ Shape ShapeOf(const FieldInfo& f) {
 
 std::string Text(const char* text) { return text ? text : "<null>"; }
 
+// Builds `file`'s control block with a call through DOS and returns the
+// error of the build. When it failed, the block is built again directly and
+// kept, so that the partly built table can be looked at.
+int BuildThroughDos(DeclFixture& file) {
+  Qor$clearerror();
+  file.Call(OP_NOOP_92);
+  const int error = DeclFixture::Error();
+  if (error != 0) {
+    EXPECT_EQ(file.fcb(), nullptr) << "a refused block is dropped";
+    EXPECT_EQ(CreateFcb(&file.decl()), error) << "the same refusal directly";
+  }
+  return error;
+}
+
 class FieldTableTest : public ::testing::Test {
  protected:
   void SetUp() override { DeclFixture::ResetHost(); }
@@ -44,7 +61,7 @@ class FieldTableTest : public ::testing::Test {
     EXPECT_FALSE(desc_.empty()) << b.Error();
     file_.decl().class_desc = desc_.data();
     file_.SetRecordLength(4096);
-    return CreateFcb(&file_.decl());
+    return BuildThroughDos(file_);
   }
 
   const FieldInfo& Entry(uint32_t number) {
@@ -176,7 +193,7 @@ TEST_F(FieldTableTest, GroupsNestAtMostOneHundredDeep) {
     ASSERT_FALSE(desc.empty()) << b.Error();
     file.decl().class_desc = desc.data();
 
-    ASSERT_EQ(CreateFcb(&file.decl()), c.error);
+    ASSERT_EQ(BuildThroughDos(file), c.error);
 
     const Drv_FCB* fcb = file.fcb();
     ASSERT_EQ(Field(fcb->field_count), static_cast<uint32_t>(c.groups + 2));
@@ -240,7 +257,7 @@ TEST_F(FieldTableTest, OnlyOverlaidStorageHoldsTypesTheDriverDoesNotStore) {
       ASSERT_FALSE(desc.empty()) << b.Error();
       file.decl().class_desc = desc.data();
 
-      const int error = CreateFcb(&file.decl());
+      const int error = BuildThroughDos(file);
 
       EXPECT_EQ(error, stored || overlaid ? 0 : kErrFieldType);
       const FieldInfo& f = file.fcb()->fields[1];
