@@ -293,6 +293,7 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
   REQUIRE_OPERATIONS();
   MakeItems();
   WriteAll(dir_ / "bad.layout", "ID long\nNAME strng(4)\n");
+  fs::create_symlink("loop.dat", dir_ / "loop.dat");  // a name that cannot be looked up
   const struct {
     const char* args;
     int status;
@@ -312,6 +313,9 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
        "new.dat: no such file (--create makes a new one): error 2 (file not found)"},
       {"import items.dat -l item.layout --from none.csv", 1,
        "none.csv: cannot read it: error 2 (file not found)"},
+      {"import loop.dat -l item.layout --from items.csv --create", 1,
+       "q9dos: loop.dat: cannot look it up: Too many levels of symbolic links: "
+       "error 3 (path not found)"},
       {"dump items.dat -l item.layout --format xml", 2, "error 87 (invalid parameter)"},
       {"frobnicate", 2, "error 87 (invalid parameter)"},
   };
