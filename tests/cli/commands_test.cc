@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,32 @@ TEST_F(Q9dos, ImportThenExportGivesTheSameRowsAndImportGivesTheSameBytes) {
   back = Run("import copy2.dat --layout item.layout --from items.jsonl --create");
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(ReadAll(dir_ / "copy2.dat"), ReadAll(dir_ / "items.dat"));
+}
+
+// The shipped example survives an export and an import back byte for byte,
+// through either format, as scripts/demo shows with cmp.
+TEST_F(Q9dos, ExampleFileComesBackByteForByte) {
+  REQUIRE_OPERATIONS();
+  const fs::path examples = fs::path(Q9_SOURCE_DIR) / "examples";
+  fs::copy_file(examples / "customers.dat", dir_ / "customers.dat");
+  fs::copy_file(examples / "customers.layout", dir_ / "customers.layout");
+  const std::string original = ReadAll(dir_ / "customers.dat");
+  ASSERT_EQ(original.size(), 2500u * 150u);
+  for (const char* rows : {"rows.csv", "rows.json"}) {
+    const std::string format = fs::path(rows).extension().string().substr(1);
+    Outcome out = Run("export customers.dat -l customers.layout --format " + format +
+                      " -o " + rows);
+    ASSERT_EQ(out.status, 0) << out.err;
+    Outcome in = Run(std::string("import copy.dat -l customers.layout --create --from ") + rows);
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.out, "imported 2500 records into copy.dat\n");
+    const std::string copy = ReadAll(dir_ / "copy.dat");
+    const auto differ = std::mismatch(original.begin(), original.end(), copy.begin(), copy.end());
+    EXPECT_TRUE(differ.first == original.end() && differ.second == copy.end())
+        << rows << ": copy.dat (" << copy.size() << " bytes) differs from customers.dat at byte "
+        << differ.first - original.begin() + 1;
+    fs::remove(dir_ / "copy.dat");
+  }
 }
 
 TEST_F(Q9dos, ImportAppendsOrReplaces) {
