@@ -1,115 +1,16 @@
 // Runs the built q9dos on files in a fresh folder and checks its output
 // and exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/cli/q9dos_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-int Lines(const std::string& text) {
-  int n = 0;
-  for (char c : text) n += c == '\n';
-  return n;
-}
-
-// A small layout: 30 bytes with a group, strings, integers and decimals.
-constexpr const char* kLayout =
-    "record ITEM\n"
-    "ID      long\n"
-    "group NAME\n"
-    "  FIRST string(8)\n"
-    "  LAST  zstring(6)\n"
-    "end\n"
-    "PRICE   packed-decimal(7,2)\n"
-    "QTY     ushort\n"
-    "CODE    binary(2) over QTY\n"
-    "RATE    real4\n"
-    "FLAG    byte\n";
-constexpr uint32_t kRecordLength = 4 + 8 + 6 + 4 + 2 + 4 + 1;
-
-constexpr const char* kCsv =
-    "ID,NAME.FIRST,NAME.LAST,PRICE,QTY,RATE,FLAG\r\n"
-    "1,Ann,Lee,12.50,3,0.5,0\r\n"
-    "2,\"Bo, Jr\",Kim,-0.75,65535,0.125,1\r\n"
-    "3,,Ng,99999.99,0,-2,255\r\n";
-
-class Q9dos : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/q9dos-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    WriteAll(dir_ / "item.layout", kLayout);
-    WriteAll(dir_ / "items.csv", kCsv);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs q9dos with `args` (shell words) in the folder.
-  Outcome Run(const std::string& args, const std::string& input = "") {
-    const fs::path in = dir_ / "stdin.txt", out = dir_ / "stdout.txt",
-                   err = dir_ / "stderr.txt";
-    WriteAll(in, input);
-    std::string command = "cd '" + dir_.string() + "' && '" + std::string(Q9_BINARY_DIR) +
-                          "/q9dos' " + args + " <stdin.txt >stdout.txt 2>stderr.txt";
-    int raw = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
-    return outcome;
-  }
-
-  // Imports items.csv into a new items.dat.
-  void MakeItems() {
-    Outcome o = Run("import items.dat --layout item.layout --from items.csv --create");
-    ASSERT_EQ(o.status, 0) << o.err;
-  }
-
-  // Whether the driver serves the file, record and property operations
-  // that these tests use; asked once, by a script on a scratch file.
-  bool DriverServesOperations() {
-    static const bool served = [this] {
-      Outcome o = Run("--create-allowed run --file probe.dat --record-length 4",
-                      "create\nopen\nadd\nrecords\nprop 29458 0\nclose\nremove\n");
-      return o.status == 0 && !Contains(o.out, "error 80");
-    }();
-    return served;
-  }
-
-  fs::path dir_;
-};
-
-// Skips a test while the driver does not serve its operations yet.
-#define REQUIRE_OPERATIONS()                                          \
-  if (!DriverServesOperations())                                      \
-  GTEST_SKIP() << "the driver does not serve the file, record and "  \
-                  "property operations yet"
 
 TEST_F(Q9dos, InfoShowsTheRegistrationRecord) {
   Outcome o = Run("info");
