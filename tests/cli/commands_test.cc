@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/cli/q9dos_fixture.h"
 
@@ -170,6 +171,92 @@ TEST_F(Q9dos, StatShowsTheDriversViewOfTheFields) {
   EXPECT_TRUE(Contains(o.out, "2  NAME     GROUP")) << o.out;
   EXPECT_TRUE(Contains(o.out, "3    FIRST  STRING(8)")) << o.out;
   EXPECT_TRUE(Contains(o.out, "7  CODE     BINARY(2)            22      2     0                  #6\n")) << o.out;
+}
+
+// What the global options declare, as the driver reports it back.
+TEST_F(Q9dos, StatShowsTheDeclarationTheOptionsMake) {
+  REQUIRE_OPERATIONS();
+  MakeItems();
+  const struct {
+    const char* options;
+    const char* declared;
+  } kCases[] = {
+      {"",
+       "options        (none)\n"
+       "owner          (none)\n"
+       "may create     no\n"
+       "OEM text       no\n"},
+      {"--options /FILEBUFFERS=4 --owner 'Ann Lee' --oem --create-allowed",
+       "options        /FILEBUFFERS=4\n"
+       "owner          Ann Lee\n"
+       "may create     yes\n"
+       "OEM text       yes\n"},
+      {"--owner=clerk --options=/QUICKSCAN=ON",
+       "options        /QUICKSCAN=ON\n"
+       "owner          clerk\n"
+       "may create     no\n"
+       "OEM text       no\n"},
+  };
+  for (const auto& c : kCases) {
+    Outcome o = Run(std::string(c.options) + " stat items.dat -l item.layout");
+    ASSERT_EQ(o.status, 0) << c.options << "\n" << o.err;
+    EXPECT_TRUE(Contains(o.out, c.declared)) << c.options << "\n" << o.out;
+  }
+}
+
+// With --oem the file holds text in the OEM character set and the host's
+// record in the ANSI one: e-acute is 0x82 on file and 0xE9 in the record.
+TEST_F(Q9dos, OemDeclarationConvertsTextOnTheWayInAndOut) {
+  REQUIRE_OPERATIONS();
+  WriteAll(dir_ / "accents.csv", "ID,NAME.FIRST,NAME.LAST\r\n1,hex:52e96e6520202020,Ann\r\n");
+  const struct {
+    const char* options;
+    const char* on_file;  // NAME.FIRST
+  } kCases[] = {
+      {"--oem", "R\x82ne    "},
+      {"", "R\xe9ne    "},
+  };
+  for (const auto& c : kCases) {
+    Outcome in = Run(std::string(c.options) +
+                     " import accents.dat -l item.layout --from accents.csv --create");
+    ASSERT_EQ(in.status, 0) << c.options << "\n" << in.err;
+    EXPECT_EQ(ReadAll(dir_ / "accents.dat").substr(4, 8), c.on_file) << c.options;
+    Outcome out = Run(std::string(c.options) + " export accents.dat -l item.layout --format csv");
+    ASSERT_EQ(out.status, 0) << c.options << "\n" << out.err;
+    EXPECT_TRUE(Contains(out.out, "\r\n1,hex:52e96e6520202020,Ann,"))
+        << c.options << "\n" << out.out;
+    fs::remove(dir_ / "accents.dat");
+  }
+}
+
+// q9dos --help and COMMAND --help list the commands and every option.
+TEST_F(Q9dos, HelpListsTheCommandsAndTheirOptions) {
+  const struct {
+    const char* args;
+    std::vector<const char*> listed;
+  } kCases[] = {
+      {"--help",
+       {"\n  info ", "\n  dump ", "\n  export ", "\n  import ", "\n  stat ", "\n  run ",
+        "\n  --driver ", "\n  --mode ", "\n  --owner ", "\n  --options ", "\n  --oem ",
+        "\n  --create-allowed "}},
+      {"info --help", {"the driver's registration record"}},
+      {"dump --help",
+       {"\n  FILE ", "\n  -l,--layout ", "\n  --record-length ", "\n  -f,--format ",
+        "\n  --from ", "\n  -n,--count ", "\n  -c,--columns ", "\n  -b,--backward "}},
+      {"export --help", {"\n  FILE ", "\n  -l,--layout ", "\n  -f,--format ", "\n  -o,--output "}},
+      {"import --help",
+       {"\n  FILE ", "\n  -l,--layout ", "\n  --from ", "\n  -f,--format ", "\n  --append ",
+        "\n  --create "}},
+      {"stat --help", {"\n  FILE ", "\n  -l,--layout ", "\n  --record-length "}},
+      {"run --help", {"\n  SCRIPT ", "\n  --file ", "\n  -l,--layout "}},
+  };
+  for (const auto& c : kCases) {
+    Outcome o = Run(c.args);
+    EXPECT_EQ(o.status, 0) << c.args << "\n" << o.err;
+    EXPECT_EQ(o.err, "") << c.args;
+    for (const char* item : c.listed)
+      EXPECT_TRUE(Contains(o.out, item)) << c.args << ": " << item << "\n" << o.out;
+  }
 }
 
 TEST_F(Q9dos, RunPrintsEachOperationsResult) {
