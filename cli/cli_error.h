@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 class CliError : public std::runtime_error {
  public:
@@ -20,5 +21,14 @@ class CliError : public std::runtime_error {
 
 // "WHAT: error N (meaning)".
 std::string DescribeCliError(const CliError& error);
+
+// The host error for a failed system or file system call on `path`.
+int HostErrorOf(const std::error_code& code, const std::string& path);
+
+// The exception being handled, in the form of DescribeCliError. Exceptions
+// other than CliError get the host error closest to their kind: the errno
+// of a system or file system error, 8 for memory, 31 for anything else.
+// Call it only inside a catch block.
+std::string DescribeCurrentException();
 
 #endif  // Q9_CLI_CLI_ERROR_H_

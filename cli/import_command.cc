@@ -77,7 +77,10 @@ void RunImport(const HostOptions& host, const ImportOptions& options,
   const uint64_t input_size = fs::file_size(options.input, error);
 
   const fs::path target(options.file);
-  const bool exists = fs::exists(target);
+  const bool exists = fs::exists(target, error);
+  if (error)
+    throw CliError(HostErrorOf(error, options.file),
+                   options.file + ": cannot look it up: " + error.message());
   if (!exists && !options.create)
     throw CliError(kErrFileNotFound,
                    options.file + ": no such file (--create makes a new one)");
@@ -120,7 +123,10 @@ void RunImport(const HostOptions& host, const ImportOptions& options,
     progress.Finish(count);
   }
   if (exists) {
-    fs::permissions(work.Path(), fs::status(target).permissions(), error);
+    // The new file keeps the target's permissions when they can be read
+    // and set; otherwise it has the ones it was created with.
+    const fs::file_status status = fs::status(target, error);
+    if (!error) fs::permissions(work.Path(), status.permissions(), error);
   }
   fs::rename(work.Path(), target, error);
   if (error)

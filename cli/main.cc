@@ -110,9 +110,9 @@ int main(int argc, char** argv) {
     if (*import_cmd) RunImport(host, imp, std::cout);
     if (*stat_cmd) RunStat(host, stat_file, stat_record, std::cout);
     if (*run_cmd) RunScript(host, run_file, run_record, script, std::cout);
-  } catch (const CliError& e) {
+  } catch (...) {
     std::cout.flush();
-    std::cerr << "q9dos: " << DescribeCliError(e) << '\n';
+    std::cerr << "q9dos: " << DescribeCurrentException() << '\n';
     return 1;
   }
   std::cout.flush();

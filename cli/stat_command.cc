@@ -1,13 +1,16 @@
 // q9dos stat: the file's size and record count, a short last record, and
 // what the driver answers about the file and its fields (OP_GET_PROP).
+#include <charconv>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/field_codec.h"
 #include "cli/record_source.h"
 #include "cli/table_text.h"
+#include "host/host_errors.h"
 #include "host/opcodes.h"
 
 namespace {
@@ -30,6 +33,19 @@ std::string Property(DosFile* file, int number, int32_t index) {
   return file->Must(OP_GET_PROP, {static_cast<uintptr_t>(index)},
                     {std::to_string(number)})
       .text;
+}
+
+// The file's fields, which the driver answers as decimal text; an empty
+// answer is none.
+int FieldCount(DosFile* file) {
+  const std::string text = Property(file, kPropFieldCount, 0);
+  int count = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, count);
+  if (!text.empty() && (error != std::errc() || stop != end || count < 0))
+    throw CliError(kErrInvalidData, file->Name() + ": the driver's field count \"" + text +
+                                        "\" is not a count");
+  return count;
 }
 
 std::string YesNo(const std::string& flag) { return flag == "1" ? "yes" : "no"; }
@@ -62,7 +78,7 @@ void RunStat(const HostOptions& host, const std::string& name,
       << "may create     " << YesNo(Property(f, kPropMayCreate, 0)) << '\n'
       << "OEM text       " << YesNo(Property(f, kPropOem, 0)) << '\n';
 
-  const int fields = std::stoi("0" + Property(f, kPropFieldCount, 0));
+  const int fields = FieldCount(f);
   out << "fields         " << fields << '\n';
   if (fields == 0) return;
   TextTable table({"#", "NAME", "TYPE", "OFFSET", "SIZE", "ELEMENTS", "MEMBERS",

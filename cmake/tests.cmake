@@ -30,7 +30,9 @@ foreach(dir ${Q9_TEST_DIRS})
   add_executable(${group}_tests ${helpers})
   target_link_libraries(${group}_tests PRIVATE q9test_support GTest::gtest_main)
   if(group STREQUAL "cli")
-    target_link_libraries(cli_tests PRIVATE q9cli_core)
+    # q9cli_core for the codecs; util for forkpty, which runs q9dos on a
+    # pseudo-terminal.
+    target_link_libraries(cli_tests PRIVATE q9cli_core util)
     add_dependencies(cli_tests q9dos)
   endif()
   if(Q9_RUN_TESTS)

@@ -1,114 +1,17 @@
 // Runs the built q9dos on files in a fresh folder and checks its output
 // and exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/cli/q9dos_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-int Lines(const std::string& text) {
-  int n = 0;
-  for (char c : text) n += c == '\n';
-  return n;
-}
-
-// A small layout: 30 bytes with a group, strings, integers and decimals.
-constexpr const char* kLayout =
-    "record ITEM\n"
-    "ID      long\n"
-    "group NAME\n"
-    "  FIRST string(8)\n"
-    "  LAST  zstring(6)\n"
-    "end\n"
-    "PRICE   packed-decimal(7,2)\n"
-    "QTY     ushort\n"
-    "CODE    binary(2) over QTY\n"
-    "RATE    real4\n"
-    "FLAG    byte\n";
-constexpr uint32_t kRecordLength = 4 + 8 + 6 + 4 + 2 + 4 + 1;
-
-constexpr const char* kCsv =
-    "ID,NAME.FIRST,NAME.LAST,PRICE,QTY,RATE,FLAG\r\n"
-    "1,Ann,Lee,12.50,3,0.5,0\r\n"
-    "2,\"Bo, Jr\",Kim,-0.75,65535,0.125,1\r\n"
-    "3,,Ng,99999.99,0,-2,255\r\n";
-
-class Q9dos : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/q9dos-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    WriteAll(dir_ / "item.layout", kLayout);
-    WriteAll(dir_ / "items.csv", kCsv);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs q9dos with `args` (shell words) in the folder.
-  Outcome Run(const std::string& args, const std::string& input = "") {
-    const fs::path in = dir_ / "stdin.txt", out = dir_ / "stdout.txt",
-                   err = dir_ / "stderr.txt";
-    WriteAll(in, input);
-    std::string command = "cd '" + dir_.string() + "' && '" + std::string(Q9_BINARY_DIR) +
-                          "/q9dos' " + args + " <stdin.txt >stdout.txt 2>stderr.txt";
-    int raw = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
-    return outcome;
-  }
-
-  // Imports items.csv into a new items.dat.
-  void MakeItems() {
-    Outcome o = Run("import items.dat --layout item.layout --from items.csv --create");
-    ASSERT_EQ(o.status, 0) << o.err;
-  }
-
-  // Whether the driver serves the file, record and property operations
-  // that these tests use; asked once, by a script on a scratch file.
-  bool DriverServesOperations() {
-    static const bool served = [this] {
-      Outcome o = Run("--create-allowed run --file probe.dat --record-length 4",
-                      "create\nopen\nadd\nrecords\nprop 29458 0\nclose\nremove\n");
-      return o.status == 0 && !Contains(o.out, "error 80");
-    }();
-    return served;
-  }
-
-  fs::path dir_;
-};
-
-// Skips a test while the driver does not serve its operations yet.
-#define REQUIRE_OPERATIONS()                                          \
-  if (!DriverServesOperations())                                      \
-  GTEST_SKIP() << "the driver does not serve the file, record and "  \
-                  "property operations yet"
 
 TEST_F(Q9dos, InfoShowsTheRegistrationRecord) {
   Outcome o = Run("info");
@@ -142,6 +45,32 @@ TEST_F(Q9dos, ImportThenExportGivesTheSameRowsAndImportGivesTheSameBytes) {
   back = Run("import copy2.dat --layout item.layout --from items.jsonl --create");
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(ReadAll(dir_ / "copy2.dat"), ReadAll(dir_ / "items.dat"));
+}
+
+// The shipped example survives an export and an import back byte for byte,
+// through either format, as scripts/demo shows with cmp.
+TEST_F(Q9dos, ExampleFileComesBackByteForByte) {
+  REQUIRE_OPERATIONS();
+  const fs::path examples = fs::path(Q9_SOURCE_DIR) / "examples";
+  fs::copy_file(examples / "customers.dat", dir_ / "customers.dat");
+  fs::copy_file(examples / "customers.layout", dir_ / "customers.layout");
+  const std::string original = ReadAll(dir_ / "customers.dat");
+  ASSERT_EQ(original.size(), 2500u * 150u);
+  for (const char* rows : {"rows.csv", "rows.json"}) {
+    const std::string format = fs::path(rows).extension().string().substr(1);
+    Outcome out = Run("export customers.dat -l customers.layout --format " + format +
+                      " -o " + rows);
+    ASSERT_EQ(out.status, 0) << out.err;
+    Outcome in = Run(std::string("import copy.dat -l customers.layout --create --from ") + rows);
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.out, "imported 2500 records into copy.dat\n");
+    const std::string copy = ReadAll(dir_ / "copy.dat");
+    const auto differ = std::mismatch(original.begin(), original.end(), copy.begin(), copy.end());
+    EXPECT_TRUE(differ.first == original.end() && differ.second == copy.end())
+        << rows << ": copy.dat (" << copy.size() << " bytes) differs from customers.dat at byte "
+        << differ.first - original.begin() + 1;
+    fs::remove(dir_ / "copy.dat");
+  }
 }
 
 TEST_F(Q9dos, ImportAppendsOrReplaces) {
@@ -244,6 +173,92 @@ TEST_F(Q9dos, StatShowsTheDriversViewOfTheFields) {
   EXPECT_TRUE(Contains(o.out, "7  CODE     BINARY(2)            22      2     0                  #6\n")) << o.out;
 }
 
+// What the global options declare, as the driver reports it back.
+TEST_F(Q9dos, StatShowsTheDeclarationTheOptionsMake) {
+  REQUIRE_OPERATIONS();
+  MakeItems();
+  const struct {
+    const char* options;
+    const char* declared;
+  } kCases[] = {
+      {"",
+       "options        (none)\n"
+       "owner          (none)\n"
+       "may create     no\n"
+       "OEM text       no\n"},
+      {"--options /FILEBUFFERS=4 --owner 'Ann Lee' --oem --create-allowed",
+       "options        /FILEBUFFERS=4\n"
+       "owner          Ann Lee\n"
+       "may create     yes\n"
+       "OEM text       yes\n"},
+      {"--owner=clerk --options=/QUICKSCAN=ON",
+       "options        /QUICKSCAN=ON\n"
+       "owner          clerk\n"
+       "may create     no\n"
+       "OEM text       no\n"},
+  };
+  for (const auto& c : kCases) {
+    Outcome o = Run(std::string(c.options) + " stat items.dat -l item.layout");
+    ASSERT_EQ(o.status, 0) << c.options << "\n" << o.err;
+    EXPECT_TRUE(Contains(o.out, c.declared)) << c.options << "\n" << o.out;
+  }
+}
+
+// With --oem the file holds text in the OEM character set and the host's
+// record in the ANSI one: e-acute is 0x82 on file and 0xE9 in the record.
+TEST_F(Q9dos, OemDeclarationConvertsTextOnTheWayInAndOut) {
+  REQUIRE_OPERATIONS();
+  WriteAll(dir_ / "accents.csv", "ID,NAME.FIRST,NAME.LAST\r\n1,hex:52e96e6520202020,Ann\r\n");
+  const struct {
+    const char* options;
+    const char* on_file;  // NAME.FIRST
+  } kCases[] = {
+      {"--oem", "R\x82ne    "},
+      {"", "R\xe9ne    "},
+  };
+  for (const auto& c : kCases) {
+    Outcome in = Run(std::string(c.options) +
+                     " import accents.dat -l item.layout --from accents.csv --create");
+    ASSERT_EQ(in.status, 0) << c.options << "\n" << in.err;
+    EXPECT_EQ(ReadAll(dir_ / "accents.dat").substr(4, 8), c.on_file) << c.options;
+    Outcome out = Run(std::string(c.options) + " export accents.dat -l item.layout --format csv");
+    ASSERT_EQ(out.status, 0) << c.options << "\n" << out.err;
+    EXPECT_TRUE(Contains(out.out, "\r\n1,hex:52e96e6520202020,Ann,"))
+        << c.options << "\n" << out.out;
+    fs::remove(dir_ / "accents.dat");
+  }
+}
+
+// q9dos --help and COMMAND --help list the commands and every option.
+TEST_F(Q9dos, HelpListsTheCommandsAndTheirOptions) {
+  const struct {
+    const char* args;
+    std::vector<const char*> listed;
+  } kCases[] = {
+      {"--help",
+       {"\n  info ", "\n  dump ", "\n  export ", "\n  import ", "\n  stat ", "\n  run ",
+        "\n  --driver ", "\n  --mode ", "\n  --owner ", "\n  --options ", "\n  --oem ",
+        "\n  --create-allowed "}},
+      {"info --help", {"the driver's registration record"}},
+      {"dump --help",
+       {"\n  FILE ", "\n  -l,--layout ", "\n  --record-length ", "\n  -f,--format ",
+        "\n  --from ", "\n  -n,--count ", "\n  -c,--columns ", "\n  -b,--backward "}},
+      {"export --help", {"\n  FILE ", "\n  -l,--layout ", "\n  -f,--format ", "\n  -o,--output "}},
+      {"import --help",
+       {"\n  FILE ", "\n  -l,--layout ", "\n  --from ", "\n  -f,--format ", "\n  --append ",
+        "\n  --create "}},
+      {"stat --help", {"\n  FILE ", "\n  -l,--layout ", "\n  --record-length "}},
+      {"run --help", {"\n  SCRIPT ", "\n  --file ", "\n  -l,--layout "}},
+  };
+  for (const auto& c : kCases) {
+    Outcome o = Run(c.args);
+    EXPECT_EQ(o.status, 0) << c.args << "\n" << o.err;
+    EXPECT_EQ(o.err, "") << c.args;
+    for (const char* item : c.listed)
+      EXPECT_TRUE(Contains(o.out, item)) << c.args << ": " << item << "\n" << o.out;
+  }
+}
+
 TEST_F(Q9dos, RunPrintsEachOperationsResult) {
   REQUIRE_OPERATIONS();
   MakeItems();
@@ -293,6 +308,7 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
   REQUIRE_OPERATIONS();
   MakeItems();
   WriteAll(dir_ / "bad.layout", "ID long\nNAME strng(4)\n");
+  fs::create_symlink("loop.dat", dir_ / "loop.dat");  // a name that cannot be looked up
   const struct {
     const char* args;
     int status;
@@ -312,6 +328,9 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
        "new.dat: no such file (--create makes a new one): error 2 (file not found)"},
       {"import items.dat -l item.layout --from none.csv", 1,
        "none.csv: cannot read it: error 2 (file not found)"},
+      {"import loop.dat -l item.layout --from items.csv --create", 1,
+       "q9dos: loop.dat: cannot look it up: Too many levels of symbolic links: "
+       "error 3 (path not found)"},
       {"dump items.dat -l item.layout --format xml", 2, "error 87 (invalid parameter)"},
       {"frobnicate", 2, "error 87 (invalid parameter)"},
   };
