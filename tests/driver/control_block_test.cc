@@ -171,8 +171,9 @@ TEST_F(ControlBlockTest, NoMemoryForTheBlockFailsTheCallWith8) {
   EXPECT_NE(file_.fcb(), nullptr);
 }
 
-// Every allocation of a creation failed in turn: the call either fails with
-// 8 and leaves no block, or succeeds with the text whose copy failed null.
+// Every allocation of a creation failed in turn: the call fails with 8 and
+// leaves no block (a text that cannot be copied is not passed over as
+// absent); the first run without a fault has every text.
 TEST_F(ControlBlockTest, AllocationFailureSweep) {
   file_.SetOwner("owner");
   file_.SetOptions("options");
@@ -187,13 +188,13 @@ TEST_F(ControlBlockTest, AllocationFailureSweep) {
     ClearAllocationFault();
 
     const int32_t error = DeclFixture::Error();
-    EXPECT_TRUE(error == 0 || error == kErrNotEnoughMemory);
+    EXPECT_EQ(error, faulted ? kErrNotEnoughMemory : 0);
     EXPECT_EQ(file_.fcb() == nullptr, error != 0);
     if (error == 0) {
       const Drv_FCB* fcb = file_.fcb();
-      const int nulls = (fcb->name == nullptr) + (fcb->owner == nullptr) +
-                        (fcb->options == nullptr);
-      EXPECT_EQ(nulls, faulted ? 1 : 0);
+      EXPECT_NE(fcb->name, nullptr);
+      EXPECT_NE(fcb->owner, nullptr);
+      EXPECT_NE(fcb->options, nullptr);
       DestroyFcb(&file_.decl());
     }
     EXPECT_EQ(OutstandingBlocks(), before);
