@@ -78,9 +78,10 @@ class BufferedFile {
   // capacity() bytes fail with error() 0.
   int32_t Read(void* dest, uint32_t count);
   // Writes `count` bytes at the current position. Returns the count the
-  // file took (buffered: all of them) or -1. A buffered write larger than
-  // the buffer flushes the window and goes to the host directly. Bytes that
-  // a flush already wrote are never written again by a later write.
+  // file took or -1. A buffered write that fits the window takes all of
+  // them; one larger than the buffer flushes the window and goes to the
+  // host directly, so the host may take fewer. Bytes that a flush already
+  // wrote are never written again by a later write.
   int32_t Write(const void* src, uint32_t count);
   // Writes a dirty window and empties it. Returns the host's error, or 5
   // when the host took fewer bytes without one. A failed flush keeps the
