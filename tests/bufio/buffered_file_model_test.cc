@@ -46,12 +46,9 @@ constexpr int kStepsPerSequence = 60;
 constexpr uint32_t kMaxCapacity = 24;
 constexpr uint32_t kMaxOffset = 80;
 
-// Emulated targets (qemu-i386, wine) run the same sequences, fewer of them.
-#if defined(_WIN32) || defined(__i386__)
-constexpr int kDefaultSequences = 1000;
-#else
+// Every target, emulated ones (qemu-i386, wine) included, runs the same
+// sequences.
 constexpr int kDefaultSequences = 3000;
-#endif
 
 int EnvOr(const char* name, int fallback) {
   const char* text = std::getenv(name);
