@@ -23,7 +23,14 @@
 //   itself (the same full name, or another name of the same file, such as a
 //   hard link) is refused with kErrAccessDenied (5) and touches nothing. On
 //   Windows full names are compared without regard to case, so a rename
-//   that only changes case is refused as well. Other failures map through
+//   that only changes case is refused as well. A file that any open holds
+//   (of this process or another) is not renamed, and is not replaced as a
+//   copy's target: both answer kErrSharingViolation (32) and touch nothing.
+//   A copy reads its source as an open in mode 0x20 (read, deny write)
+//   would, so a source that another open may write or denies reading is
+//   refused with 32 as well: a copy is never taken of a file in the middle
+//   of being written. Both platforms check these rules themselves, with
+//   their own sharing machinery. Other failures map through
 //   the platform's error table (POSIX: runtime/posix/posix_errors.h): missing
 //   source 2, missing folder 3, no permission 5, disk full 39, and so on; on
 //   POSIX the failed call is also recorded (runtime/os_failure.h).

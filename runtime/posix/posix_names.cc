@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "host/file_services.h"
 #include "host/host_errors.h"
+#include "runtime/open_mode.h"
 #include "runtime/platform_names.h"
 #include "runtime/posix/posix_errors.h"
+#include "runtime/posix/posix_sharing.h"
 
 namespace {
 
@@ -33,6 +36,26 @@ int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
     fd = open(name, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// Claims for `fd` the sharing of an open in `mode`, as an open of the file
+// would: 0, kErrSharingViolation while another open conflicts, or an errno
+// value.
+int ClaimAs(int fd, bool readable, uint32_t mode) {
+  OpenIntent intent;
+  DecodeOpenMode(mode, &intent);
+  const int rc = ClaimSharing(fd, readable, intent);
+  return rc < 0 ? -rc : rc;
+}
+
+// Whether any open, of any process, holds `name`: 0 no, kErrSharingViolation
+// yes, or an errno value. A file this process may not read is not probed.
+int CheckNotOpen(const std::string& name) {
+  const int probe = OpenRetrying(name.c_str(), O_RDONLY);
+  if (probe < 0) return 0;
+  const int rc = CheckUnused(probe);
+  close(probe);
+  return rc < 0 ? -rc : rc;
 }
 
 // Writes all of `data`; false with errno set on failure.
@@ -134,14 +157,31 @@ int PlatformCopyFile(const std::string& from, const std::string& to) {
     close(in);
     return PosixFailure("fstat", from, refused, __LINE__);
   }
-  const int out = OpenRetrying(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+  // The source is read as an open that denies writers would read it, and
+  // the target is cut only once no other open holds it.
+  refused = ClaimAs(in, /*readable=*/true, kAccessRead | kShareDenyWrite);
+  if (refused != 0) {
+    close(in);
+    return refused == kErrSharingViolation
+               ? refused
+               : PosixFailure("fcntl", from, refused, __LINE__);
+  }
+  const int out = OpenRetrying(to.c_str(), O_WRONLY | O_CREAT,
                                info.st_mode & 0777);
   if (out < 0) {
     const int error = errno;
     close(in);
     return PosixFailure("open", to, error, __LINE__);
   }
-  int error = CopyContents(in, out) ? 0 : errno;
+  refused = ClaimAs(out, /*readable=*/false, kAccessWrite | kShareDenyAll);
+  if (refused != 0) {
+    close(out);
+    close(in);
+    return refused == kErrSharingViolation
+               ? refused
+               : PosixFailure("fcntl", to, refused, __LINE__);
+  }
+  int error = ftruncate(out, 0) == 0 && CopyContents(in, out) ? 0 : errno;
   if (close(out) != 0 && error == 0) error = errno;
   close(in);
   if (error == 0) return 0;
@@ -153,6 +193,12 @@ int PlatformRenameFile(const std::string& from, const std::string& to) {
   struct stat info;
   if (lstat(from.c_str(), &info) != 0) {
     return PosixFailure("lstat", from, errno, __LINE__);
+  }
+  // A file that any open holds keeps its name, as on Windows.
+  if (const int busy = CheckNotOpen(from); busy != 0) {
+    return busy == kErrSharingViolation
+               ? busy
+               : PosixFailure("fcntl", from, busy, __LINE__);
   }
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
                 RENAME_NOREPLACE) == 0) {

@@ -65,6 +65,28 @@ bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
   return known;
 }
 
+// Opens `name` with `access`, sharing only `share`, to learn whether other
+// opens allow it: 0 when they do (the handle is left in *held, if given, or
+// closed), kErrSharingViolation when an open conflicts, and for any other
+// failure 0 as well, so that the operation itself meets and reports it.
+int ProbeSharing(const std::string& name, DWORD access, DWORD share,
+                 HANDLE* held = nullptr) {
+  HANDLE handle = CreateFileA(name.c_str(), access, share, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+               ? kErrSharingViolation
+               : 0;
+  }
+  if (held != nullptr) {
+    *held = handle;
+  } else {
+    CloseHandle(handle);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int PlatformFullName(const char* name, std::string* full) {
@@ -91,12 +113,26 @@ bool PlatformSameFile(const std::string& a, const std::string& b) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
+// The sharing rules of names.h are checked here rather than left to
+// CopyFileA and MoveFileExA, whose own checks differ between Windows
+// versions and emulations: the source is held as a reader that denies
+// writers while it is copied, and a target or a renamed file that any open
+// holds is refused.
 int PlatformCopyFile(const std::string& from, const std::string& to) {
-  if (CopyFileA(from.c_str(), to.c_str(), /*bFailIfExists=*/FALSE)) return 0;
-  return Win32NameError(GetLastError());
+  HANDLE source = INVALID_HANDLE_VALUE;
+  if (int busy = ProbeSharing(from, GENERIC_READ, FILE_SHARE_READ, &source)) {
+    return busy;
+  }
+  int result = ProbeSharing(to, GENERIC_WRITE, 0);
+  if (result == 0 && !CopyFileA(from.c_str(), to.c_str(), FALSE)) {
+    result = Win32NameError(GetLastError());
+  }
+  if (source != INVALID_HANDLE_VALUE) CloseHandle(source);
+  return result;
 }
 
 int PlatformRenameFile(const std::string& from, const std::string& to) {
+  if (int busy = ProbeSharing(from, GENERIC_READ, 0)) return busy;
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED)) return 0;
   return Win32NameError(GetLastError());
 }

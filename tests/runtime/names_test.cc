@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "host/file_services.h"
 #include "host/host_errors.h"
 
 namespace {
@@ -129,6 +130,47 @@ TEST_F(NamesTest, OntoItselfIsRefusedAndTouchesNothing) {
         << mode;
     EXPECT_EQ(Read(At("self.dat")), "keep me") << mode;
   }
+}
+
+// A file that is open keeps its name and, as a copy's target, its bytes;
+// as a copy's source it is read the way an open that denies writers reads
+// it, so a file that someone may be writing, or that denies reading, is not
+// copied.
+TEST_F(NamesTest, OpenFilesKeepTheirNameAndAreCopiedOnlyWhenStill) {
+  const struct {
+    uint32_t mode;
+    bool copied_from;
+  } kCases[] = {
+      {0x00, true},  {0x20, true},  {0x40, true},  {0x02, false},
+      {0x42, false}, {0x12, false}, {0x10, false}, {0x30, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "open in mode 0x" << std::hex << c.mode);
+    Write(At("open.dat"), "held");
+    Write(At("other.dat"), "other");
+    uint32_t handle = 0;
+    ASSERT_EQ(__OsOpenFile(At("open.dat").c_str(), &handle, c.mode), kErrNone);
+
+    EXPECT_EQ(drv_CopyOrRenameFile(At("open.dat").c_str(),
+                                   At("moved.dat").c_str(), kRenameFile),
+              kErrSharingViolation);
+    EXPECT_EQ(drv_CopyOrRenameFile(At("other.dat").c_str(),
+                                   At("open.dat").c_str(), kCopyFile),
+              kErrSharingViolation);
+    EXPECT_EQ(drv_CopyOrRenameFile(At("open.dat").c_str(),
+                                   At("copy.dat").c_str(), kCopyFile),
+              c.copied_from ? kErrNone : kErrSharingViolation);
+    EXPECT_FALSE(fs::exists(At("moved.dat")));
+    EXPECT_EQ(fs::exists(At("copy.dat")), c.copied_from);
+
+    EXPECT_EQ(__OsCloseFile(handle), kErrNone);
+    EXPECT_EQ(Read(At("open.dat")), "held");  // Windows: not while it is open
+    fs::remove(At("copy.dat"));
+  }
+  EXPECT_EQ(drv_CopyOrRenameFile(At("open.dat").c_str(),
+                                 At("moved.dat").c_str(), kRenameFile),
+            kErrNone)
+      << "free once closed";
 }
 
 TEST_F(NamesTest, FailuresMapToHostNumbers) {
