@@ -13,8 +13,13 @@ if(WIN32)
   set_target_properties(q9runx PROPERTIES PREFIX "" OUTPUT_NAME q9runx)
 else()
   target_link_libraries(q9runx PRIVATE ${CMAKE_DL_LIBS} pthread)
+  # The profile reader parses with libinih (Debian's libinih-dev; for i386
+  # its multiarch build, found through CMAKE_LIBRARY_ARCHITECTURE).
+  find_path(Q9_INIH_INCLUDE ini.h REQUIRED)
+  find_library(Q9_INIH_LIBRARY inih REQUIRED)
+  target_include_directories(q9runx SYSTEM PRIVATE ${Q9_INIH_INCLUDE})
+  target_link_libraries(q9runx PRIVATE ${Q9_INIH_LIBRARY})
 endif()
-find_path(Q9_INIH_INCLUDE ini.h)
 # The runtime keeps per-thread state (error state, string stack, bookkeeping
 # log) that every driver call touches several times. TLS descriptors make
 # each access a short call instead of __tls_get_addr, and still work when the

@@ -46,6 +46,25 @@ foreach(dir ${Q9_TEST_DIRS})
   endif()
 endforeach()
 
+# Stand-in driver libraries that the loader's tests load, one per fault of
+# the registration record (tests/loader/fake_driver): fake_driver_NAME.so or
+# .dll beside the test programs.
+if(TARGET loader_tests)
+  foreach(variant fits=kNone empty_name=kEmptyName
+                  unterminated_name=kUnterminatedName wrong_entry=kWrongEntry
+                  other_width=kOtherWidth fcb_layout=kFcbLayout
+                  no_lists=kNoLists)
+    string(REPLACE "=" ";" variant ${variant})
+    list(GET variant 0 name)
+    list(GET variant 1 fault)
+    add_library(fake_driver_${name} SHARED
+                ${PROJECT_SOURCE_DIR}/tests/loader/fake_driver/fake_driver.cc)
+    target_compile_definitions(fake_driver_${name} PRIVATE Q9_FAKE_FAULT=${fault})
+    set_target_properties(fake_driver_${name} PROPERTIES PREFIX "")
+    add_dependencies(loader_tests fake_driver_${name})
+  endforeach()
+endif()
+
 # Checks that run on the build machine whatever the target (export tables).
 file(GLOB Q9_HOST_CHECKS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/checks/*.cmake)
 foreach(check ${Q9_HOST_CHECKS})

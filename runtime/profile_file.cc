@@ -41,40 +41,23 @@ ProfileSection* Section(Profile* profile, const std::string& name) {
   return &profile->sections.back();
 }
 
-void AddEntry(ProfileSection* section, const std::string& key,
-              const std::string& value) {
-  for (const auto& entry : section->entries) {
-    if (SameName(entry.first, key)) return;
-  }
-  section->entries.emplace_back(key, value);
-}
-
 }  // namespace
 
-Profile ParseProfile(const std::string& text) {
-  Profile profile;
-  ProfileSection* current = nullptr;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = Trimmed(text.substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line[0] == '[') {
-      const size_t close = line.find(']');
-      if (close != std::string::npos) {
-        current = Section(&profile, Trimmed(line.substr(1, close - 1)));
-      }
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (current == nullptr || equals == std::string::npos) continue;
-    const std::string key = Trimmed(line.substr(0, equals));
-    if (key.empty()) continue;
-    AddEntry(current, key, Unquoted(Trimmed(line.substr(equals + 1))));
+void AddProfileSection(Profile* profile, const std::string& name) {
+  const std::string trimmed = Trimmed(name);
+  if (!trimmed.empty()) Section(profile, trimmed);
+}
+
+void AddProfileEntry(Profile* profile, const std::string& section,
+                     const std::string& key, const std::string& value) {
+  const std::string section_name = Trimmed(section);
+  const std::string key_name = Trimmed(key);
+  if (section_name.empty() || key_name.empty()) return;
+  ProfileSection* found = Section(profile, section_name);
+  for (const auto& entry : found->entries) {
+    if (SameName(entry.first, key_name)) return;
   }
-  return profile;
+  found->entries.emplace_back(key_name, Unquoted(Trimmed(value)));
 }
 
 const ProfileSection* FindProfileSection(const Profile& profile,

@@ -3,15 +3,22 @@
 // operating system's error.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <grp.h>
+#include <unistd.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "host/file_services.h"
 #include "host/host_errors.h"
 #include "runtime/os_failure.h"
 #include "tests/files/file_backend.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -71,23 +78,61 @@ TEST_F(PlatformFiles, FailuresRecordTheOsError) {
   EXPECT_GT(failure.line, 0);
 }
 
+#if !defined(_WIN32)
+// Runs `body` in a forked child that the file permissions bind: as root,
+// which may write any file, the child first becomes user and group 65534
+// (nobody). Answers what `body` returned, or -1 when the rights could not be
+// given up.
+int WithoutRootRights(const std::function<int()>& body) {
+  constexpr uid_t kNobody = 65534;
+  return InChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 ||
+                           setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      return -1;
+    }
+    return body();
+  });
+}
+#endif
+
 TEST_F(PlatformFiles, ReadOnlyFileRefusesWriteAccess) {
+  namespace fs = std::filesystem;
   const auto path = files_.folder() / "A.DAT";
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::group_read |
-                                         std::filesystem::perms::others_read);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read |
+                            fs::perms::others_read);
+  const uint32_t kModes[] = {0x42, 0x41, 0x40};
+  // The answers to the three opens, one byte each.
+  const auto open_all = [&] {
+    int answers = 0;
+    for (uint32_t mode : kModes) {
+      uint32_t h = 0;
+      const int rc = __OsOpenFile(Path("A.DAT").c_str(), &h, mode);
+      if (rc == kErrNone) __OsCloseFile(h);
+      answers = answers << 8 | (rc & 0xFF);
+    }
+    return answers;
+  };
+#if defined(_WIN32)
   if (std::ofstream(path, std::ios::app)) {
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    GTEST_SKIP() << "this process may write read-only files (running as "
-                    "root?), so permissions cannot be tested";
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    GTEST_SKIP() << "this process may write read-only files, so permissions "
+                    "cannot be tested";
   }
-  uint32_t h = 0;
-  EXPECT_EQ(Open("A.DAT", 0x42, &h), kErrAccessDenied);
-  EXPECT_EQ(Open("A.DAT", 0x41, &h), kErrAccessDenied);
-  EXPECT_EQ(Open("A.DAT", 0x40, &h), kErrNone);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add);
+  const int answers = open_all();
+#else
+  // The child of a process running as root must still reach the file.
+  fs::permissions(files_.folder(),
+                  fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::add);
+  const int answers = WithoutRootRights(open_all);
+  ASSERT_NE(answers, -1) << "could not give up root's rights";
+#endif
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+  const int kExpected[] = {kErrAccessDenied, kErrAccessDenied, kErrNone};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(answers >> (8 * (2 - i)) & 0xFF, kExpected[i])
+        << "open mode 0x" << std::hex << kModes[i];
+  }
 }
 
 // A file of 4 GiB or more: its length cannot be told in 32 bits, and no

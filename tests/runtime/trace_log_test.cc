@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <string>
 
@@ -13,66 +11,11 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/file_services_table.h"
+#include "runtime/memory/memory_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Plain stdio files, used only while the platform's own file services
-// cannot create a file (they are still being built on this branch).
-namespace stdio_files {
-std::map<uint32_t, std::FILE*> g_files;
-uint32_t g_next = 1;
-
-uint32_t Keep(std::FILE* file) {
-  g_files[g_next] = file;
-  return g_next++;
-}
-std::FILE* Find(uint32_t handle) {
-  auto found = g_files.find(handle);
-  return found == g_files.end() ? nullptr : found->second;
-}
-int Open(const char* name, uint32_t* handle, uint32_t) {
-  std::FILE* file = std::fopen(name, "r+b");
-  if (file == nullptr) return fs::exists(name) ? kErrAccessDenied : kErrFileNotFound;
-  *handle = Keep(file);
-  return 0;
-}
-int Create(const char* name, uint32_t* handle, uint32_t) {
-  std::FILE* file = std::fopen(name, "w+b");
-  if (file == nullptr) return kErrPathNotFound;
-  *handle = Keep(file);
-  return 0;
-}
-int Close(uint32_t handle) {
-  std::FILE* file = Find(handle);
-  if (file == nullptr) return kErrInvalidHandle;
-  g_files.erase(handle);
-  return std::fclose(file) == 0 ? 0 : kErrWriteFault;
-}
-int Write(uint32_t handle, uint32_t count, const void* buf, uint32_t* put) {
-  std::FILE* file = Find(handle);
-  if (file == nullptr) return kErrInvalidHandle;
-  *put = static_cast<uint32_t>(std::fwrite(buf, 1, count, file));
-  return *put == count ? 0 : kErrWriteFault;
-}
-int Seek(uint32_t handle, uint32_t offset, uint32_t origin) {
-  std::FILE* file = Find(handle);
-  if (file == nullptr) return kErrInvalidHandle;
-  const int whence = origin == kSeekFromEnd ? SEEK_END
-                     : origin == kSeekFromCurrent ? SEEK_CUR : SEEK_SET;
-  const long where = origin == kSeekFromStart
-                         ? static_cast<long>(offset)
-                         : static_cast<long>(static_cast<int32_t>(offset));
-  return std::fseek(file, where, whence) == 0 ? 0 : kErrInvalidParameter;
-}
-template <typename... A>
-int Unused(A...) { return kErrNotSupported; }
-
-const FileServices kTable = {
-    sizeof(FileServices), Open, Create, Close, Unused, Write, Seek, Unused,
-    Unused, Unused, Unused, Unused, Unused, Unused};
-}  // namespace stdio_files
 
 TraceStamp FixedStamp() {
   TraceStamp stamp{};
@@ -153,16 +96,7 @@ class TraceLogTest : public ::testing::Test {
                "_" + std::to_string(++serial));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    // The platform's services when they can make a file, stdio otherwise.
-    const FileServices* platform = PlatformFileServices();
-    uint32_t probe = 0;
-    const std::string probe_name = (folder_ / "probe").string();
-    if (platform->create(probe_name.c_str(), &probe, 0) == 0) {
-      platform->close(probe);
-      previous_ = SetFileServices(platform);
-    } else {
-      previous_ = SetFileServices(&stdio_files::kTable);
-    }
+    previous_ = SetFileServices(PlatformFileServices());
     log_name_ = (folder_ / "DOS.LOG").string();
     name_ = "/data/x.dat";
     fcb_.name = name_.data();
@@ -228,6 +162,58 @@ TEST_F(TraceLogTest, NothingWrittenWhenThereIsNowhereToWrite) {
   drv_TraceOp(&fcb_, nullptr, "DOS", OP_OPEN, 0, 0);
   EXPECT_FALSE(fs::exists(log_name_));
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+// Another writer holds the log with a sharing mode that denies writers: the
+// open is refused with 32, tried kTraceOpenAttempts times, and the log is
+// neither created anew nor cut.
+TEST_F(TraceLogTest, GivesUpWhileAnotherWriterHoldsTheLog) {
+  std::ofstream(log_name_, std::ios::binary) << "earlier line\r\n";
+  uint32_t holder = 0;
+  ASSERT_EQ(__OsOpenFile(log_name_.c_str(), &holder,
+                         kAccessReadWrite | kShareDenyWrite),
+            0);
+  drv_TraceOp(&fcb_, nullptr, "DOS", OP_OPEN, 0, 0);
+  EXPECT_EQ(Log(), "earlier line\r\n");
+  ASSERT_EQ(__OsCloseFile(holder), 0);
+  drv_TraceOp(&fcb_, nullptr, "DOS", OP_CLOSE, 0, 0);
+  EXPECT_NE(Log().find("OP_CLOSE(7)"), std::string::npos) << Log();
+}
+
+TEST(TraceLogRetry, RetriesOnlyWhileAnotherWriterHoldsTheLog) {
+  const struct {
+    const char* what;
+    int error;      // the answer of a refused open
+    int refusals;   // opens refused before the log is free
+    int opens;      // opens the trace tries
+    bool written;
+  } kCases[] = {
+      {"held for two attempts", kErrSharingViolation, 2, kTraceOpenAttempts,
+       true},
+      {"held throughout", kErrSharingViolation, 100, kTraceOpenAttempts,
+       false},
+      {"access denied", kErrAccessDenied, 100, 1, false},
+  };
+  for (const auto& c : kCases) {
+    MemoryFiles files;
+    files.Put("DOS.LOG", "earlier\r\n");
+    ScopedFileServices use(files);
+    int refused = 0;
+    FaultPlan refusal(FileService::kOpen, 1, /*keep_failing=*/true, c.error);
+    refusal.match = [&](const MemoryCall&) { return refused++ < c.refusals; };
+    files.Fail(refusal);
+    char log[] = "DOS.LOG";
+    Drv_FCB fcb{};
+    fcb.trace_name = log;
+    drv_TraceOp(&fcb, nullptr, "DOS", OP_OPEN, 0, 0);
+    EXPECT_EQ(files.Count(FileService::kOpen), c.opens) << c.what;
+    EXPECT_EQ(files.Count(FileService::kCreate), 0) << c.what;
+    EXPECT_EQ(files.OpenHandles(), 0) << c.what;
+    const std::string bytes = files.Get("DOS.LOG").value_or("");
+    EXPECT_EQ(bytes.rfind("earlier\r\n", 0), 0u) << c.what;
+    EXPECT_EQ(bytes.find("OP_OPEN(25)") != std::string::npos, c.written)
+        << c.what << ": " << bytes;
+  }
 }
 
 }  // namespace
