@@ -82,17 +82,17 @@ const FaultPlan* Decide(MemoryFilesState& s, const MemoryCall& call) {
   return nullptr;
 }
 
-// Runs one call: decides a fault, performs `body` (given the fault, or null)
-// and logs the result.
+// Runs one call: decides a fault, performs `body` (given the fault, or null,
+// and the log entry to complete) and logs the result.
 template <typename Body>
 int Serve(MemoryCall call, Body body) {
   std::lock_guard<std::mutex> guard(g_mutex);
   if (g_active == nullptr) return kErrGeneralFailure;
   MemoryFilesState& s = *g_active;
   const FaultPlan* fault = Decide(s, call);
-  call.result = body(s, fault, &call.done);
-  s.calls.push_back(call);
-  return call.result;
+  call.result = body(s, fault, call);
+  s.calls.push_back(std::move(call));
+  return s.calls.back().result;
 }
 
 bool FailsOutright(const FaultPlan* fault) {
@@ -102,11 +102,11 @@ bool FailsOutright(const FaultPlan* fault) {
 int MemOpen(const char* name, uint32_t* handle, uint32_t mode) {
   MemoryCall call = Call(FileService::kOpen, 0, name, mode);
   return Serve(call, [&](MemoryFilesState& s, const FaultPlan* f,
-                         uint32_t* done) {
+                         MemoryCall& logged) {
     if (FailsOutright(f)) return f->error;
     int rc = s.store.Open(name, mode, handle);
     if (rc == kErrNone) {
-      *done = *handle;
+      logged.done = *handle;
       s.handle_names[*handle] = name;
     }
     return rc;
@@ -116,11 +116,11 @@ int MemOpen(const char* name, uint32_t* handle, uint32_t mode) {
 int MemCreate(const char* name, uint32_t* handle, uint32_t attributes) {
   MemoryCall call = Call(FileService::kCreate, 0, name, attributes);
   return Serve(call, [&](MemoryFilesState& s, const FaultPlan* f,
-                         uint32_t* done) {
+                         MemoryCall& logged) {
     if (FailsOutright(f)) return f->error;
     int rc = s.store.Create(name, handle);
     if (rc == kErrNone) {
-      *done = *handle;
+      logged.done = *handle;
       s.handle_names[*handle] = name;
     }
     return rc;
@@ -129,7 +129,7 @@ int MemCreate(const char* name, uint32_t* handle, uint32_t attributes) {
 
 int MemClose(uint32_t handle) {
   return Serve(Call(FileService::kClose, handle, nullptr),
-               [&](MemoryFilesState& s, const FaultPlan* f, uint32_t*) {
+               [&](MemoryFilesState& s, const FaultPlan* f, MemoryCall&) {
                  s.handle_names.erase(handle);
                  int rc = s.store.Close(handle);
                  return FailsOutright(f) && rc == kErrNone ? f->error : rc;
@@ -138,7 +138,8 @@ int MemClose(uint32_t handle) {
 
 int MemRead(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
   return Serve(Call(FileService::kRead, handle, nullptr, count),
-               [&](MemoryFilesState& s, const FaultPlan* f, uint32_t* done) {
+               [&](MemoryFilesState& s, const FaultPlan* f,
+                   MemoryCall& logged) {
     if (FailsOutright(f)) {
       if (got != nullptr) *got = 0;
       return f->error;
@@ -152,21 +153,28 @@ int MemRead(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
       *got = 0;
       return f->error;
     }
-    if (rc == kErrNone) *done = *got;
+    if (rc == kErrNone) logged.done = *got;
     return rc;
   });
 }
 
 int MemWrite(uint32_t handle, uint32_t count, const void* buf, uint32_t* put) {
   return Serve(Call(FileService::kWrite, handle, nullptr, count),
-               [&](MemoryFilesState& s, const FaultPlan* f, uint32_t* done) {
+               [&](MemoryFilesState& s, const FaultPlan* f,
+                   MemoryCall& logged) {
     if (FailsOutright(f)) {
       if (put != nullptr) *put = 0;
       return f->error;
     }
     const uint32_t limit = f && f->short_count ? *f->short_count : kNoLimit;
+    uint32_t before = 0;
+    s.store.GetPos(handle, &before);
+    logged.at = before;
     int rc = s.store.Write(handle, count, buf, limit, put);
-    if (put != nullptr) *done = *put;
+    if (put != nullptr) {
+      logged.done = *put;
+      if (*put != 0) logged.data.assign(static_cast<const char*>(buf), *put);
+    }
     if (rc == kErrNone && f != nullptr && f->error != 0) return f->error;
     return rc;
   });
@@ -178,31 +186,32 @@ template <typename Op>
 int Simple(FileService service, uint32_t handle, uint32_t a, uint32_t b,
            Op op) {
   return Serve(Call(service, handle, nullptr, a, b),
-               [&](MemoryFilesState& s, const FaultPlan* f, uint32_t* done) {
+               [&](MemoryFilesState& s, const FaultPlan* f,
+                   MemoryCall& logged) {
                  if (FailsOutright(f)) return f->error;
-                 return op(s.store, done);
+                 return op(s.store, logged);
                });
 }
 
 int MemSeek(uint32_t handle, uint32_t offset, uint32_t origin) {
   return Simple(FileService::kSeek, handle, offset, origin,
-                [&](MemoryStore& store, uint32_t* done) {
+                [&](MemoryStore& store, MemoryCall& logged) {
                   int rc = store.Seek(handle, offset, origin);
-                  store.GetPos(handle, done);
+                  store.GetPos(handle, &logged.done);
                   return rc;
                 });
 }
 
 int MemCommit(uint32_t handle) {
   return Simple(FileService::kCommit, handle, 0, 0,
-                [&](MemoryStore& store, uint32_t*) {
+                [&](MemoryStore& store, MemoryCall&) {
                   return store.Commit(handle);
                 });
 }
 
 int MemRemove(const char* name) {
   MemoryCall call = Call(FileService::kRemove, 0, name);
-  return Serve(call, [&](MemoryFilesState& s, const FaultPlan* f, uint32_t*) {
+  return Serve(call, [&](MemoryFilesState& s, const FaultPlan* f, MemoryCall&) {
     if (FailsOutright(f)) return f->error;
     return s.store.Remove(name);
   });
@@ -210,39 +219,42 @@ int MemRemove(const char* name) {
 
 int MemTruncate(uint32_t handle) {
   return Simple(FileService::kTruncate, handle, 0, 0,
-                [&](MemoryStore& store, uint32_t*) {
+                [&](MemoryStore& store, MemoryCall& logged) {
+                  uint32_t before = 0;
+                  store.GetPos(handle, &before);
+                  logged.at = before;
                   return store.Truncate(handle);
                 });
 }
 
 int MemGetPos(uint32_t handle, uint32_t* pos) {
   return Simple(FileService::kGetPos, handle, 0, 0,
-                [&](MemoryStore& store, uint32_t* done) {
+                [&](MemoryStore& store, MemoryCall& logged) {
                   int rc = store.GetPos(handle, pos);
-                  if (pos != nullptr) *done = *pos;
+                  if (pos != nullptr) logged.done = *pos;
                   return rc;
                 });
 }
 
 int MemGetLen(uint32_t handle, uint32_t* len) {
   return Simple(FileService::kGetLen, handle, 0, 0,
-                [&](MemoryStore& store, uint32_t* done) {
+                [&](MemoryStore& store, MemoryCall& logged) {
                   int rc = store.GetLen(handle, len);
-                  if (len != nullptr) *done = *len;
+                  if (len != nullptr) logged.done = *len;
                   return rc;
                 });
 }
 
 int MemLock(uint32_t handle, uint32_t offset, uint32_t length) {
   return Simple(FileService::kLock, handle, offset, length,
-                [&](MemoryStore& store, uint32_t*) {
+                [&](MemoryStore& store, MemoryCall&) {
                   return store.LockRange(handle, offset, length);
                 });
 }
 
 int MemUnlock(uint32_t handle, uint32_t offset, uint32_t length) {
   return Simple(FileService::kUnlock, handle, offset, length,
-                [&](MemoryStore& store, uint32_t*) {
+                [&](MemoryStore& store, MemoryCall&) {
                   return store.UnlockRange(handle, offset, length);
                 });
 }

@@ -33,6 +33,11 @@ struct MemoryCall {
   uint32_t b = 0;       // origin, lock length
   uint32_t done = 0;    // bytes read or written, handle opened, position
   int result = 0;
+  // Writes and truncates: the handle's position before the call; writes:
+  // the bytes they transferred. With them the log replays the file's
+  // changes.
+  uint64_t at = 0;
+  std::string data;
 };
 
 // When and how calls fail. A plan matches calls of `service` (any service

@@ -60,6 +60,34 @@ TEST_F(MemoryFilesTest, LogsEveryCallWithArgumentsAndResult) {
   EXPECT_EQ(files_.Count(FileService::kClose), 0);
 }
 
+// Writes and truncates log where they acted and what a write transferred,
+// so that the log replays the file's changes; a torn write logs the part it
+// wrote, a write that failed outright nothing.
+TEST_F(MemoryFilesTest, LogsWhereWritesAndTruncatesActed) {
+  uint32_t h = Open();
+  uint32_t put = 0;
+  EXPECT_EQ(__OsSeekFile(h, 3, kSeekFromStart), kErrNone);
+  EXPECT_EQ(__OsWriteFile(h, 2, "ab", &put), kErrNone);
+  FaultPlan torn(FileService::kWrite, 1, false, kErrWriteFault);
+  torn.short_count = 1;
+  files_.Fail(torn);
+  EXPECT_EQ(__OsWriteFile(h, 3, "XYZ", &put), kErrWriteFault);
+  files_.Fail({FileService::kWrite, 1, false, kErrWriteFault});
+  EXPECT_EQ(__OsWriteFile(h, 3, "PQR", &put), kErrWriteFault);
+  EXPECT_EQ(__OsFileTruncate(h), kErrNone);
+  EXPECT_EQ(files_.Get("A.DAT"), "012abX");
+
+  const auto& calls = files_.Calls();
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[2].at, 3u);
+  EXPECT_EQ(calls[2].data, "ab");
+  EXPECT_EQ(calls[3].at, 5u);
+  EXPECT_EQ(calls[3].data, "X");
+  EXPECT_EQ(calls[4].data, "");
+  EXPECT_EQ(calls[5].service, FileService::kTruncate);
+  EXPECT_EQ(calls[5].at, 6u);
+}
+
 TEST_F(MemoryFilesTest, StoreIsVisibleFromOutside) {
   uint32_t h = 0;
   ASSERT_EQ(__OsCreateFile("B.DAT", &h, 0), kErrNone);

@@ -21,6 +21,7 @@
 #include "host/opcodes.h"
 #include "tests/files/file_backend.h"
 #include "tests/recops/record_file.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -53,20 +54,6 @@ class Signal {
   int fds_[2] = {-1, -1};
 };
 
-// Runs `body` in a child process; its result becomes the exit status.
-pid_t Spawn(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  return pid;
-}
-
-// The child's exit status, or -1 when it did not exit normally.
-int Join(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 class LockingProcessTest : public ::testing::Test {
  protected:
   LockingProcessTest() { files_.Put("SHARED.DAT", "ABCDEFGHIJKLMNOPQRSTUVWXY"); }
@@ -76,7 +63,7 @@ class LockingProcessTest : public ::testing::Test {
   // just before it unlocks. With `release` null it holds until killed.
   pid_t SpawnHolder(Signal& locked, Signal* release) {
     const std::string path = Path();
-    return Spawn([&locked, release, path] {
+    return StartChild([&locked, release, path] {
       RecordFile f(path, 10);
       if (f.Open(kModeShared) != 0) return 1;
       if (f.Call(OP_LOCK).error != 0) return 2;
@@ -110,7 +97,7 @@ TEST_F(LockingProcessTest, LockWaitsUntilTheOtherProcessReleases) {
   EXPECT_TRUE(locked.Arrived()) << "granted only after the child let go";
   EXPECT_EQ(Field(f.Fcb()->lock_depth), 1);
   releaser.join();
-  EXPECT_EQ(Join(child), 0);
+  EXPECT_EQ(JoinChild(child), 0);
   EXPECT_EQ(f.Call(OP_UNLOCK).error, 0);
 }
 
@@ -136,7 +123,7 @@ TEST_F(LockingProcessTest, LockWaitHonoursItsLimit) {
   EXPECT_TRUE(locked.Arrived());
   EXPECT_EQ(Field(f.Fcb()->lock_depth), 1);
   releaser.join();
-  EXPECT_EQ(Join(child), 0);
+  EXPECT_EQ(JoinChild(child), 0);
 }
 
 TEST_F(LockingProcessTest, SharedWriteFailsAtOnceWhileAnotherProcessLocks) {
@@ -151,7 +138,7 @@ TEST_F(LockingProcessTest, SharedWriteFailsAtOnceWhileAnotherProcessLocks) {
   EXPECT_EQ(f.Call(OP_PUT_POS, {1}).error, kErrAccessDenied);
   EXPECT_EQ(Field(f.Fcb()->lock_depth), 0);
   release.Send('u');
-  EXPECT_EQ(Join(child), 0);
+  EXPECT_EQ(JoinChild(child), 0);
   EXPECT_EQ(f.Call(OP_ADD).error, 0) << "the lock is free again";
   f.Close();
   EXPECT_EQ(files_.Get("SHARED.DAT"),
@@ -166,7 +153,7 @@ TEST_F(LockingProcessTest, AKilledHolderReleasesTheLock) {
   ASSERT_EQ(f.Open(kModeShared), 0);
   EXPECT_EQ(f.Call(OP_LOCK_WAIT, {0}).error, kErrSharingViolation);
   kill(child, SIGKILL);
-  EXPECT_EQ(Join(child), -1);
+  EXPECT_EQ(JoinChild(child), -1);
   EXPECT_EQ(f.Call(OP_LOCK_WAIT, {5}).error, 0);
   EXPECT_EQ(f.Call(OP_UNLOCK).error, 0);
 }
@@ -183,7 +170,7 @@ TEST_F(LockingProcessTest, ConcurrentAppendsLoseAndTearNothing) {
 
   std::vector<pid_t> children;
   for (int p = 0; p < kProcesses; ++p) {
-    children.push_back(Spawn([p, path] {
+    children.push_back(StartChild([p, path] {
       RecordFile f(path, kRecordLen);
       if (f.Open(kModeShared) != 0) return 1;
       const bool own_lock = p >= 2;
@@ -203,7 +190,7 @@ TEST_F(LockingProcessTest, ConcurrentAppendsLoseAndTearNothing) {
       return 0;
     }));
   }
-  for (pid_t child : children) EXPECT_EQ(Join(child), 0);
+  for (pid_t child : children) EXPECT_EQ(JoinChild(child), 0);
 
   const std::string bytes = files_.Get("SHARED.DAT").value_or("");
   ASSERT_EQ(bytes.size(), size_t{kProcesses} * kRecordsEach * kRecordLen);

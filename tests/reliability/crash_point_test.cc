@@ -1,35 +1,46 @@
 // The "process" stops after the k-th file-service call of a write-heavy
 // scenario, for every k: nothing it did afterwards reaches the file, and its
 // driver state is dropped without a close. The file it leaves must hold
-// every byte that a successful OP_FLUSH or OP_CLOSE acknowledged, and
-// nothing that no step wrote.
+// every byte that a successful OP_FLUSH or OP_CLOSE acknowledged, where
+// writes go straight to the host every byte of every finished step, and
+// nothing that no step wrote; a program must read it back as it is. Power
+// cuts at the same point (the file at its last commit plus a random prefix
+// of the later changes, from a fixed seed) must keep every byte a commit
+// promised.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 #include "tests/reliability/harness.h"
 
 namespace {
 
+constexpr uint32_t kSeed = 20261212;
+constexpr int kPowerCutsPerPoint = 4;
+
 TEST(CrashPoints, AcknowledgedBytesSurviveAStopAtEveryCall) {
+  std::mt19937 random(kSeed);
   int points = 0;
   int passed = 0;
+  int power_cuts = 0;
   for (const Scenario& scenario : Corpus()) {
     if (!scenario.write_heavy) continue;
     for (int k = 0; k < 400; ++k) {
-      bool reached = false;
-      const std::string failure = RunCrashPoint(scenario, k, &reached);
-      if (!reached) break;
+      const CrashPoint point =
+          RunCrashPoint(scenario, k, random, kPowerCutsPerPoint);
+      if (!point.reached) break;
       ++points;
-      if (failure.empty()) {
+      power_cuts += point.reverts;
+      if (point.failure.empty()) {
         ++passed;
       } else {
-        ADD_FAILURE() << scenario.name << ", stop after call " << k << ": "
-                      << failure;
+        ADD_FAILURE() << scenario.name << ": " << point.failure;
       }
     }
   }
-  std::printf("crash points: %d points, %d passed\n", points, passed);
+  std::printf("crash points: %d points, %d passed; %d power cuts (seed %u)\n",
+              points, passed, power_cuts, kSeed);
   EXPECT_GT(points, 0);
 }
 

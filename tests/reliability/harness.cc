@@ -11,6 +11,8 @@
 #include "runtime/allocator.h"
 #include "runtime/host_api.h"
 #include "tests/recops/record_file.h"
+#include "tests/reliability/crash_checks.h"
+#include "tests/reliability/file_history.h"
 #include "tests/support/decl_fixture.h"
 
 namespace {
@@ -55,21 +57,6 @@ bool ReturnsValue(int32_t op) {
   return op == OP_POINTER || op == OP_BYTES || op == OP_RECORDS;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      text.push_back(static_cast<char>(c));
-    } else {
-      text += "\\x";
-      text.push_back(kDigits[c >> 4]);
-      text.push_back(kDigits[c & 15]);
-    }
-  }
-  return text;
-}
-
 class Runner {
  public:
   Runner(const Scenario& scenario, MemoryFiles& files)
@@ -85,15 +72,17 @@ class Runner {
                                          scenario.record_len, cleared);
   }
 
-  // Runs every step; returns the first disagreement the faults do not
+  // Runs every step, or with `until_fault` the steps up to the first in
+  // which a fault fired; returns the first disagreement the faults do not
   // explain, or "".
-  std::string RunSteps(int fault_error) {
+  std::string RunSteps(int fault_error, bool until_fault = false) {
     for (size_t i = 0; i < scenario_.steps.size(); ++i) {
       const std::string why = RunStep(scenario_.steps[i], fault_error);
       if (!why.empty()) {
         return "step " + std::to_string(i + 1) + " " +
                Describe(scenario_.steps[i]) + ": " + why;
       }
+      if (until_fault && files_.FaultsFired() > 0) break;
     }
     return "";
   }
@@ -146,6 +135,7 @@ class Runner {
     const std::string why = Disagreement(step, r, m);
     if (why.empty()) {
       NoteFailedUnlocks(first_call);
+      NoteCloseCommit(step, r, first_call);
       // A fault may have changed what the answer does not show (a buffer
       // or buffering switch that could not be made stays as it was).
       if (faulted && host_->Fcb() != nullptr) model_->Resync(host_->Fcb());
@@ -184,6 +174,7 @@ class Runner {
       model_->ApplyFailure(step, 0);
     } else {
       model_->Apply(step);  // e.g. a close or flush that went through
+      NoteCloseCommit(step, r, first_call);
     }
     if (fcb != nullptr) model_->Resync(fcb);
     if (has_file && (step.op == OP_OPEN || step.op == OP_SHARE) && r.error != 0)
@@ -198,6 +189,18 @@ class Runner {
     }
     model_->set_record(host_->RecordBytes());
     return "";
+  }
+
+  // A close goes on when its commit fails: the bytes reached the host, but
+  // only a commit that went through puts them on the disk.
+  void NoteCloseCommit(const Step& step, const CallResult& r,
+                       size_t first_call) {
+    if (step.op != OP_CLOSE || r.error != 0) return;
+    const auto& calls = files_.Calls();
+    for (size_t i = first_call; i < calls.size(); ++i) {
+      if (calls[i].service == FileService::kCommit && calls[i].result == 0)
+        model_->NoteCommit();
+    }
   }
 
   void NoteFailedUnlocks(size_t first_call) {
@@ -290,6 +293,21 @@ class Runner {
 
 std::string ScenarioFileName() { return FullFileName(kLeaf); }
 
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F) {
+      text.push_back(static_cast<char>(c));
+    } else {
+      text += "\\x";
+      text.push_back(kDigits[c >> 4]);
+      text.push_back(kDigits[c & 15]);
+    }
+  }
+  return text;
+}
+
 RunResult RunScenario(const Scenario& scenario, const ArmFaults& arm,
                       int fault_error) {
   RunResult result;
@@ -322,12 +340,14 @@ RunResult RunScenario(const Scenario& scenario, const ArmFaults& arm,
   return result;
 }
 
-std::string RunCrashPoint(const Scenario& scenario, int stop_after,
-                          bool* reached) {
+CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after,
+                         std::mt19937& random, int reverts) {
+  CrashPoint point;
+  const std::string name = ScenarioFileName();
   DeclFixture::ResetHost();
   MemoryFiles files;
   ScopedFileServices use(files);
-  files.Put(ScenarioFileName(), scenario.initial);
+  files.Put(name, scenario.initial);
   Runner runner(scenario, files);
   files.ClearLog();
   // Every call after the stop fails and changes nothing: the process is
@@ -335,18 +355,43 @@ std::string RunCrashPoint(const Scenario& scenario, int stop_after,
   FaultPlan stop(std::nullopt, stop_after + 1, /*keep_failing=*/true,
                  kErrWriteFault);
   files.Fail(stop);
-  std::string failure = runner.RunSteps(kErrWriteFault);
-  *reached = files.FaultsFired() > 0;
-  const std::string left = files.Get(ScenarioFileName()).value_or("");
-  std::string why;
-  if (failure.empty() && !runner.model().durable().AllowsFile(left, &why)) {
-    failure = "file left by a stop after call " + std::to_string(stop_after) +
-              ": " + why + "\n  file:  " + Hex(left) +
-              "\n  model: " + Hex(runner.model().durable().Likely());
-  }
-  // Drop the driver's state; what it writes now is no longer checked.
+  const std::string at = "stop after call " + std::to_string(stop_after);
+  point.failure = runner.RunSteps(kErrWriteFault, /*until_fault=*/true);
+  if (!point.failure.empty()) point.failure = at + ", " + point.failure;
+  point.reached = files.FaultsFired() > 0;
+  const std::string left = files.Get(name).value_or("");
+  const FileHistory history(name, files.Calls());
+  const FileModel model = runner.model();
+  // The host closes what the process had open and drops its locks; what
+  // the dropped driver state writes on its way out is put back.
   files.ClearFaults();
   runner.DropHost();
   DeclFixture::ResetHost();
-  return failure;
+  files.Put(name, left);
+  if (!point.failure.empty()) return point;
+  if (files.OpenHandles() != 0 || files.HeldLocks() != 0) {
+    point.failure = at + ": handles or locks left after the process ended";
+    return point;
+  }
+  std::string why;
+  if (!model.durable().AllowsFile(left, &why)) {
+    point.failure = at + " leaves " + why + "\n  file:  " + Hex(left) +
+                    "\n  model: " + Hex(model.durable().Likely());
+    return point;
+  }
+  if (history.Replay(scenario.initial, history.changes().size()) != left) {
+    point.failure = at + ": the call log does not replay to the file";
+    return point;
+  }
+  why = ProgramReads(files, left, scenario.record_len);
+  if (!why.empty()) {
+    point.failure = at + ", reading the file left: " + why;
+    return point;
+  }
+  why = CheckPowerCuts(files, scenario.initial, history, model.committed(),
+                       scenario.record_len, random, reverts);
+  if (!why.empty()) point.failure = at + ", " + why;
+  point.reverts = reverts;
+  DeclFixture::ResetHost();
+  return point;
 }

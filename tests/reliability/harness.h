@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,16 +44,31 @@ using ArmFaults = std::function<void(MemoryFiles&)>;
 RunResult RunScenario(const Scenario& scenario, const ArmFaults& arm,
                       int fault_error = 0);
 
+// What one crash point found.
+struct CrashPoint {
+  bool reached = false;  // false when the scenario made fewer calls
+  std::string failure;   // "" when it passed
+  int reverts = 0;       // power-cut images checked
+};
+
 // Runs `scenario` with the "process" stopped right after its `stop_after`-th
-// file-service call: the bytes the file holds at that moment are taken, the
-// driver's state is dropped without closing, and the taken bytes are checked
-// against what a crash may leave (every acknowledged byte kept, nothing
-// changed that no step wrote). Returns the failure, or "" when it passed;
-// *reached is false when the scenario made fewer calls.
-std::string RunCrashPoint(const Scenario& scenario, int stop_after,
-                          bool* reached);
+// file-service call: the step in flight then is its last, every later call
+// fails and changes nothing, and its driver state is dropped without a
+// close. The bytes it leaves must be ones the model's durable image allows
+// (every acknowledged byte kept; where writes go straight to the host, only
+// the record in flight may differ; nothing changed that no step wrote), and
+// a program that opens the file afterwards through DOS must read exactly
+// them. Then `reverts` power-cut images (the file at its last successful
+// commit plus a prefix, drawn from `random`, of the later changes) must be
+// ones the model's committed image allows, and read back as they are.
+CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after,
+                         std::mt19937& random, int reverts);
 
 // The name under which scenarios keep their file.
 std::string ScenarioFileName();
+
+// `bytes` for failure messages: printable characters as they are, others as
+// \xNN.
+std::string Hex(const std::string& bytes);
 
 #endif  // Q9_TESTS_RELIABILITY_HARNESS_H_

@@ -145,6 +145,7 @@ FileModel::FileModel(const std::string& bytes, uint32_t record_len,
                      std::string cleared)
     : logical_(bytes),
       durable_(bytes),
+      committed_(bytes),
       record_len_(record_len),
       cleared_(std::move(cleared)),
       record_(record_len, '\0') {}
@@ -170,17 +171,14 @@ int FileModel::WriteAt(uint32_t pos, uint32_t len) {
   cursor_.position = offset;
   cursor_.record_valid = false;
   if (len == 0) {
-    logical_.Cut(offset);
-    durable_.MayCut(offset);
+    CutAt(offset);
     cursor_.file_size = offset;
     return kErrNone;
   }
   cursor_.last_bytes = 0;
   len = std::min(len, record_len_);
   if (len == 0) return kErrNone;
-  const std::string data = record_.substr(0, len);
-  logical_.Write(offset, data);
-  durable_.MayWrite(offset, data);
+  Wrote(offset, record_.substr(0, len));
   cursor_.file_size = std::max(cursor_.file_size, offset + len);
   cursor_.record_valid = true;
   cursor_.last_bytes = len;
@@ -311,6 +309,7 @@ Answer FileModel::Apply(const Step& step) {
       break;
     case OP_FLUSH:
       Acknowledge();
+      NoteCommit();
       break;
     case OP_ADD:
     case OP_APPEND:
@@ -365,8 +364,7 @@ Answer FileModel::Apply(const Step& step) {
         answer.error = kErrAccessDenied;
         break;
       }
-      logical_.Cut(0);
-      durable_.MayCut(0);
+      CutAt(0);
       cursor_.file_size = 0;
       break;
     case OP_LOCK:
@@ -423,19 +421,51 @@ void FileModel::ApplyFailure(const Step& step, uint32_t target_offset) {
       len = b;
       break;
     case OP_EMPTY:
-      logical_.MayCut(0);
-      durable_.MayCut(0);
+      MayHaveCut(0);
       return;
     default:
       return;
   }
   if (read_only_) return;
   if (len == 0) {
-    logical_.MayCut(target_offset);
-    durable_.MayCut(target_offset);
+    MayHaveCut(target_offset);
     return;
   }
-  const std::string data = record_.substr(0, std::min(len, record_len_));
-  logical_.MayWrite(target_offset, data);
-  durable_.MayWrite(target_offset, data);
+  MayHaveWritten(target_offset, record_.substr(0, std::min(len, record_len_)));
+}
+
+void FileModel::Wrote(uint32_t offset, const std::string& data) {
+  logical_.Write(offset, data);
+  if (Direct()) {
+    durable_.Write(offset, data);
+  } else {
+    durable_.MayWrite(offset, data);
+    window_pending_ = true;
+  }
+  committed_.MayWrite(offset, data);
+}
+
+void FileModel::CutAt(uint32_t offset) {
+  logical_.Cut(offset);
+  if (Direct()) {
+    durable_.Cut(offset);
+  } else {
+    durable_.MayCut(offset);
+    window_pending_ = true;
+  }
+  committed_.MayCut(offset);
+}
+
+void FileModel::MayHaveWritten(uint32_t offset, const std::string& data) {
+  logical_.MayWrite(offset, data);
+  durable_.MayWrite(offset, data);
+  committed_.MayWrite(offset, data);
+  if (!Direct()) window_pending_ = true;
+}
+
+void FileModel::MayHaveCut(uint32_t offset) {
+  logical_.MayCut(offset);
+  durable_.MayCut(offset);
+  committed_.MayCut(offset);
+  if (!Direct()) window_pending_ = true;
 }

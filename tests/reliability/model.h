@@ -11,11 +11,15 @@
 // Nothing else is ever widened, so "no byte changed that no operation
 // wrote" is exactly "every byte is in its set".
 //
-// Two such images are kept: `logical`, what reads through the driver see,
-// and `durable`, what a process stopped at this moment may leave in the
-// file. A successful OP_FLUSH or OP_CLOSE makes durable equal to logical
-// (those bytes are acknowledged); every later write or cut widens durable
-// by what it may have changed.
+// Three such images are kept. `logical` is what reads through the driver
+// see. `durable` is what a process stopped at this moment may leave in the
+// file: a successful OP_FLUSH or OP_CLOSE makes it equal to logical (those
+// bytes are acknowledged); a write or cut that goes straight to the host
+// (buffering off, no buffered bytes waiting) changes it as it changes
+// logical, and any other widens it by what it may have changed. `committed`
+// is what a power cut may leave: a successful OP_FLUSH (which reports the
+// commit's failure) or a commit that the harness saw a close make makes it
+// equal to logical, and every later write or cut widens it.
 #ifndef Q9_TESTS_RELIABILITY_MODEL_H_
 #define Q9_TESTS_RELIABILITY_MODEL_H_
 
@@ -122,8 +126,12 @@ class FileModel {
   uint32_t read_offset() const { return read_offset_; }
   bool last_step_read() const { return last_step_read_; }
 
+  // The bytes the file holds now are on the disk (a commit went through).
+  void NoteCommit() { committed_ = logical_; }
+
   const FileImage& logical() const { return logical_; }
   const FileImage& durable() const { return durable_; }
+  const FileImage& committed() const { return committed_; }
   bool is_open() const { return open_; }
   const Cursor& cursor() const { return cursor_; }
   uint32_t record_len() const { return record_len_; }
@@ -133,11 +141,23 @@ class FileModel {
   int ReadAt(uint32_t pos, uint32_t len);
   int ReadPrevious();
   uint32_t Size() const;  // the size the driver uses for this step
-  void Acknowledge() { durable_ = logical_; }
+  // A write or cut that succeeded, and one that may have happened.
+  void Wrote(uint32_t offset, const std::string& data);
+  void CutAt(uint32_t offset);
+  void MayHaveWritten(uint32_t offset, const std::string& data);
+  void MayHaveCut(uint32_t offset);
+  // Whether a write now goes straight to the host.
+  bool Direct() const { return !quick_scan_ && !window_pending_; }
+  void Acknowledge() {
+    durable_ = logical_;
+    window_pending_ = false;
+  }
   Answer Option(const std::string& text);
 
   FileImage logical_;
   FileImage durable_;
+  FileImage committed_;
+  bool window_pending_ = false;  // a buffered write since the last flush
   Cursor cursor_;
   uint32_t record_len_;
   std::string cleared_;
