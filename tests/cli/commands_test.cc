@@ -25,7 +25,6 @@ TEST_F(Q9dos, InfoShowsTheRegistrationRecord) {
 }
 
 TEST_F(Q9dos, ImportThenExportGivesTheSameRowsAndImportGivesTheSameBytes) {
-  REQUIRE_OPERATIONS();
   MakeItems();
   EXPECT_EQ(fs::file_size(dir_ / "items.dat"), 3 * kRecordLength);
   Outcome csv = Run("export items.dat --layout item.layout --format csv");
@@ -50,7 +49,6 @@ TEST_F(Q9dos, ImportThenExportGivesTheSameRowsAndImportGivesTheSameBytes) {
 // The shipped example survives an export and an import back byte for byte,
 // through either format, as scripts/demo shows with cmp.
 TEST_F(Q9dos, ExampleFileComesBackByteForByte) {
-  REQUIRE_OPERATIONS();
   const fs::path examples = fs::path(Q9_SOURCE_DIR) / "examples";
   fs::copy_file(examples / "customers.dat", dir_ / "customers.dat");
   fs::copy_file(examples / "customers.layout", dir_ / "customers.layout");
@@ -74,7 +72,6 @@ TEST_F(Q9dos, ExampleFileComesBackByteForByte) {
 }
 
 TEST_F(Q9dos, ImportAppendsOrReplaces) {
-  REQUIRE_OPERATIONS();
   MakeItems();
   ASSERT_EQ(Run("import items.dat -l item.layout --from items.csv --append").status, 0);
   EXPECT_EQ(fs::file_size(dir_ / "items.dat"), 6 * kRecordLength);
@@ -84,7 +81,6 @@ TEST_F(Q9dos, ImportAppendsOrReplaces) {
 
 // A failed import names the line and field and leaves the target as it was.
 TEST_F(Q9dos, ImportOfABadValueChangesNothing) {
-  REQUIRE_OPERATIONS();
   MakeItems();
   const std::string before = ReadAll(dir_ / "items.dat");
   const struct {
@@ -115,7 +111,6 @@ TEST_F(Q9dos, ImportOfABadValueChangesNothing) {
 }
 
 TEST_F(Q9dos, DumpReadsForwardAndBackward) {
-  REQUIRE_OPERATIONS();
   MakeItems();
   Outcome all = Run("dump items.dat --layout item.layout");
   ASSERT_EQ(all.status, 0) << all.err;
@@ -145,7 +140,6 @@ TEST_F(Q9dos, DumpReadsForwardAndBackward) {
 }
 
 TEST_F(Q9dos, DumpShowsRawRecordsAndAShortLastRecord) {
-  REQUIRE_OPERATIONS();
   WriteAll(dir_ / "raw.dat", "ABCDEFGHIJ\x01\x02");
   Outcome o = Run("dump raw.dat --record-length 5");
   ASSERT_EQ(o.status, 0) << o.err;
@@ -161,7 +155,6 @@ TEST_F(Q9dos, DumpShowsRawRecordsAndAShortLastRecord) {
 }
 
 TEST_F(Q9dos, StatShowsTheDriversViewOfTheFields) {
-  REQUIRE_OPERATIONS();
   MakeItems();
   Outcome o = Run("--options /FILEBUFFERS=4 stat items.dat -l item.layout");
   ASSERT_EQ(o.status, 0) << o.err;
@@ -175,7 +168,6 @@ TEST_F(Q9dos, StatShowsTheDriversViewOfTheFields) {
 
 // What the global options declare, as the driver reports it back.
 TEST_F(Q9dos, StatShowsTheDeclarationTheOptionsMake) {
-  REQUIRE_OPERATIONS();
   MakeItems();
   const struct {
     const char* options;
@@ -207,7 +199,6 @@ TEST_F(Q9dos, StatShowsTheDeclarationTheOptionsMake) {
 // With --oem the file holds text in the OEM character set and the host's
 // record in the ANSI one: e-acute is 0x82 on file and 0xE9 in the record.
 TEST_F(Q9dos, OemDeclarationConvertsTextOnTheWayInAndOut) {
-  REQUIRE_OPERATIONS();
   WriteAll(dir_ / "accents.csv", "ID,NAME.FIRST,NAME.LAST\r\n1,hex:52e96e6520202020,Ann\r\n");
   const struct {
     const char* options;
@@ -260,7 +251,6 @@ TEST_F(Q9dos, HelpListsTheCommandsAndTheirOptions) {
 }
 
 TEST_F(Q9dos, RunPrintsEachOperationsResult) {
-  REQUIRE_OPERATIONS();
   MakeItems();
   const std::string script =
       "open            # the global --mode or 0x42\n"
@@ -305,7 +295,6 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
 }
 
 TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
-  REQUIRE_OPERATIONS();
   MakeItems();
   WriteAll(dir_ / "bad.layout", "ID long\nNAME strng(4)\n");
   fs::create_symlink("loop.dat", dir_ / "loop.dat");  // a name that cannot be looked up
@@ -347,7 +336,6 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
 }
 
 TEST_F(Q9dos, CreateNeedsTheDeclarationsPermission) {
-  REQUIRE_OPERATIONS();
   Outcome refused = Run("run --file made.dat --record-length 4", "create\n");
   EXPECT_TRUE(Contains(refused.out, "1: OP_CREATE -> error 54 (file may not be created)"))
       << refused.out;

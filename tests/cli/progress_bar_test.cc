@@ -28,7 +28,6 @@ std::vector<int> PercentagesDrawn(const std::string& screen, const std::string& 
 }
 
 TEST_F(Q9dos, ProgressBarOnATerminalForALongJobOnly) {
-  REQUIRE_OPERATIONS();
   // One-byte records: a row of CSV is two bytes, a record one.
   WriteAll(dir_ / "byte.layout", "record B\nN byte\n");
   std::string rows = "N\n";

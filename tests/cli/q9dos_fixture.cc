@@ -100,11 +100,3 @@ void Q9dos::MakeItems() {
   ASSERT_EQ(o.status, 0) << o.err;
 }
 
-bool Q9dos::DriverServesOperations() {
-  static const bool served = [this] {
-    Outcome o = Run("--create-allowed run --file probe.dat --record-length 4",
-                    "create\nopen\nadd\nrecords\nprop 29458 0\nclose\nremove\n");
-    return o.status == 0 && !Contains(o.out, "error 80");
-  }();
-  return served;
-}

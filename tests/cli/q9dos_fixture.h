@@ -3,7 +3,6 @@
 // folder starts with item.layout (kLayout) and items.csv (kCsv).
 //
 //   TEST_F(Q9dos, Something) {
-//     REQUIRE_OPERATIONS();
 //     MakeItems();
 //     Outcome o = Run("dump items.dat -l item.layout");
 //     EXPECT_EQ(o.status, 0) << o.err;
@@ -65,17 +64,7 @@ class Q9dos : public ::testing::Test {
   // Imports items.csv into a new items.dat.
   void MakeItems();
 
-  // Whether the driver serves the file, record and property operations
-  // that these tests use; asked once, by a script on a scratch file.
-  bool DriverServesOperations();
-
   std::filesystem::path dir_;
 };
-
-// Skips a test while the driver does not serve its operations yet.
-#define REQUIRE_OPERATIONS()                                          \
-  if (!DriverServesOperations())                                      \
-  GTEST_SKIP() << "the driver does not serve the file, record and "  \
-                  "property operations yet"
 
 #endif  // Q9_TESTS_CLI_Q9DOS_FIXTURE_H_
