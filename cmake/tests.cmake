@@ -1,7 +1,8 @@
 # One test program per folder under tests/ (tests/bufio -> bufio_tests), made
 # of every *.cc in it (its *_test.cc files and their helpers) and the helpers
-# in tests/support. A folder's programs are run under the target's emulator
-# when cross-compiling.
+# in tests/support, whose main (tests/support/test_main.cc) runs the tests
+# or, in a child process started by a test, that child's role. A folder's
+# programs are run under the target's emulator when cross-compiling.
 file(GLOB Q9_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cc)
 add_library(q9test_support STATIC ${Q9_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
 target_link_libraries(q9test_support PUBLIC q9runx GTest::gtest)
@@ -28,7 +29,7 @@ foreach(dir ${Q9_TEST_DIRS})
   # Helpers of the folder's tests (any other *.cc) go into the same program.
   file(GLOB helpers CONFIGURE_DEPENDS ${dir}/*.cc)
   add_executable(${group}_tests ${helpers})
-  target_link_libraries(${group}_tests PRIVATE q9test_support GTest::gtest_main)
+  target_link_libraries(${group}_tests PRIVATE q9test_support)
   if(group STREQUAL "cli")
     # q9cli_core for the codecs; util for forkpty, which runs q9dos on a
     # pseudo-terminal.

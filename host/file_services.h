@@ -69,6 +69,9 @@ Q9_RUNTIME_API int __OsGetFilePos(uint32_t handle, uint32_t* pos);
 // Stores the length in bytes.
 Q9_RUNTIME_API int __OsGetFileLen(uint32_t handle, uint32_t* len);
 // Locks a byte range; 32 when another handle or process holds any of it.
+// A lock lasts until it is released, its handle is closed or its process
+// ends in any way (killed included); an open's sharing lasts until the
+// handle is closed or the process ends.
 Q9_RUNTIME_API int __OsLockFile(uint32_t handle, uint32_t offset,
                                 uint32_t length);
 // Releases a range locked through the same handle with the same region.

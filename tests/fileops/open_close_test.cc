@@ -82,7 +82,8 @@ TEST_F(OpenCloseTest, ShareOpensLikeOpen) {
 }
 
 // Two declarations of one file in one process contend as two processes
-// would (tests/fileops/share_processes_test.cc forks for the real thing).
+// would (tests/fileops/share_processes_test.cc starts a second process for
+// the real thing).
 TEST_F(OpenCloseTest, SharingBetweenTwoDeclarations) {
   TempFolder folder;
   folder.Put("t.dat", "abc");

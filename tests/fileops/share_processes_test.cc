@@ -1,15 +1,9 @@
 // The sharing part of open modes between two real processes: a second
-// process's open that conflicts with the first's fails with 32. POSIX only
-// (Windows has no fork).
-#ifndef _WIN32
-
-#include <sys/wait.h>
-#include <unistd.h>
-
+// process's open that conflicts with the first's fails with 32.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
@@ -19,19 +13,26 @@
 
 namespace {
 
-
-// The error of an open of `path` in `mode` made by another process.
-int OpenInOtherProcess(const std::string& path, uint32_t mode) {
-  return InChild([&] {
-    HostFile other(&DOS, Declaration(path, 4));
-    return other.Call(OP_OPEN, {mode}).error;
-  });
+// For each mode byte received, opens args[0] through DOS in that mode,
+// answers the error (0 when granted) and closes the file again.
+int OpenOnRequest(const std::vector<std::string>& args, ByteChannel& parent) {
+  for (int mode; (mode = parent.Receive()) != -1;) {
+    int error = 0;
+    {  // closed before the answer, which lets the test go on
+      HostFile other(&DOS, Declaration(args[0], 4));
+      error = other.Call(OP_OPEN, {static_cast<uintptr_t>(mode)}).error;
+    }
+    parent.Send(static_cast<char>(error));
+  }
+  return 0;
 }
+const ChildRole kOpenOnRequest("OpenOnRequest", OpenOnRequest);
 
 TEST(ShareProcesses, SecondOpenObeysTheFirstsSharing) {
   TempFolder folder;
   folder.Put("s.dat", "0123456789");
   const std::string path = folder.Path("s.dat");
+  ChildProcess other(kOpenOnRequest, {path});
   const struct {
     uint32_t held, wanted;
     int error;
@@ -49,12 +50,12 @@ TEST(ShareProcesses, SecondOpenObeysTheFirstsSharing) {
                                     << ", wanted 0x" << c.wanted);
     HostFile file(&DOS, Declaration(path, 4));
     ASSERT_EQ(file.Call(OP_OPEN, {c.held}).Message(), "");
-    EXPECT_EQ(OpenInOtherProcess(path, c.wanted), c.error);
+    EXPECT_EQ(other.channel().Ask(static_cast<char>(c.wanted)), c.error);
     ASSERT_EQ(file.Call(OP_CLOSE).Message(), "");
-    EXPECT_EQ(OpenInOtherProcess(path, c.wanted), 0) << "after the close";
+    EXPECT_EQ(other.channel().Ask(static_cast<char>(c.wanted)), 0)
+        << "after the close";
   }
+  EXPECT_EQ(other.Join(), 0);
 }
 
 }  // namespace
-
-#endif  // _WIN32

@@ -1,6 +1,12 @@
 // What only the platform's own file services (POSIX or Win32) meet: real
-// folders, permissions, files of 4 GiB and more, and the record of the
-// operating system's error.
+// folders, permissions, files of 4 GiB and more, the record of the
+// operating system's error, and on POSIX descriptors kept away from
+// standard input and output.
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
@@ -18,7 +24,7 @@
 #include "host/host_errors.h"
 #include "runtime/os_failure.h"
 #include "tests/files/file_backend.h"
-#include "tests/support/child_process.h"
+#include "tests/support/fork_child.h"
 
 namespace {
 
@@ -158,5 +164,24 @@ TEST_F(PlatformFiles, FilesOfFourGigabytesAndMore) {
   EXPECT_EQ(__OsWriteFile(h, 1, "x", &put), kErrInvalidParameter);
   EXPECT_EQ(std::filesystem::file_size(path), (uint64_t{1} << 32) + 10);
 }
+
+#if !defined(_WIN32)
+TEST_F(PlatformFiles, DataFilesNeverUseStandardDescriptors) {
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  close(0);
+  uint32_t h = 0;
+  const int rc = Open("A.DAT", 0x40, &h);
+  const bool zero_taken = fcntl(0, F_GETFD) != -1;
+  dup2(saved, 0);
+  close(saved);
+  ASSERT_EQ(rc, kErrNone);
+  EXPECT_FALSE(zero_taken) << "the file landed on descriptor 0";
+  char buf[4];
+  uint32_t got = 0;
+  EXPECT_EQ(__OsReadFile(h, 4, buf, &got), kErrNone);
+  EXPECT_EQ(got, 4u);
+}
+#endif  // !defined(_WIN32)
 
 }  // namespace

@@ -1,18 +1,11 @@
-// Locks and shared appends between real processes: POSIX only (Windows has
-// no fork). Each child opens the file itself, as another program would.
-#ifndef _WIN32
-
-#include <signal.h>
-#include <sys/select.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Locks and shared appends between real processes. Each child opens the
+// file itself, as another program would.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,57 +18,51 @@
 
 namespace {
 
-// A one-way channel of single bytes between parent and child.
-class Signal {
- public:
-  Signal() { EXPECT_EQ(pipe(fds_), 0); }
-  ~Signal() {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  void Send(char c) { (void)!write(fds_[1], &c, 1); }
-  // Blocks until a byte arrives; 0 when the other end went away.
-  char Wait() {
-    close(fds_[1]);
-    fds_[1] = -1;
-    char c = 0;
-    return read(fds_[0], &c, 1) == 1 ? c : 0;
-  }
-  // Whether a byte has already arrived, without waiting.
-  bool Arrived() {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fds_[0], &set);
-    timeval now{0, 0};
-    return select(fds_[0] + 1, &set, nullptr, nullptr, &now) == 1;
-  }
+constexpr uint32_t kAppendRecordLen = 16;
 
- private:
-  int fds_[2] = {-1, -1};
-};
+// Opens args[0] shared, takes the lock, says 'L' and keeps the lock until
+// told 'u'; says 'U' just before it unlocks.
+int HoldTheLock(const std::vector<std::string>& args, ByteChannel& parent) {
+  RecordFile f(args[0], 10);
+  if (f.Open(kModeShared) != 0) return 1;
+  if (f.Call(OP_LOCK).error != 0) return 2;
+  parent.Send('L');
+  if (parent.Receive() != 'u') return 3;
+  parent.Send('U');
+  return f.Call(OP_UNLOCK).error == 0 ? 0 : 4;
+}
+const ChildRole kHoldTheLock("HoldTheLock", HoldTheLock);
+
+// Appends args[2] records to args[0] in shared mode as program args[1]:
+// programs 0 and 1 retry a refused OP_ADD, the others hold their own lock
+// around each OP_ADD.
+int AppendRecords(const std::vector<std::string>& args, ByteChannel&) {
+  const int program = std::stoi(args[1]);
+  const int count = std::stoi(args[2]);
+  RecordFile f(args[0], kAppendRecordLen);
+  if (f.Open(kModeShared) != 0) return 1;
+  const bool own_lock = program >= 2;
+  for (int s = 0; s < count; ++s) {
+    // Sized for any int; with the counts used the record is 16 bytes.
+    char record[48];
+    std::snprintf(record, sizeof record, "P%d S%05d -----\n", program, s);
+    f.SetRecord(record);
+    for (;;) {
+      if (own_lock && f.Call(OP_LOCK).error != 0) return 2;
+      const int rc = f.Call(OP_ADD).error;
+      if (own_lock && f.Call(OP_UNLOCK).error != 0) return 3;
+      if (rc == 0) break;
+      if (rc != kErrAccessDenied) return 4;
+      std::this_thread::yield();
+    }
+  }
+  return 0;
+}
+const ChildRole kAppendRecords("AppendRecords", AppendRecords);
 
 class LockingProcessTest : public ::testing::Test {
  protected:
   LockingProcessTest() { files_.Put("SHARED.DAT", "ABCDEFGHIJKLMNOPQRSTUVWXY"); }
-
-  // A child that opens the file, takes the lock, says so with 'L', and
-  // keeps the lock until told to let go ('u' on `release`); it says 'U'
-  // just before it unlocks. With `release` null it holds until killed.
-  pid_t SpawnHolder(Signal& locked, Signal* release) {
-    const std::string path = Path();
-    return StartChild([&locked, release, path] {
-      RecordFile f(path, 10);
-      if (f.Open(kModeShared) != 0) return 1;
-      if (f.Call(OP_LOCK).error != 0) return 2;
-      locked.Send('L');
-      if (release == nullptr) {
-        for (;;) pause();
-      }
-      if (release->Wait() != 'u') return 3;
-      locked.Send('U');
-      return f.Call(OP_UNLOCK).error == 0 ? 0 : 4;
-    });
-  }
 
   std::string Path() const { return files_.Path("SHARED.DAT"); }
 
@@ -83,28 +70,29 @@ class LockingProcessTest : public ::testing::Test {
 };
 
 TEST_F(LockingProcessTest, LockWaitsUntilTheOtherProcessReleases) {
-  Signal locked, release;
-  const pid_t child = SpawnHolder(locked, &release);
-  ASSERT_EQ(locked.Wait(), 'L');
+  ChildProcess holder(kHoldTheLock, {Path()});
+  ASSERT_EQ(holder.channel().Receive(), 'L')
+      << "the holder ended with " << holder.Join();
 
   RecordFile f(Path(), 10);
   ASSERT_EQ(f.Open(kModeShared), 0);
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    release.Send('u');
+    holder.channel().Send('u');
   });
   EXPECT_EQ(f.Call(OP_LOCK).error, 0);
-  EXPECT_TRUE(locked.Arrived()) << "granted only after the child let go";
+  EXPECT_TRUE(holder.channel().Ready())
+      << "granted only after the child let go";
   EXPECT_EQ(Field(f.Fcb()->lock_depth), 1);
   releaser.join();
-  EXPECT_EQ(JoinChild(child), 0);
+  EXPECT_EQ(holder.Join(), 0);
   EXPECT_EQ(f.Call(OP_UNLOCK).error, 0);
 }
 
 TEST_F(LockingProcessTest, LockWaitHonoursItsLimit) {
-  Signal locked, release;
-  const pid_t child = SpawnHolder(locked, &release);
-  ASSERT_EQ(locked.Wait(), 'L');
+  ChildProcess holder(kHoldTheLock, {Path()});
+  ASSERT_EQ(holder.channel().Receive(), 'L')
+      << "the holder ended with " << holder.Join();
 
   RecordFile f(Path(), 10);
   ASSERT_EQ(f.Open(kModeShared), 0);
@@ -117,19 +105,19 @@ TEST_F(LockingProcessTest, LockWaitHonoursItsLimit) {
   // Released well inside the 5 seconds: granted.
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    release.Send('u');
+    holder.channel().Send('u');
   });
   EXPECT_EQ(f.Call(OP_LOCK_WAIT, {5}).error, 0);
-  EXPECT_TRUE(locked.Arrived());
+  EXPECT_TRUE(holder.channel().Ready());
   EXPECT_EQ(Field(f.Fcb()->lock_depth), 1);
   releaser.join();
-  EXPECT_EQ(JoinChild(child), 0);
+  EXPECT_EQ(holder.Join(), 0);
 }
 
 TEST_F(LockingProcessTest, SharedWriteFailsAtOnceWhileAnotherProcessLocks) {
-  Signal locked, release;
-  const pid_t child = SpawnHolder(locked, &release);
-  ASSERT_EQ(locked.Wait(), 'L');
+  ChildProcess holder(kHoldTheLock, {Path()});
+  ASSERT_EQ(holder.channel().Receive(), 'L')
+      << "the holder ended with " << holder.Join();
 
   RecordFile f(Path(), 10);
   ASSERT_EQ(f.Open(kModeShared), 0);
@@ -137,8 +125,8 @@ TEST_F(LockingProcessTest, SharedWriteFailsAtOnceWhileAnotherProcessLocks) {
   EXPECT_EQ(f.Call(OP_ADD).error, kErrAccessDenied);
   EXPECT_EQ(f.Call(OP_PUT_POS, {1}).error, kErrAccessDenied);
   EXPECT_EQ(Field(f.Fcb()->lock_depth), 0);
-  release.Send('u');
-  EXPECT_EQ(JoinChild(child), 0);
+  EXPECT_EQ(holder.channel().Ask('u'), 'U');
+  EXPECT_EQ(holder.Join(), 0);
   EXPECT_EQ(f.Call(OP_ADD).error, 0) << "the lock is free again";
   f.Close();
   EXPECT_EQ(files_.Get("SHARED.DAT"),
@@ -146,57 +134,40 @@ TEST_F(LockingProcessTest, SharedWriteFailsAtOnceWhileAnotherProcessLocks) {
 }
 
 TEST_F(LockingProcessTest, AKilledHolderReleasesTheLock) {
-  Signal locked;
-  const pid_t child = SpawnHolder(locked, nullptr);
-  ASSERT_EQ(locked.Wait(), 'L');
+  ChildProcess holder(kHoldTheLock, {Path()});
+  ASSERT_EQ(holder.channel().Receive(), 'L')
+      << "the holder ended with " << holder.Join();
   RecordFile f(Path(), 10);
   ASSERT_EQ(f.Open(kModeShared), 0);
   EXPECT_EQ(f.Call(OP_LOCK_WAIT, {0}).error, kErrSharingViolation);
-  kill(child, SIGKILL);
-  EXPECT_EQ(JoinChild(child), -1);
+  holder.Kill();
+  EXPECT_EQ(holder.Join(), -1);
   EXPECT_EQ(f.Call(OP_LOCK_WAIT, {5}).error, 0);
   EXPECT_EQ(f.Call(OP_UNLOCK).error, 0);
 }
 
-// Four programs append 2,000 records each to one file in shared mode. Two
-// retry a refused OP_ADD; two hold their own lock around each OP_ADD. Every
-// record must arrive whole, once, and in its program's order.
+// Four programs append kRecordsEach records each to one file in shared
+// mode. Two retry a refused OP_ADD; two hold their own lock around each
+// OP_ADD. Every record must arrive whole, once, and in its program's order.
 TEST_F(LockingProcessTest, ConcurrentAppendsLoseAndTearNothing) {
   constexpr int kProcesses = 4;
   constexpr int kRecordsEach = 2000;
-  constexpr uint32_t kRecordLen = 16;
   files_.Put("SHARED.DAT", "");
-  const std::string path = Path();
 
-  std::vector<pid_t> children;
+  std::vector<std::unique_ptr<ChildProcess>> children;
   for (int p = 0; p < kProcesses; ++p) {
-    children.push_back(StartChild([p, path] {
-      RecordFile f(path, kRecordLen);
-      if (f.Open(kModeShared) != 0) return 1;
-      const bool own_lock = p >= 2;
-      for (int s = 0; s < kRecordsEach; ++s) {
-        char record[kRecordLen + 1];
-        std::snprintf(record, sizeof record, "P%d S%05d -----\n", p, s);
-        f.SetRecord(record);
-        for (;;) {
-          if (own_lock && f.Call(OP_LOCK).error != 0) return 2;
-          const int rc = f.Call(OP_ADD).error;
-          if (own_lock && f.Call(OP_UNLOCK).error != 0) return 3;
-          if (rc == 0) break;
-          if (rc != kErrAccessDenied) return 4;
-          std::this_thread::yield();
-        }
-      }
-      return 0;
-    }));
+    children.push_back(std::make_unique<ChildProcess>(
+        kAppendRecords,
+        std::vector<std::string>{Path(), std::to_string(p),
+                                 std::to_string(kRecordsEach)}));
   }
-  for (pid_t child : children) EXPECT_EQ(JoinChild(child), 0);
+  for (auto& child : children) EXPECT_EQ(child->Join(), 0);
 
   const std::string bytes = files_.Get("SHARED.DAT").value_or("");
-  ASSERT_EQ(bytes.size(), size_t{kProcesses} * kRecordsEach * kRecordLen);
+  ASSERT_EQ(bytes.size(), size_t{kProcesses} * kRecordsEach * kAppendRecordLen);
   std::map<int, int> next_sequence;
-  for (size_t at = 0; at < bytes.size(); at += kRecordLen) {
-    const std::string record = bytes.substr(at, kRecordLen);
+  for (size_t at = 0; at < bytes.size(); at += kAppendRecordLen) {
+    const std::string record = bytes.substr(at, kAppendRecordLen);
     int p = -1, s = -1;
     char tail[8] = {};
     ASSERT_EQ(std::sscanf(record.c_str(), "P%d S%05d %4s", &p, &s, tail), 3)
@@ -208,5 +179,3 @@ TEST_F(LockingProcessTest, ConcurrentAppendsLoseAndTearNothing) {
 }
 
 }  // namespace
-
-#endif  // _WIN32

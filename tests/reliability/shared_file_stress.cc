@@ -19,7 +19,7 @@
 #include "runtime/host_api.h"
 #include "tests/files/file_backend.h"
 #include "tests/recops/record_file.h"
-#include "tests/support/child_process.h"
+#include "tests/support/fork_child.h"
 
 namespace {
 

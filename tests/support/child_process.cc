@@ -1,40 +1,44 @@
-#ifndef _WIN32
-
 #include "tests/support/child_process.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 
-int InChild(const std::function<int()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const int result = body();
-    (void)!write(fds[1], &result, sizeof result);
-    _exit(0);
+namespace {
+
+std::map<std::string, const ChildRole*>& Roles() {
+  static std::map<std::string, const ChildRole*> roles;
+  return roles;
+}
+
+}  // namespace
+
+ChildRole::ChildRole(const char* name, ChildBody body)
+    : name_(name), body_(body) {
+  if (!Roles().emplace(name, this).second) {
+    std::fprintf(stderr, "two child roles are called %s\n", name);
+    std::abort();
   }
-  close(fds[1]);
-  int result = -1;
-  if (read(fds[0], &result, sizeof result) != sizeof result) result = -1;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return result;
 }
 
-pid_t StartChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  return pid;
+int ChildRole::Run(const std::vector<std::string>& args,
+                   ByteChannel& parent) const {
+  const int result = body_(args, parent);
+  return result >= 0 && result <= 255 ? result : 255;
 }
 
-int JoinChild(pid_t pid) {
-  int status = 0;
-  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-    return -1;
-  return WEXITSTATUS(status);
+const ChildRole* ChildRole::Find(const std::string& name) {
+  const auto found = Roles().find(name);
+  return found == Roles().end() ? nullptr : found->second;
 }
 
-#endif  // _WIN32
+ChildProcess::~ChildProcess() {
+  if (process_ != -1) {
+    Kill();
+    Join();
+  }
+}
+
+int RunInChild(const ChildRole& role, const std::vector<std::string>& args) {
+  return ChildProcess(role, args).Join();
+}

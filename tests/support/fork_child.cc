@@ -1,0 +1,40 @@
+#ifndef _WIN32
+
+#include "tests/support/fork_child.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+int InChild(const std::function<int()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const int result = body();
+    (void)!write(fds[1], &result, sizeof result);
+    _exit(0);
+  }
+  close(fds[1]);
+  int result = -1;
+  if (read(fds[0], &result, sizeof result) != sizeof result) result = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return result;
+}
+
+pid_t StartChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  return pid;
+}
+
+int JoinChild(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+#endif  // _WIN32
