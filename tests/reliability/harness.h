@@ -21,6 +21,7 @@ struct Scenario {
   uint32_t record_len = 10;
   std::vector<Step> steps;  // the first one opens the file
   bool write_heavy = false; // used for crash points
+  bool may_create = false;  // the declaration allows OP_CREATE
 };
 
 // The scenarios of the sweeps.
