@@ -100,8 +100,9 @@ std::vector<Scenario> MakeCorpus() {
                 Op(OP_POINTER), Pos(OP_REGET, 31, 1), Op(OP_LOCK_WAIT, 0),
                 Op(OP_ADD), Op(OP_UNLOCK), Op(OP_CLOSE)},
                false});
-  // Removed and created while open, then again closed: the file ends in
-  // being, with what the last open wrote.
+  // A create and a remove refused while the file is open, a remove of the
+  // closed file and of the missing one, an open of the missing file, and a
+  // create that starts it again.
   c.push_back({"create and remove", kLetters, 10,
                {Op(OP_CREATE), Op(OP_OPEN, 0x12), Rec("mmmmmmmmmm"),
                 Op(OP_ADD), Op(OP_ADD), Op(OP_FLUSH), Op(OP_CREATE),
