@@ -18,6 +18,9 @@ namespace {
 
 constexpr uint32_t kSeed = 20261212;
 constexpr int kPowerCutsPerPoint = 4;
+// Stops at every call up to this bound; a scenario that still makes calls
+// past it fails, so that no call goes untried.
+constexpr int kMaxCalls = 400;
 
 TEST(CrashPoints, AcknowledgedBytesSurviveAStopAtEveryCall) {
   std::mt19937 random(kSeed);
@@ -26,10 +29,12 @@ TEST(CrashPoints, AcknowledgedBytesSurviveAStopAtEveryCall) {
   int power_cuts = 0;
   for (const Scenario& scenario : Corpus()) {
     if (!scenario.write_heavy) continue;
-    for (int k = 0; k < 400; ++k) {
+    bool ended = false;
+    for (int k = 0; k < kMaxCalls && !ended; ++k) {
       const CrashPoint point =
           RunCrashPoint(scenario, k, random, kPowerCutsPerPoint);
-      if (!point.reached) break;
+      ended = !point.reached;
+      if (ended) continue;
       ++points;
       power_cuts += point.reverts;
       if (point.failure.empty()) {
@@ -38,6 +43,8 @@ TEST(CrashPoints, AcknowledgedBytesSurviveAStopAtEveryCall) {
         ADD_FAILURE() << scenario.name << ": " << point.failure;
       }
     }
+    EXPECT_TRUE(ended) << scenario.name << ": still making calls after "
+                       << kMaxCalls;
   }
   std::printf("crash points: %d points, %d passed; %d power cuts (seed %u)\n",
               points, passed, power_cuts, kSeed);

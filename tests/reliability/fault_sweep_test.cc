@@ -80,27 +80,41 @@ bool Waits(const Scenario& s) {
   return false;
 }
 
+// Points are runs of a fault plan on a scenario. A plan whose fault never
+// fires in the scenario (its service is never called there, or no
+// allocation is made) is counted apart as not reached: its run is checked
+// all the same, but it proves nothing about faults.
 struct Tally {
   int points = 0;
   int passed = 0;
+  int not_reached = 0;
   std::vector<std::string> failures;
 
   void Add(const std::string& where, const std::string& failure) {
     ++points;
     if (failure.empty()) {
       ++passed;
-    } else if (failures.size() < 20) {
-      failures.push_back(where + ": " + failure);
+    } else {
+      Fail(where, failure);
     }
   }
+  void NotReached(const std::string& where, const std::string& failure) {
+    ++not_reached;
+    if (!failure.empty()) Fail(where, failure);
+  }
+  void Fail(const std::string& where, const std::string& failure) {
+    if (failures.size() < 20) failures.push_back(where + ": " + failure);
+  }
   void Report(const char* sweep) const {
-    std::printf("%s: %d points, %d passed\n", sweep, points, passed);
+    std::printf("%s: %d points, %d passed; %d plans not reached\n", sweep,
+                points, passed, not_reached);
     for (const std::string& f : failures) ADD_FAILURE() << f;
   }
 };
 
 // A run must meet its fault within the scenario; bounded in case a driver
-// loop keeps calling.
+// loop keeps calling. A sweep that reaches the bound without a run that
+// meets no fault fails: the calls past it were never tried.
 constexpr int kMaxCalls = 400;
 // The suite runs every kSampleStride-th pair of fault kind and scenario.
 constexpr size_t kSampleStride = 1;
@@ -116,6 +130,7 @@ TEST(FaultSweep, EveryFileServiceCallFailsInTurn) {
                  std::end(kFullOnlyKinds));
   }
   for (const FaultKind& kind : kinds) {
+    bool fired = false;  // in some run of some scenario
     for (size_t s = 0; s < corpus.size(); ++s) {
       // The suite's sample: every stride-th (kind, scenario) pair.
       if (turn++ % stride != 0) continue;
@@ -125,7 +140,10 @@ TEST(FaultSweep, EveryFileServiceCallFailsInTurn) {
         // lock that is "held elsewhere" for ever is a wait for ever.
         if (persist && kind.error == kErrSharingViolation && Waits(scenario))
           continue;
-        for (int k = 1; k <= kMaxCalls; ++k) {
+        const std::string plan_name =
+            scenario.name + " / " + kind.name + (persist ? " from" : " at");
+        bool ended = false;
+        for (int k = 1; k <= kMaxCalls && !ended; ++k) {
           RunResult r = RunScenario(
               scenario,
               [&](MemoryFiles& files) {
@@ -134,14 +152,21 @@ TEST(FaultSweep, EveryFileServiceCallFailsInTurn) {
                 files.Fail(plan);
               },
               kind.error);
-          tally.Add(scenario.name + " / " + kind.name +
-                        (persist ? " from" : " at") + " call " +
-                        std::to_string(k),
-                    r.failure);
-          if (r.file_faults == 0) break;
+          ended = r.file_faults == 0;
+          fired = fired || !ended;
+          const std::string where = plan_name + " call " + std::to_string(k);
+          if (ended && k == 1) {
+            tally.NotReached(where, r.failure);
+          } else {
+            tally.Add(where, r.failure);
+          }
         }
+        EXPECT_TRUE(ended) << plan_name << ": still meeting faults after "
+                           << kMaxCalls << " calls";
       }
     }
+    // A kind that no scenario reaches is a gap in the corpus.
+    EXPECT_TRUE(fired || stride != 1) << kind.name << " fired in no scenario";
   }
   tally.Report("fault sweep");
 }
@@ -150,17 +175,24 @@ TEST(FaultSweep, EveryAllocationFailsInTurn) {
   Tally tally;
   for (const Scenario& scenario : Corpus()) {
     for (bool persist : {false, true}) {
-      for (int j = 1; j <= kMaxCalls; ++j) {
+      bool ended = false;
+      for (int j = 1; j <= kMaxCalls && !ended; ++j) {
         const uint64_t fired = AllocationFaultsFired();
         RunResult r = RunScenario(
             scenario,
             [&](MemoryFiles&) { FailAllocation(j, persist); },
             kErrNotEnoughMemory);
-        tally.Add(scenario.name + " / allocation " + std::to_string(j) +
-                      (persist ? " on" : ""),
-                  r.failure);
-        if (AllocationFaultsFired() == fired) break;
+        ended = AllocationFaultsFired() == fired;
+        const std::string where = scenario.name + " / allocation " +
+                                  std::to_string(j) + (persist ? " on" : "");
+        if (ended && j == 1) {
+          tally.NotReached(where, r.failure);
+        } else {
+          tally.Add(where, r.failure);
+        }
       }
+      EXPECT_TRUE(ended) << scenario.name << ": allocations still failing after "
+                         << kMaxCalls << " runs";
     }
   }
   tally.Report("allocation sweep");

@@ -27,6 +27,11 @@ FileHistory::FileHistory(const std::string& name,
         if (call.service == FileService::kCreate)
           changes_.push_back({FileChange::kEmpty, 0, ""});
         break;
+      case FileService::kRemove:
+        // The file is gone; a later create starts it again from nothing.
+        if (call.result == 0 && call.name == name)
+          changes_.push_back({FileChange::kEmpty, 0, ""});
+        break;
       case FileService::kClose:
         // A close that failed frees the handle all the same.
         if (ours) handles.erase(call.handle);

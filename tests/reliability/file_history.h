@@ -12,7 +12,7 @@
 #include "runtime/memory/memory_files.h"
 
 struct FileChange {
-  enum Kind { kWrite, kCut, kEmpty } kind;
+  enum Kind { kWrite, kCut, kEmpty } kind;  // kEmpty: created or removed
   uint64_t at = 0;   // the write's offset, the cut's new length
   std::string data;  // the bytes written
 };

@@ -1,6 +1,7 @@
 #include "tests/reliability/harness.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "driver/scratch_buffer.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr char kLeaf[] = "REL.DAT";
+// The declaration's attribute bit that allows OP_CREATE.
+constexpr uint8_t kDeclMayCreate = 1u << 2;
 
 bool IsWrite(int32_t op) {
   switch (op) {
@@ -46,15 +49,26 @@ bool DependsOnLength(const Step& step) {
   if (IsAppend(step)) return true;
   switch (step.op) {
     case OP_GET: case OP_GET_LEN: case OP_NEXT: case OP_PREVIOUS:
-    case OP_BYTES: case OP_RECORDS:
+    case OP_REGET: case OP_BYTES: case OP_RECORDS: case OP_EOF:
       return true;
     default:
       return false;
   }
 }
 
+bool IsRead(int32_t op) {
+  return op == OP_GET || op == OP_GET_LEN || op == OP_NEXT ||
+         op == OP_PREVIOUS || op == OP_REGET;
+}
+
 bool ReturnsValue(int32_t op) {
-  return op == OP_POINTER || op == OP_BYTES || op == OP_RECORDS;
+  return op == OP_POINTER || op == OP_BYTES || op == OP_RECORDS ||
+         op == OP_EOF;
+}
+
+// Steps that hand the driver their text: options and position strings.
+bool TakesText(int32_t op) {
+  return op == OP_SEND || op == OP_RESET || op == OP_REGET;
 }
 
 class Runner {
@@ -65,11 +79,13 @@ class Runner {
     d.name = kLeaf;
     d.record_len = scenario.record_len;
     d.class_desc = StringRecordDescriptor(scenario.record_len);
+    if (scenario.may_create) d.attributes = kDeclMayCreate;
     std::string cleared(scenario.record_len, '\0');
     Qor$CLEAR(cleared.data(), d.class_desc.data(), 0);
     host_ = std::make_unique<HostFile>(&DOS, d);
     model_ = std::make_unique<FileModel>(scenario.initial,
-                                         scenario.record_len, cleared);
+                                         scenario.record_len, cleared,
+                                         scenario.may_create);
   }
 
   // Runs every step, or with `until_fault` the steps up to the first in
@@ -102,7 +118,12 @@ class Runner {
     if (files_.HeldLocks() != 0) {
       return std::to_string(files_.HeldLocks()) + " locks left held";
     }
-    const std::string bytes = files_.Get(ScenarioFileName()).value_or("");
+    const std::optional<std::string> file = files_.Get(ScenarioFileName());
+    if (file.has_value() != model_->exists()) {
+      return file ? "the file exists, model: removed"
+                  : "the file is missing, model: it exists";
+    }
+    const std::string bytes = file.value_or("");
     std::string why;
     if (!model_->logical().AllowsFile(bytes, &why)) {
       return "file after close: " + why + "\n  file:  " + Hex(bytes) +
@@ -125,7 +146,7 @@ class Runner {
     const int file_faults = files_.FaultsFired();
     const uint64_t alloc_faults = AllocationFaultsFired();
     std::vector<std::string> strings;
-    if (step.op == OP_SEND) strings.push_back(step.text);
+    if (TakesText(step.op)) strings.push_back(step.text);
     const CallResult r = host_->Call(step.op, {step.a, step.b}, strings);
     const bool faulted = files_.FaultsFired() != file_faults ||
                          AllocationFaultsFired() != alloc_faults;
@@ -181,9 +202,7 @@ class Runner {
       return "failed open left a file behind";
     if (!has_file && (step.op == OP_OPEN || step.op == OP_SHARE) && r.error == 0)
       return "open answered 0 without a file";
-    if (r.error == 0 && fcb != nullptr &&
-        (step.op == OP_GET || step.op == OP_GET_LEN || step.op == OP_NEXT ||
-         step.op == OP_PREVIOUS)) {
+    if (r.error == 0 && fcb != nullptr && IsRead(step.op)) {
       const std::string bad = CheckDelivered(fcb->position, fcb->last_bytes);
       if (!bad.empty()) return bad;
     }
@@ -359,6 +378,9 @@ CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after,
   point.failure = runner.RunSteps(kErrWriteFault, /*until_fault=*/true);
   if (!point.failure.empty()) point.failure = at + ", " + point.failure;
   point.reached = files.FaultsFired() > 0;
+  // A file that is not there holds no bytes; the reader below gets it back
+  // as an empty file.
+  const bool exists = files.Exists(name);
   const std::string left = files.Get(name).value_or("");
   const FileHistory history(name, files.Calls());
   const FileModel model = runner.model();
@@ -371,6 +393,11 @@ CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after,
   if (!point.failure.empty()) return point;
   if (files.OpenHandles() != 0 || files.HeldLocks() != 0) {
     point.failure = at + ": handles or locks left after the process ended";
+    return point;
+  }
+  if (exists != model.exists()) {
+    point.failure = at + (exists ? ": the file exists, model: removed"
+                                 : ": the file is missing, model: it exists");
     return point;
   }
   std::string why;

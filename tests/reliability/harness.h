@@ -19,8 +19,9 @@ struct Scenario {
   std::string name;
   std::string initial;      // the file's bytes before the first step
   uint32_t record_len = 10;
-  std::vector<Step> steps;  // the first one opens the file
+  std::vector<Step> steps;  // most begin with an open
   bool write_heavy = false; // used for crash points
+  bool may_create = false;  // the declaration allows OP_CREATE
 };
 
 // The scenarios of the sweeps.

@@ -21,6 +21,15 @@ std::string Upper(std::string text) {
   return text;
 }
 
+// A position string: up to four bytes, little-endian; missing bytes are 0.
+uint32_t PositionOf(const std::string& text) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < text.size() && i < 4; ++i) {
+    value |= static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string Describe(const Step& step) {
@@ -28,7 +37,11 @@ std::string Describe(const Step& step) {
   const char* name = OpcodeName(step.op);
   std::string text = name != nullptr ? name : std::to_string(step.op);
   text += "(" + std::to_string(step.a) + ", " + std::to_string(step.b);
-  if (!step.text.empty()) text += ", \"" + step.text + "\"";
+  if (step.op == OP_RESET || step.op == OP_REGET) {
+    text += ", position string of " + std::to_string(PositionOf(step.text));
+  } else if (!step.text.empty()) {
+    text += ", \"" + step.text + "\"";
+  }
   return text + ")";
 }
 
@@ -142,13 +155,14 @@ Cursor Cursor::Of(const Drv_FCB* fcb) {
 // ---- FileModel ---------------------------------------------------------------
 
 FileModel::FileModel(const std::string& bytes, uint32_t record_len,
-                     std::string cleared)
+                     std::string cleared, bool may_create)
     : logical_(bytes),
       durable_(bytes),
       committed_(bytes),
       record_len_(record_len),
       cleared_(std::move(cleared)),
-      record_(record_len, '\0') {}
+      record_(record_len, '\0'),
+      may_create_(may_create) {}
 
 void FileModel::Resync(const Drv_FCB* fcb) {
   cursor_ = Cursor::Of(fcb);
@@ -260,6 +274,35 @@ Answer FileModel::Option(const std::string& raw) {
   return answer;
 }
 
+void FileModel::EmptiedByName() {
+  logical_.Cut(0);
+  durable_.Cut(0);
+  committed_.MayCut(0);
+}
+
+// A create opens the file for reading and writing, denying writes, and
+// closes it again: the host refuses it (32) while an open writes the file
+// or denies anything, and otherwise empties the file under that open too.
+int FileModel::Create() {
+  if (!may_create_) return kErrCreateNotAllowed;
+  const uint32_t sharing = open_mode_ & 0x70;
+  if (open_ && (!read_only_ || (sharing != 0x00 && sharing != 0x40)))
+    return kErrSharingViolation;
+  EmptiedByName();
+  exists_ = true;
+  return kErrNone;
+}
+
+// The host deletes no file that an open holds; the driver reports any
+// refusal but a missing file as 5.
+int FileModel::Remove() {
+  if (!exists_) return kErrFileNotFound;
+  if (open_) return kErrAccessDenied;
+  EmptiedByName();
+  exists_ = false;
+  return kErrNone;
+}
+
 Answer FileModel::Apply(const Step& step) {
   Answer answer;
   last_step_read_ = false;
@@ -282,8 +325,10 @@ Answer FileModel::Apply(const Step& step) {
     return answer;
   }
   if (!open_ && step.op != OP_OPEN && step.op != OP_SHARE &&
-      step.op != OP_CLOSE) {
+      step.op != OP_CLOSE && step.op != OP_CREATE && step.op != OP_REMOVE) {
     answer.error = kErrFileNotOpen;
+    // A failed end test answers "at the end".
+    if (step.op == OP_EOF) answer.value = 1;
     cursor_.last_op = step.op;
     return answer;
   }
@@ -294,7 +339,12 @@ Answer FileModel::Apply(const Step& step) {
         answer.error = kErrFileAlreadyOpen;
         break;
       }
+      if (!exists_) {
+        answer.error = kErrFileNotFound;
+        break;
+      }
       open_ = true;
+      open_mode_ = a;
       read_only_ = (a & 3) == 0;
       shared_ = (a & 0xF0) == 0x40;
       quick_scan_ = (a & 0x30) != 0;
@@ -368,7 +418,26 @@ Answer FileModel::Apply(const Step& step) {
       cursor_.file_size = 0;
       break;
     case OP_LOCK:
+    case OP_LOCK_WAIT:
       ++cursor_.lock_depth;
+      break;
+    case OP_CREATE:
+      answer.error = Create();
+      break;
+    case OP_REMOVE:
+      answer.error = Remove();
+      break;
+    case OP_EOF:
+      // Asks the file (through the window), not the cached size.
+      answer.value = cursor_.next_pos - 1 < logical_.min_len() ? 0 : 1;
+      break;
+    case OP_RESET: {
+      const uint32_t pos = PositionOf(step.text);
+      cursor_.next_pos = pos != 0 ? pos : 1;
+      break;
+    }
+    case OP_REGET:
+      answer.error = ReadAt(PositionOf(step.text), record_len_);
       break;
     case OP_UNLOCK:
       if (cursor_.lock_depth > 0) --cursor_.lock_depth;

@@ -20,6 +20,12 @@
 // is what a power cut may leave: a successful OP_FLUSH (which reports the
 // commit's failure) or a commit that the harness saw a close make makes it
 // equal to logical, and every later write or cut widens it.
+//
+// OP_CREATE and OP_REMOVE act on the file by name, straight on the host:
+// a create empties the file (or makes it), a remove takes it away; whether
+// the file exists is kept beside the images, which hold no bytes for a
+// file that does not. Copies and renames are not modelled: they work on
+// the platform's files, which the scenarios' in-memory files are not.
 #ifndef Q9_TESTS_RELIABILITY_MODEL_H_
 #define Q9_TESTS_RELIABILITY_MODEL_H_
 
@@ -103,8 +109,9 @@ class FileModel {
  public:
   // A file with `bytes`, declared with `record_len` and a record of one
   // string field; `cleared` is the record buffer as the host clears it.
+  // `may_create` is the declaration's permission to create the file.
   FileModel(const std::string& bytes, uint32_t record_len,
-            std::string cleared);
+            std::string cleared, bool may_create = false);
 
   // The answer the driver must give to `step`, applying its effects.
   Answer Apply(const Step& step);
@@ -133,6 +140,7 @@ class FileModel {
   const FileImage& durable() const { return durable_; }
   const FileImage& committed() const { return committed_; }
   bool is_open() const { return open_; }
+  bool exists() const { return exists_; }
   const Cursor& cursor() const { return cursor_; }
   uint32_t record_len() const { return record_len_; }
 
@@ -153,6 +161,10 @@ class FileModel {
     window_pending_ = false;
   }
   Answer Option(const std::string& text);
+  int Create();
+  int Remove();
+  // What the host did to the file by name: it now holds no bytes.
+  void EmptiedByName();
 
   FileImage logical_;
   FileImage durable_;
@@ -162,7 +174,10 @@ class FileModel {
   uint32_t record_len_;
   std::string cleared_;
   std::string record_;
+  bool exists_ = true;
+  bool may_create_ = false;
   bool open_ = false;
+  uint32_t open_mode_ = 0;
   bool read_only_ = false;
   bool shared_ = false;
   bool quick_scan_ = false;
