@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/records.h"
 #include "runtime/driver_library.h"
 #include "runtime/host_api.h"
 
@@ -21,10 +22,6 @@ struct HostOptions {
   bool oem = false;             // declaration attribute: OEM text conversion
   bool create_allowed = false;  // declaration attribute: the file may be created
 };
-
-// Attribute bits of the declaration (FileDecl offset 28).
-constexpr uint8_t kDeclMayCreate = 1u << 2;
-constexpr uint8_t kDeclOem = 1u << 5;
 
 // Open modes q9dos uses unless --mode says otherwise: read only, others
 // may read but not write; read and write, no one else. Both keep the

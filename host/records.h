@@ -194,6 +194,11 @@ constexpr uint8_t kIoShared = 1u << 1;
 constexpr uint8_t kIoReadOnly = 1u << 2;
 constexpr uint8_t kIoQuickScan = 1u << 3;
 
+// Bits of FileDecl::attributes that a host sets (the control block keeps
+// bits 1..6 as its attrs bits 0..5).
+constexpr uint8_t kDeclMayCreate = 1u << 2;
+constexpr uint8_t kDeclOem = 1u << 5;
+
 // Bits of Drv_FCB::attrs.
 constexpr uint8_t kAttrDetailsNeedAllow = 1u << 0;
 constexpr uint8_t kAttrMayCreate = 1u << 1;

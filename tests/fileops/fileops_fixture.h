@@ -15,13 +15,10 @@
 
 #include "bufio/buffered_file.h"
 #include "host/driver_services.h"
+#include "host/records.h"
 #include "runtime/allocator.h"
 #include "runtime/host_api.h"
 #include "tests/support/decl_fixture.h"
-
-// Attribute byte of a declaration: bit 2 may create, bit 5 converts text.
-constexpr uint8_t kDeclMayCreate = 1u << 2;
-constexpr uint8_t kDeclOem = 1u << 5;
 
 // A declaration of `name` with a record of `record_len` bytes.
 inline FileDeclaration Declaration(const std::string& name,

@@ -182,7 +182,7 @@ TEST_F(ReadingTest, ReadsInBufferedModeMatchDirectMode) {
 }
 
 TEST_F(ReadingTest, OemFileReadsConvertTheWholeRecord) {
-  RecordFile& f = Open("\x81\x82", 4, kModeShared, kDeclOemAttribute);
+  RecordFile& f = Open("\x81\x82", 4, kModeShared, kDeclOem);
   EXPECT_EQ(f.Call(OP_GET, {1}).error, 0);
   EXPECT_EQ(f.Record(), "\xFC\xE9  ") << "CP437 to CP1252, cleared tail kept";
 }

@@ -16,13 +16,11 @@
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
 #include "host/opcodes.h"
+#include "host/records.h"
 #include "runtime/class_descriptor_builder.h"
 #include "runtime/field_types.h"
 #include "runtime/host_api.h"
 #include "tests/support/decl_fixture.h"
-
-// The FileDecl attribute bit that asks for OEM conversion (attrs bit 4).
-constexpr uint8_t kDeclOemAttribute = 0x20;
 
 // Open modes used by the tests.
 constexpr uint32_t kModeShared = 0x42;       // read/write, deny none, direct

@@ -126,7 +126,7 @@ TEST_F(WritingTest, ReadOnlyFileRefusesEveryWrite) {
 }
 
 TEST_F(WritingTest, OemFileWritesConvertedBytesAndKeepsTheHostRecord) {
-  RecordFile& f = Open("", 4, kModeShared, kDeclOemAttribute);
+  RecordFile& f = Open("", 4, kModeShared, kDeclOem);
   f.SetRecord("\xFC\xE9  ");
   EXPECT_EQ(f.Call(OP_ADD).error, 0);
   EXPECT_EQ(Bytes(), "\x81\x82  ");
@@ -264,7 +264,7 @@ TEST_F(WritingTest, BufferedAppendsReachTheFileAtClose) {
 }
 
 TEST_F(WritingTest, WritesAllocateNothing) {
-  for (uint8_t attributes : {uint8_t{0}, kDeclOemAttribute}) {
+  for (uint8_t attributes : {uint8_t{0}, kDeclOem}) {
     RecordFile& f = Open(kLetters25, 10, kModeShared, attributes);
     f.Call(OP_GET, {1});
     const uint64_t before = AllocationCount();

@@ -9,6 +9,7 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
+#include "host/records.h"
 #include "runtime/allocator.h"
 #include "runtime/host_api.h"
 #include "tests/recops/record_file.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr char kLeaf[] = "REL.DAT";
-// The declaration's attribute bit that allows OP_CREATE.
-constexpr uint8_t kDeclMayCreate = 1u << 2;
 
 bool IsWrite(int32_t op) {
   switch (op) {
