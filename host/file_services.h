@@ -71,7 +71,10 @@ Q9_RUNTIME_API int __OsGetFileLen(uint32_t handle, uint32_t* len);
 // Locks a byte range; 32 when another handle or process holds any of it.
 // A lock lasts until it is released, its handle is closed or its process
 // ends in any way (killed included); an open's sharing lasts until the
-// handle is closed or the process ends.
+// handle is closed or the process ends. What a lock keeps out differs by
+// platform: on Windows other handles can neither read nor write the locked
+// bytes (32), on POSIX and in memory a lock excludes only other locks, and
+// reads and writes of other handles go through.
 Q9_RUNTIME_API int __OsLockFile(uint32_t handle, uint32_t offset,
                                 uint32_t length);
 // Releases a range locked through the same handle with the same region.
