@@ -4,18 +4,8 @@
 # Run by CTest on the build machine: cmake -DBIN=... -DWIN32_TARGET=...
 # -DOBJDUMP=... -P exports.cmake
 
-function(fail message)
-  message(FATAL_ERROR "export check: ${message}")
-endfunction()
-
-function(run_tool output)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    fail("'${ARGN}' failed (${rc}): ${err}")
-  endif()
-  set(${output} "${out}" PARENT_SCOPE)
-endfunction()
+set(CHECK_NAME "export check")
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/check_tools.cmake)
 
 function(check_windows)
   set(dll ${BIN}/Q9DOSX.dll)

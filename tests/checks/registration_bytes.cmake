@@ -6,18 +6,8 @@
 # Run by CTest on the build machine: cmake -DBIN=... -DWIN32_TARGET=...
 # -DOBJDUMP=... -P registration_bytes.cmake
 
-function(fail message)
-  message(FATAL_ERROR "registration record check: ${message}")
-endfunction()
-
-function(run_tool output)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    fail("'${ARGN}' failed (${rc}): ${err}")
-  endif()
-  set(${output} "${out}" PARENT_SCOPE)
-endfunction()
+set(CHECK_NAME "registration record check")
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/check_tools.cmake)
 
 # `count` bytes of `dll` from virtual address `address`, as lower-case hex.
 function(read_bytes output dll address count)
