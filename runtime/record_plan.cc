@@ -9,13 +9,14 @@
 #include "runtime/byte_coding.h"
 #include "runtime/class_descriptor_format.h"
 #include "runtime/record_storage.h"
+#include "runtime/thread_slot.h"
 
 namespace {
 
 size_t ClearedIndex(int32_t value) { return value == 0 ? 0 : value > 0 ? 1 : 2; }
 
 // The thread's plans, the most recently used first.
-class PlanCache {
+class PlanCache : public ThreadOwned {
  public:
   const RecordPlan* Find(const uint8_t* descriptor) {
     for (size_t i = 0; i < kPlansPerThread; ++i) {
@@ -62,6 +63,19 @@ class PlanCache {
 
   std::array<Entry, kPlansPerThread> entries_;
 };
+
+// The calling thread's cache, made on first use; null without memory or a
+// per-thread slot.
+PlanCache* ThreadCache() {
+  static ThreadSlot slot;
+  if (ThreadOwned* owned = slot.Get()) return static_cast<PlanCache*>(owned);
+  PlanCache* cache = new (std::nothrow) PlanCache;
+  if (cache != nullptr && !slot.Set(cache)) {
+    delete cache;
+    return nullptr;
+  }
+  return cache;
+}
 
 }  // namespace
 
@@ -118,6 +132,6 @@ const RecordPlan* RecordPlanFor(const void* class_desc) {
       LoadU32(descriptor + kDescRecordSizeAt) > kMaxPlannedBytes) {
     return nullptr;
   }
-  thread_local PlanCache cache;
-  return cache.Find(descriptor);
+  PlanCache* cache = ThreadCache();
+  return cache != nullptr ? cache->Find(descriptor) : nullptr;
 }
