@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/driver_services.h"
@@ -120,6 +121,26 @@ TEST(RecordPlan, MoreDescriptorsThanAThreadKeepsAreEachClearedByTheirOwn) {
           << "descriptor " << k << " round " << round;
     }
   }
+}
+
+// Each thread keeps plans of its own, and they go with the thread: under the
+// leak checker a plan left behind by an ended thread fails the program.
+TEST(RecordPlan, ThreadsClearByTheirOwnPlansAndFreeThemWhenTheyEnd) {
+  const Bytes text = OneField(kTypeString, 4);
+  const Bytes number = OneField(kTypeLong, 4);
+  int wrong[2] = {0, 0};
+  auto work = [&](int which) {
+    for (int round = 0; round < 100; ++round) {
+      wrong[which] += Cleared(text.data(), 4, 0) != Bytes(4, ' ');
+      wrong[which] += Cleared(number.data(), 4, -1) != (Bytes{0, 0, 0, 0x80});
+    }
+  };
+  std::thread first(work, 0);
+  std::thread second(work, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
 }
 
 TEST(RecordPlan, RecordsAndDescriptorsBeyondThePlannedSizeAreClearedAlike) {
