@@ -418,11 +418,16 @@ void Register(const std::string& name, uint32_t len,
 
 }  // namespace
 
-void RegisterBaselines(uint32_t len) {
+void RegisterSequentialBaselines(uint32_t len) {
   using S = benchmark::State;
   Register("seq/raw", len, [len](S& s) { SeqRaw(s, len); });
   Register("seq/stdio", len, [len](S& s) { SeqStdio(s, len, false); });
   Register("seq/stdio64k", len, [len](S& s) { SeqStdio(s, len, true); });
+}
+
+void RegisterBaselines(uint32_t len) {
+  using S = benchmark::State;
+  RegisterSequentialBaselines(len);
   Register("seq/pread", len, [len](S& s) { SeqPread(s, len); });
   Register("seq/sys42", len, [len](S& s) { SeqSys42(s, len); });
   Register("back/raw", len, [len](S& s) { BackRaw(s, len); });

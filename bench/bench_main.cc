@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/bench_files.h"
+#include "bench/customer_layout.h"
 #include "bench/pass_meter.h"
 #include "bench/workloads.h"
 #include "runtime/driver_library.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     RegisterBaselines(len);
     RegisterDriverWorkloads(driver, len);
   }
+  RegisterSequentialBaselines(kCustomerRecordLen);
+  RegisterRecordLayoutWorkloads(driver);
   RegisterFrameCost(driver);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

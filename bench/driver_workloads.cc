@@ -6,6 +6,12 @@
 //   dos42       mode 0x42 (read/write, deny none): shared, unbuffered; the
 //               size is read again before each read, and each write takes
 //               the file lock
+// Those declare a record without fields, so clearing it before a read is one
+// memset and there is nothing to convert. On 150-byte records the sequential
+// read also runs with the fields of examples/customers.layout:
+//   dos12fb128fields  dos12fb128 with the customer record's fields
+//   dos12fb128oem     the same, declared OEM: every read converts the text
+//                     fields to the ANSI character set
 #include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/customer_layout.h"
 #include "bench/pass_meter.h"
 #include "bench/workloads.h"
 #include "host/host_errors.h"
@@ -29,16 +36,25 @@ namespace {
 constexpr uint32_t kModeBuffered = 0x12;
 constexpr uint32_t kModeShared = 0x42;
 constexpr const char* kBigWindow = "/FILEBUFFERS=128";
+// The declaration's attribute bit 5: the file holds its text in the OEM
+// character set.
+constexpr uint8_t kDeclOem = 0x20;
 
 struct Variant {
   const char* name;
   uint32_t mode;
   const char* options;
+  bool customer_fields = false;  // declare the customer record's fields
+  uint8_t attributes = 0;
 };
 
 constexpr Variant kDefaultWindow{"dos12", kModeBuffered, ""};
 constexpr Variant kBigWindowBuffered{"dos12fb128", kModeBuffered, kBigWindow};
 constexpr Variant kShared{"dos42", kModeShared, ""};
+constexpr Variant kBigWindowFields{"dos12fb128fields", kModeBuffered, kBigWindow,
+                                   true};
+constexpr Variant kBigWindowOem{"dos12fb128oem", kModeBuffered, kBigWindow,
+                                true, kDeclOem};
 
 DosEntryPoint g_entry = nullptr;
 
@@ -50,6 +66,8 @@ std::unique_ptr<HostFile> OpenOrSkip(benchmark::State& state,
   declaration.name = path;
   declaration.record_len = len;
   declaration.options = variant.options;
+  declaration.attributes = variant.attributes;
+  if (variant.customer_fields) declaration.class_desc = CustomerDescriptor();
   auto file = std::make_unique<HostFile>(g_entry, declaration);
   const CallResult opened = file->Call(OP_OPEN, {variant.mode});
   if (opened.error != 0) {
@@ -257,6 +275,12 @@ void RegisterDriverWorkloads(const DriverLibrary& driver, uint32_t len) {
   for (const Variant& v : {kDefaultWindow, kBigWindowBuffered, kShared})
     Register("append", v, len, Append);
   Register("update", kDefaultWindow, len, Update);
+}
+
+void RegisterRecordLayoutWorkloads(const DriverLibrary& driver) {
+  g_entry = driver.Entry();
+  for (const Variant& v : {kBigWindowBuffered, kBigWindowFields, kBigWindowOem})
+    Register("seq", v, kCustomerRecordLen, Sequential);
 }
 
 void RegisterFrameCost(const DriverLibrary& driver) {

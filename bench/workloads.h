@@ -25,7 +25,12 @@ constexpr uint32_t kRandomSeed = 20261212;
 const std::vector<uint64_t>& RandomRecordNumbers(uint64_t records);
 
 void RegisterBaselines(uint32_t record_len);
+// Only the sequential read's raw and stdio baselines.
+void RegisterSequentialBaselines(uint32_t record_len);
 void RegisterDriverWorkloads(const DriverLibrary& driver, uint32_t record_len);
+// The sequential read of 150-byte records without fields, with the customer
+// record's fields, and with those fields in the OEM character set.
+void RegisterRecordLayoutWorkloads(const DriverLibrary& driver);
 void RegisterFrameCost(const DriverLibrary& driver);
 
 #endif  // Q9_BENCH_WORKLOADS_H_

@@ -5,7 +5,9 @@
 #include "runtime/byte_coding.h"
 #include "runtime/descriptor_walker.h"
 #include "runtime/field_types.h"
+#include "runtime/record_plan.h"
 #include "runtime/record_storage.h"
+#include "runtime/record_walks.h"
 
 namespace {
 
@@ -99,12 +101,21 @@ void ClearElement(const DescriptorField& field, uint8_t* at, void* context) {
 
 }  // namespace
 
+void ClearByWalking(const DescriptorWalker& walker, uint8_t* record,
+                    int32_t value) {
+  std::memset(record, 0, walker.record_size());
+  if (walker.field_count() == 0) return;  // a record without fields: done
+  VisitOwnedElements(walker, record, ClearElement, &value);
+}
+
 void Qor$CLEAR(void* record, const void* class_desc, int32_t value) {
   if (record == nullptr) return;
+  uint8_t* bytes = static_cast<uint8_t*>(record);
+  if (const RecordPlan* plan = RecordPlanFor(class_desc)) {
+    plan->Clear(bytes, value);
+    return;
+  }
   DescriptorWalker walker;
   if (walker.Open(class_desc, SIZE_MAX) != nullptr) return;
-  uint8_t* bytes = static_cast<uint8_t*>(record);
-  std::memset(bytes, 0, walker.record_size());
-  if (walker.field_count() == 0) return;  // a record without fields: done
-  VisitOwnedElements(walker, bytes, ClearElement, &value);
+  ClearByWalking(walker, bytes, value);
 }

@@ -6,16 +6,39 @@
 #include "runtime/code_pages.h"
 #include "runtime/descriptor_walker.h"
 #include "runtime/field_types.h"
+#include "runtime/record_plan.h"
 #include "runtime/record_storage.h"
+#include "runtime/record_walks.h"
 
 namespace {
 
-using Conversion = void (*)(uint8_t* text, size_t length);
-
 void ConvertElement(const DescriptorField& field, uint8_t* at, void* context) {
-  Conversion convert = *static_cast<Conversion*>(context);
-  size_t size = field.elem_size;
-  switch (field.type) {
+  ConvertElementText(field.type, at, field.elem_size,
+                     *static_cast<TextConversion*>(context));
+}
+
+void ConvertRecord(void* record, const void* class_desc,
+                   TextConversion convert) {
+  if (record == nullptr) return;
+  uint8_t* bytes = static_cast<uint8_t*>(record);
+  if (const RecordPlan* plan = RecordPlanFor(class_desc)) {
+    plan->Convert(bytes, convert);
+    return;
+  }
+  DescriptorWalker walker;
+  if (walker.Open(class_desc, SIZE_MAX) != nullptr) return;
+  ConvertByWalking(walker, bytes, convert);
+}
+
+}  // namespace
+
+bool IsTextType(uint8_t type) {
+  return type == kTypeString || type == kTypeZString || type == kTypeLString;
+}
+
+void ConvertElementText(uint8_t type, uint8_t* at, size_t size,
+                        TextConversion convert) {
+  switch (type) {
     case kTypeString:
       convert(at, size);
       return;
@@ -34,15 +57,10 @@ void ConvertElement(const DescriptorField& field, uint8_t* at, void* context) {
   }
 }
 
-void ConvertRecord(void* record, const void* class_desc, Conversion convert) {
-  if (record == nullptr) return;
-  DescriptorWalker walker;
-  if (walker.Open(class_desc, SIZE_MAX) != nullptr) return;
-  VisitOwnedElements(walker, static_cast<uint8_t*>(record), ConvertElement,
-                     &convert);
+void ConvertByWalking(const DescriptorWalker& walker, uint8_t* record,
+                      TextConversion convert) {
+  VisitOwnedElements(walker, record, ConvertElement, &convert);
 }
-
-}  // namespace
 
 void Qor$OEMTOANSIdesc(void* record, const void* class_desc) {
   ConvertRecord(record, class_desc, PlatformOemToAnsi);

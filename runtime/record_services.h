@@ -6,7 +6,9 @@
 // All three work on the record size and fields that the descriptor states;
 // the caller's record buffer holds at least that many bytes. A null record,
 // or a null or malformed descriptor (one that DescriptorWalker refuses),
-// leaves everything as it was.
+// leaves everything as it was. Each thread prepares what a descriptor asks
+// for once and reuses it while the descriptor's bytes stay the same
+// (record_plan.h).
 //
 // Qor$CLEAR(record, descriptor, value) sets every field to zero, its
 // highest or its lowest value. The whole record first becomes zero bytes;
