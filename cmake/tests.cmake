@@ -44,6 +44,12 @@ foreach(dir ${Q9_TEST_DIRS})
     file(MAKE_DIRECTORY ${workdir})
     add_test(NAME ${group} COMMAND ${group}_tests WORKING_DIRECTORY ${workdir})
     set_tests_properties(${group} PROPERTIES TIMEOUT 1200)
+    if(WIN32)
+      # On Windows the driver's trace settings come from the one system
+      # profile, which tests set for their own cases (ScopedProfile): two
+      # programs running at once would see each other's settings.
+      set_tests_properties(${group} PROPERTIES RESOURCE_LOCK windows_profile)
+    endif()
   endif()
 endforeach()
 
