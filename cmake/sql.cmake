@@ -1,0 +1,39 @@
+# SQL over DOS files (sql/): the SQLite extension dosfile.so and the
+# `q9dos sql` command. Built where SQLite's development files exist for the
+# target, which is the build machine itself (native and release presets);
+# without them q9dos builds without its sql command.
+set(Q9_HAVE_SQL OFF)
+if(NOT CMAKE_CROSSCOMPILING AND TARGET q9dos)
+  find_package(SQLite3 QUIET)
+  if(SQLite3_FOUND)
+    set(Q9_HAVE_SQL ON)
+    file(GLOB Q9_SQL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sql/*.cc)
+    list(FILTER Q9_SQL_SOURCES EXCLUDE REGEX ".*/sql/(extension_entry|sql_command)\\.cc$")
+    # The module's code builds twice: for the extension, calling SQLite
+    # through the routine table that the loading SQLite hands over; for
+    # q9dos and the tests, calling the SQLite they link (SQLITE_CORE).
+    add_library(q9sql_ext STATIC ${Q9_SQL_SOURCES})
+    target_include_directories(q9sql_ext PUBLIC ${SQLite3_INCLUDE_DIRS})
+    target_link_libraries(q9sql_ext PUBLIC q9cli_core)
+    set_target_properties(q9sql_ext PROPERTIES
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+    add_library(q9sql_core STATIC ${Q9_SQL_SOURCES} ${PROJECT_SOURCE_DIR}/sql/sql_command.cc)
+    target_compile_definitions(q9sql_core PUBLIC SQLITE_CORE)
+    target_link_libraries(q9sql_core PUBLIC q9cli_core SQLite::SQLite3)
+
+    # dosfile.so: SQLite derives the entry point sqlite3_dosfile_init from
+    # the name. It exports that alone and needs only the host runtime.
+    add_library(dosfile MODULE ${PROJECT_SOURCE_DIR}/sql/extension_entry.cc)
+    target_link_libraries(dosfile PRIVATE q9sql_ext)
+    set_target_properties(dosfile PROPERTIES PREFIX ""
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_link_options(dosfile PRIVATE -Wl,--as-needed -Wl,--exclude-libs,ALL)
+    if(TARGET q9dosx)
+      add_dependencies(dosfile q9dosx)
+    endif()
+
+    target_link_libraries(q9dos PRIVATE q9sql_core)
+    target_compile_definitions(q9dos PRIVATE Q9_HAVE_SQL)
+  endif()
+endif()

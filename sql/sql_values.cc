@@ -1,0 +1,216 @@
+#include "sql/sql_values.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/decimal_text.h"
+#include "cli/field_codec.h"
+#include "cli/hex_text.h"
+#include "runtime/field_types.h"
+
+namespace {
+
+// Below this many units a decimal has at most 15 digits.
+constexpr int64_t kRealExactUnits = 1000000000000000;
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+                                   1e15, 1e16, 1e17, 1e18};
+
+struct IntegerShape {
+  uint32_t size;
+  bool is_signed;
+};
+
+bool IntegerShapeOf(const DescriptorField& field, IntegerShape* shape) {
+  switch (field.type) {
+    case kTypeByte: *shape = {1, false}; break;
+    case kTypeShort: *shape = {2, true}; break;
+    case kTypeUShort: *shape = {2, false}; break;
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeLong: *shape = {4, true}; break;
+    case kTypeULong: *shape = {4, false}; break;
+    default: return false;
+  }
+  return shape->size == field.elem_size;
+}
+
+bool IsReal(const DescriptorField& field) {
+  return (field.type == kTypeReal4 && field.elem_size == 4) ||
+         (field.type == kTypeReal8 && field.elem_size == 8);
+}
+
+bool IsDecimal(const DescriptorField& field) {
+  return field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal;
+}
+
+bool IsString(const DescriptorField& field) {
+  return field.elem_size > 0 &&
+         (field.type == kTypeString || field.type == kTypeZString ||
+          field.type == kTypeLString);
+}
+
+DecimalShape ShapeOf(const DescriptorField& field) {
+  uint32_t digits = field.digits;
+  if (digits == 0)
+    digits = field.type == kTypePackedDecimal ? 2 * field.elem_size - 1
+                                              : field.elem_size;
+  return {digits, field.type_param};
+}
+
+int64_t LoadInteger(IntegerShape shape, const uint8_t* bytes) {
+  uint64_t raw = 0;
+  for (uint32_t i = shape.size; i-- > 0;) raw = raw << 8 | bytes[i];
+  if (!shape.is_signed) return static_cast<int64_t>(raw);
+  const uint64_t sign_bit = uint64_t{1} << (8 * shape.size - 1);
+  return (raw & sign_bit) != 0
+             ? static_cast<int64_t>(raw) - static_cast<int64_t>(sign_bit << 1)
+             : static_cast<int64_t>(raw);
+}
+
+void ResultBlob(sqlite3_context* context, const uint8_t* bytes, uint32_t size) {
+  sqlite3_result_blob(context, bytes, static_cast<int>(size), SQLITE_TRANSIENT);
+}
+
+void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
+                   const uint8_t* bytes) {
+  const DecimalShape shape = ShapeOf(field);
+  int64_t units = 0;
+  const bool fits = field.type == kTypePackedDecimal
+                        ? DecodePackedUnits(bytes, field.elem_size, shape, &units)
+                        : DecodeUnpackedUnits(bytes, field.elem_size, shape, &units);
+  if (fits && shape.decimals == 0) {
+    sqlite3_result_int64(context, units);
+    return;
+  }
+  // Both operands are exact doubles, so the quotient is the double nearest
+  // the decimal.
+  if (fits && shape.decimals <= 18 && units < kRealExactUnits &&
+      units > -kRealExactUnits) {
+    sqlite3_result_double(context, static_cast<double>(units) /
+                                       kPowersOfTen[shape.decimals]);
+    return;
+  }
+  const std::string text = DecodeElement(field, bytes);
+  if (IsHexValue(text)) {
+    ResultBlob(context, bytes, field.elem_size);
+    return;
+  }
+  sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+}
+
+std::string HexOf(const void* bytes, int size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = "hex:";
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  for (int i = 0; i < size; ++i) {
+    text += kDigits[b[i] >> 4];
+    text += kDigits[b[i] & 15];
+  }
+  return text;
+}
+
+// An INTEGER into an integer field, without going through text.
+std::string StoreInteger(IntegerShape shape, int64_t value, uint8_t* out) {
+  int64_t low = 0, high;
+  if (shape.is_signed) {
+    high = static_cast<int64_t>((uint64_t{1} << (8 * shape.size - 1)) - 1);
+    low = -high - 1;
+  } else {
+    high = static_cast<int64_t>((uint64_t{1} << (8 * shape.size)) - 1);
+  }
+  if (value < low || value > high)
+    return "\"" + std::to_string(value) + "\" is outside " + std::to_string(low) +
+           ".." + std::to_string(high);
+  for (uint32_t i = 0; i < shape.size; ++i)
+    out[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+  return "";
+}
+
+std::string ShortestSingleText(float value) {
+  char text[40];
+  for (int digits = 1; digits <= 9; ++digits) {
+    snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (strtof(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ShortestRealText(double value) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    snprintf(text, sizeof text, "%.*g", digits, value);
+    if (strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+const char* DeclaredSqlType(const DescriptorField& field) {
+  IntegerShape shape;
+  if (IntegerShapeOf(field, &shape)) return "INTEGER";
+  if (IsReal(field)) return "REAL";
+  if (IsString(field)) return "TEXT";
+  if (IsDecimal(field)) return ShapeOf(field).decimals == 0 ? "INTEGER" : "NUMERIC";
+  return "BLOB";
+}
+
+void ResultElement(sqlite3_context* context, const DescriptorField& field,
+                   const uint8_t* bytes) {
+  IntegerShape shape;
+  if (IntegerShapeOf(field, &shape)) {
+    sqlite3_result_int64(context, LoadInteger(shape, bytes));
+  } else if (IsReal(field)) {
+    double value;
+    if (field.elem_size == 4) {
+      // The double of the digits the single shows ("0.025"), rather than
+      // the single's binary value widened (0.025000000372529).
+      float single;
+      memcpy(&single, bytes, 4);
+      value = std::isfinite(single) ? strtod(ShortestSingleText(single).c_str(), nullptr)
+                                    : single;
+    } else {
+      memcpy(&value, bytes, 8);
+    }
+    if (std::isnan(value))
+      ResultBlob(context, bytes, field.elem_size);
+    else
+      sqlite3_result_double(context, value);
+  } else if (IsDecimal(field)) {
+    ResultDecimal(context, field, bytes);
+  } else if (IsString(field)) {
+    const std::string text = DecodeElement(field, bytes);
+    if (IsHexValue(text))
+      ResultBlob(context, bytes, field.elem_size);
+    else
+      sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+  } else {
+    ResultBlob(context, bytes, field.elem_size);
+  }
+}
+
+std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
+                           uint8_t* out) {
+  IntegerShape shape;
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_INTEGER && IntegerShapeOf(field, &shape))
+    return StoreInteger(shape, sqlite3_value_int64(value), out);
+  std::string text;
+  if (type == SQLITE_INTEGER) {
+    text = std::to_string(sqlite3_value_int64(value));
+  } else if (type == SQLITE_FLOAT) {
+    text = ShortestRealText(sqlite3_value_double(value));
+  } else if (type == SQLITE_BLOB) {
+    text = HexOf(sqlite3_value_blob(value), sqlite3_value_bytes(value));
+  } else {
+    const unsigned char* chars = sqlite3_value_text(value);
+    text.assign(reinterpret_cast<const char*>(chars),
+                static_cast<size_t>(sqlite3_value_bytes(value)));
+  }
+  return EncodeElement(field, text, out);
+}
