@@ -81,7 +81,7 @@ TEST(FieldCodec, ShowsWhatATypeCannotHoldAsHex) {
       {FieldOf(kTypeZString, 4), "41004200", "bytes after the terminator"},
       {FieldOf(kTypeLString, 4), "05414243", "length beyond the field"},
       {FieldOf(kTypePackedDecimal, 3, 5, 0), "12a45c", "nibble that is no digit"},
-      {FieldOf(kTypePackedDecimal, 3, 5, 0), "12345f", "unsigned sign nibble"},
+      {FieldOf(kTypePackedDecimal, 3, 5, 0), "123459", "a digit for a sign"},
       {FieldOf(kTypePackedDecimal, 3, 4, 0), "11234c", "spare leading nibble set"},
       {FieldOf(kTypeUnpackedDecimal, 3, 3, 0), "312033", "blank among digits"},
       {FieldOf(kTypeReal4, 4), "0100c07f", "a NaN with a payload"},
@@ -149,6 +149,47 @@ TEST(FieldCodec, AcceptsDecimalsInAnyPlainForm) {
     ASSERT_EQ(EncodeElement(field, c.text, out), "") << c.text;
     EXPECT_EQ(DecodeElement(field, out), c.stored) << c.text;
   }
+}
+
+// Signs that other writers use read as numbers; writing uses C and D, or F
+// for a field declared unsigned, which keeps such a field's bytes.
+TEST(FieldCodec, ReadsEveryPackedSignAndWritesUnsignedFieldsWithF) {
+  DescriptorField unsigned_field = FieldOf(kTypePackedDecimal, 3, 5, 2);
+  unsigned_field.type_text = kUnsignedTypeText;
+  const struct {
+    DescriptorField field;
+    const char* hex;
+    const char* text;
+    const char* written;  // hex of the text written back
+  } kCases[] = {
+      {FieldOf(kTypePackedDecimal, 3, 5, 2), "12345a", "123.45", "12345c"},
+      {FieldOf(kTypePackedDecimal, 3, 5, 2), "12345b", "-123.45", "12345d"},
+      {FieldOf(kTypePackedDecimal, 3, 5, 2), "12345e", "123.45", "12345c"},
+      {FieldOf(kTypePackedDecimal, 3, 5, 2), "12345f", "123.45", "12345c"},
+      {unsigned_field, "12345f", "123.45", "12345f"},
+      {unsigned_field, "00000f", "0.00", "00000f"},
+      {unsigned_field, "12345c", "123.45", "12345f"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.hex);
+    std::vector<uint8_t> bytes = Bytes(c.hex);
+    EXPECT_EQ(DecodeElement(c.field, bytes.data()), c.text);
+    std::vector<uint8_t> out(bytes.size(), 0);
+    ASSERT_EQ(EncodeElement(c.field, c.text, out.data()), "");
+    EXPECT_EQ(out, Bytes(c.written));
+  }
+  uint8_t out[3];
+  EXPECT_NE(EncodeElement(unsigned_field, "-1.00", out).find("the field is unsigned"),
+            std::string::npos);
+  EXPECT_EQ(DescribeFieldType(unsigned_field), "PACKED DECIMAL(5,2) UNSIGNED");
+}
+
+TEST(FieldCodec, JsonNumbersAreIntegersAndFiniteReals) {
+  EXPECT_TRUE(IsJsonNumber(FieldOf(kTypeLong, 4), "-2"));
+  EXPECT_TRUE(IsJsonNumber(FieldOf(kTypeReal8, 8), "0.1"));
+  EXPECT_FALSE(IsJsonNumber(FieldOf(kTypeReal8, 8), "-inf"));
+  EXPECT_FALSE(IsJsonNumber(FieldOf(kTypeReal4, 4), "hex:0100c07f"));
+  EXPECT_FALSE(IsJsonNumber(FieldOf(kTypePackedDecimal, 5, 9, 2), "1.50"));
 }
 
 TEST(FieldCodec, DescribesTypesWithTheirSizes) {
