@@ -37,3 +37,13 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET q9dos)
     target_compile_definitions(q9dos PRIVATE Q9_HAVE_SQL)
   endif()
 endif()
+
+# The sqlite3 shell, Python, GnuCOBOL and Free Pascal against the release
+# build's extension and q9dos (an extension built with the sanitizers
+# cannot load into programs built without them).
+if(Q9_HAVE_SQL AND Q9_TESTS AND Q9_RUN_TESTS AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_test(NAME interop
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/interop/run_interop.sh
+                   ${CMAKE_BINARY_DIR}/bin ${PROJECT_SOURCE_DIR})
+  set_tests_properties(interop PROPERTIES TIMEOUT 600)
+endif()
