@@ -186,3 +186,41 @@ std::string EncodeUnpacked(const std::string& text, DecimalShape shape,
   memcpy(out, digits.data(), size);
   return "";
 }
+
+namespace {
+
+// The text of `units` with the shape's decimal places, as a person writes
+// it ("-12.05"), for the messages of a value that does not fit.
+std::string UnitsText(int64_t units, DecimalShape shape) {
+  const bool negative = units < 0;
+  std::string digits = std::to_string(negative ? -static_cast<uint64_t>(units)
+                                               : static_cast<uint64_t>(units));
+  if (digits.size() <= shape.decimals) digits.insert(0, shape.decimals + 1 - digits.size(), '0');
+  return FormatDigits(digits, shape.decimals, negative);
+}
+
+}  // namespace
+
+std::string EncodePackedUnits(int64_t units, DecimalShape shape, uint32_t size,
+                              uint8_t* out, bool is_unsigned) {
+  const uint32_t nibbles = 2 * size - 1;
+  uint64_t magnitude = units < 0 ? -static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  uint64_t limit = 1;
+  for (uint32_t d = 0; d < shape.digits && d < 19; ++d) limit *= 10;
+  // Anything that does not plainly fit takes the text path, for its message.
+  if (size == 0 || !ShapeFits(shape, nibbles) || shape.digits > 18 ||
+      magnitude >= limit || (is_unsigned && units < 0))
+    return EncodePacked(UnitsText(units, shape), shape, size, out, is_unsigned);
+  memset(out, 0, size);
+  for (uint32_t i = nibbles; i-- > 0 && magnitude != 0; magnitude /= 10) {
+    const uint8_t nibble = static_cast<uint8_t>(magnitude % 10);
+    out[i / 2] |= (i % 2 == 0) ? static_cast<uint8_t>(nibble << 4) : nibble;
+  }
+  out[size - 1] |= is_unsigned ? kSignUnsigned : units < 0 ? kSignNegative : kSignPositive;
+  return "";
+}
+
+std::string EncodeUnpackedUnits(int64_t units, DecimalShape shape, uint32_t size,
+                                uint8_t* out) {
+  return EncodeUnpacked(UnitsText(units, shape), shape, size, out);
+}

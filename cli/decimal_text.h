@@ -44,6 +44,12 @@ bool DecodeUnpackedUnits(const uint8_t* bytes, uint32_t size,
 // Encodes `text` into `size` bytes. Returns "" or why the value is refused.
 std::string EncodePacked(const std::string& text, DecimalShape shape,
                          uint32_t size, uint8_t* out, bool is_unsigned = false);
+// Encodes `units` (a count of the field's smallest unit, 10^-decimals) as
+// EncodePacked and EncodeUnpacked encode its text.
+std::string EncodePackedUnits(int64_t units, DecimalShape shape, uint32_t size,
+                              uint8_t* out, bool is_unsigned = false);
+std::string EncodeUnpackedUnits(int64_t units, DecimalShape shape, uint32_t size,
+                                uint8_t* out);
 std::string EncodeUnpacked(const std::string& text, DecimalShape shape,
                            uint32_t size, uint8_t* out);
 

@@ -47,3 +47,13 @@ if(Q9_HAVE_SQL AND Q9_TESTS AND Q9_RUN_TESTS AND CMAKE_BUILD_TYPE STREQUAL "Rele
                    ${CMAKE_BINARY_DIR}/bin ${PROJECT_SOURCE_DIR})
   set_tests_properties(interop PROPERTIES TIMEOUT 600)
 endif()
+
+# q9sqlbench (bench/sql): the dosfile module against native SQLite tables,
+# in the optimised build that also builds q9bench.
+if(Q9_HAVE_SQL AND Q9_BENCH AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_executable(q9sqlbench ${PROJECT_SOURCE_DIR}/bench/sql/sql_bench.cc)
+  target_link_libraries(q9sqlbench PRIVATE q9sql_core)
+  target_compile_definitions(q9sqlbench PRIVATE
+      Q9_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Q9_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(q9sqlbench q9dosx)
+endif()

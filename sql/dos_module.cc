@@ -80,11 +80,11 @@ std::string EncodeColumns(DosTable* table, sqlite3_value** argv, uint8_t* record
              column.field.elem_size);
       continue;
     }
-    std::vector<uint8_t> element(column.field.elem_size);
-    const std::string why = EncodeSqlValue(column.field, value, element.data());
+    // A value that fails leaves the record half written, but a failed
+    // record is dropped whole.
+    const std::string why = EncodeSqlValue(column.field, value, record + column.offset);
     if (!why.empty())
       return "column " + name + " (" + DescribeFieldType(column.field) + "): " + why;
-    memcpy(record + column.offset, element.data(), element.size());
   }
   return "";
 }

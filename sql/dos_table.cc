@@ -38,7 +38,10 @@ std::unique_ptr<DosFile> DosSource::Open() {
   declaration.options = arguments_.options;
   declaration.attributes = arguments_.oem ? kDeclOem : 0;
   declaration.record_len = layout_.RecordSize();
-  declaration.class_desc = layout_.Descriptor();
+  // The module decodes the fields itself; the driver needs them only to
+  // convert text between character sets. Without them it clears a record
+  // before each read with one fill rather than field by field.
+  if (arguments_.oem) declaration.class_desc = layout_.Descriptor();
   auto file = std::make_unique<DosFile>(dos_, std::move(declaration));
   file->Must(OP_OPEN, {arguments_.mode});
   return file;

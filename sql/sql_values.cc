@@ -139,6 +139,73 @@ std::string ShortestSingleText(float value) {
   return text;
 }
 
+// The fewest places after the point that read back as `value`, without an
+// exponent ("11040", "0.05"), which is what a decimal field takes; a value
+// that needs more than 17 places keeps the exponent form, which the field
+// refuses.
+std::string ShortestFixedText(double value) {
+  char text[400];
+  for (int places = 0; places <= 17; ++places) {
+    snprintf(text, sizeof text, "%.*f", places, value);
+    if (strtod(text, nullptr) == value) return text;
+  }
+  return ShortestRealText(value);
+}
+
+// An INTEGER or a REAL as a count of the decimal field's smallest unit,
+// when it is exactly such a count and small enough to be sure of: the
+// REAL the decimal with the fewest places that reads back as it.
+bool DecimalUnits(const DescriptorField& field, sqlite3_value* value, int64_t* units) {
+  const uint32_t decimals = ShapeOf(field).decimals;
+  if (decimals > 15) return false;
+  const int64_t scale = static_cast<int64_t>(kPowersOfTen[decimals]);
+  if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+    const int64_t v = sqlite3_value_int64(value);
+    if (v > kRealExactUnits || v < -kRealExactUnits) return false;
+    *units = v * scale;
+    return true;
+  }
+  if (sqlite3_value_type(value) != SQLITE_FLOAT) return false;
+  const double v = sqlite3_value_double(value);
+  for (uint32_t places = 0; places <= decimals; ++places) {
+    const double scaled = std::nearbyint(v * kPowersOfTen[places]);
+    if (!(std::fabs(scaled) < 1e15)) return false;
+    if (scaled / kPowersOfTen[places] == v) {
+      *units = static_cast<int64_t>(scaled) *
+               static_cast<int64_t>(kPowersOfTen[decimals - places]);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A text that a string field takes as it is: printable ASCII that fits and
+// does not read "hex:...".
+bool FitsAsPlainText(const DescriptorField& field, const unsigned char* chars, int length) {
+  const int room = static_cast<int>(field.type == kTypeString ? field.elem_size
+                                                              : field.elem_size - 1);
+  if (chars == nullptr || length > room) return false;
+  if (length >= 4 && memcmp(chars, "hex:", 4) == 0) return false;
+  for (int i = 0; i < length; ++i)
+    if (chars[i] < 0x20 || chars[i] > 0x7E) return false;
+  return true;
+}
+
+void StorePlainText(const DescriptorField& field, const unsigned char* chars,
+                    uint32_t length, uint8_t* out) {
+  if (field.type == kTypeString) {
+    memset(out, ' ', field.elem_size);
+    memcpy(out, chars, length);
+  } else if (field.type == kTypeZString) {
+    memset(out, 0, field.elem_size);
+    memcpy(out, chars, length);
+  } else {
+    memset(out, 0, field.elem_size);
+    out[0] = static_cast<uint8_t>(length);
+    memcpy(out + 1, chars, length);
+  }
+}
+
 }  // namespace
 
 std::string ShortestRealText(double value) {
@@ -200,11 +267,26 @@ std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
   const int type = sqlite3_value_type(value);
   if (type == SQLITE_INTEGER && IntegerShapeOf(field, &shape))
     return StoreInteger(shape, sqlite3_value_int64(value), out);
+  int64_t units;
+  if (IsDecimal(field) && DecimalUnits(field, value, &units))
+    return field.type == kTypePackedDecimal
+               ? EncodePackedUnits(units, ShapeOf(field), field.elem_size, out,
+                                   IsUnsignedPacked(field))
+               : EncodeUnpackedUnits(units, ShapeOf(field), field.elem_size, out);
+  if (type == SQLITE_TEXT && IsString(field)) {
+    const unsigned char* chars = sqlite3_value_text(value);
+    const int length = sqlite3_value_bytes(value);
+    if (FitsAsPlainText(field, chars, length)) {
+      StorePlainText(field, chars, static_cast<uint32_t>(length), out);
+      return "";
+    }
+  }
   std::string text;
   if (type == SQLITE_INTEGER) {
     text = std::to_string(sqlite3_value_int64(value));
   } else if (type == SQLITE_FLOAT) {
-    text = ShortestRealText(sqlite3_value_double(value));
+    text = IsDecimal(field) ? ShortestFixedText(sqlite3_value_double(value))
+                            : ShortestRealText(sqlite3_value_double(value));
   } else if (type == SQLITE_BLOB) {
     text = HexOf(sqlite3_value_blob(value), sqlite3_value_bytes(value));
   } else {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/decimal_text.h"
 #include "cli/hex_text.h"
 #include "runtime/field_types.h"
 
@@ -197,6 +199,34 @@ TEST(FieldCodec, DescribesTypesWithTheirSizes) {
   EXPECT_EQ(DescribeFieldType(FieldOf(kTypeString, 20)), "STRING(20)");
   EXPECT_EQ(DescribeFieldType(FieldOf(kTypePackedDecimal, 5, 9, 2)),
             "PACKED DECIMAL(9,2)");
+}
+
+}  // namespace
+
+namespace {
+
+// The integer path of decimal encoding writes what the text path writes,
+// and refuses with the text path's message.
+TEST(DecimalText, UnitsEncodeAsTheirText) {
+  const struct {
+    int64_t units;
+    const char* text;
+    bool is_unsigned;
+  } kCases[] = {{0, "0.00", false},        {-1, "-0.01", false},
+                {1234567, "12345.67", false}, {9999999, "99999.99", false},
+                {42, "0.42", true},         {-42, "-0.42", true},
+                {10000000, "100000.00", false}};
+  const DecimalShape shape{7, 2};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    uint8_t by_units[4] = {}, by_text[4] = {};
+    const std::string units_why = EncodePackedUnits(c.units, shape, 4, by_units, c.is_unsigned);
+    const std::string text_why = EncodePacked(c.text, shape, 4, by_text, c.is_unsigned);
+    EXPECT_EQ(units_why, text_why);
+    if (text_why.empty()) {
+      EXPECT_EQ(0, memcmp(by_units, by_text, 4));
+    }
+  }
 }
 
 }  // namespace

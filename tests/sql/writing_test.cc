@@ -40,6 +40,10 @@ TEST_F(SqlTest, UpdateRewritesOnlyTheChangedColumns) {
       ++changed;
     }
   EXPECT_GT(changed, 0u);
+  // A REAL goes into a decimal as the decimal it shows, never in exponent form.
+  Rows("UPDATE c SET BALANCE = 11040.0, CREDIT_LIMIT = 2.5e3 WHERE rowid = 301");
+  EXPECT_EQ(Rows("SELECT BALANCE, CREDIT_LIMIT FROM c WHERE rowid = 301"),
+            Strings{"11040.0|2500"});
   // NULL gives the field's cleared value.
   Rows("UPDATE c SET NAME_LAST = NULL, ORDERS = NULL WHERE rowid = 1");
   EXPECT_EQ(Rows("SELECT NAME_LAST, ORDERS, NAME_FIRST FROM c WHERE rowid = 1"),
@@ -60,6 +64,7 @@ TEST_F(SqlTest, RefusedWritesLeaveTheFileAsItWas) {
       {"UPDATE c SET BALANCE = 0.1 + 0.2 WHERE rowid = 1",
        "\"0.30000000000000004\" has more than 2 decimal places"},
       {"UPDATE c SET rowid = 2 WHERE rowid = 1", "cannot change"},
+      {"UPDATE c SET BALANCE = 1e20 WHERE rowid = 1", "digits before the point"},
       {"UPDATE c SET KEY = x'00000000' WHERE rowid = 1", "KEY lies over another field"},
       {"INSERT INTO c(rowid, ID) VALUES (5, 1)", "INSERT takes no rowid"},
       // The second row fails, and the first is not written either.
