@@ -62,10 +62,10 @@ const CountCase kCases[] = {
     {"next 0x12 fb128", OP_NEXT, 0x12, kBigWindow, {1, 1, 0, 0, 0, 0, 0}},
     {"next 0x42", OP_NEXT, 0x42, "", {400, 200, 0, 200, 200, 0, 0}},
     {"next 0x42 fb128", OP_NEXT, 0x42, kBigWindow, {400, 200, 0, 200, 200, 0, 0}},
-    // Backward: a window load per record (it starts at the record and runs
-    // forward, so the record before it is never in it).
-    {"previous 0x12", OP_PREVIOUS, 0x12, "", {200, 200, 0, 0, 0, 0, 0}},
-    {"previous 0x12 fb128", OP_PREVIOUS, 0x12, kBigWindow, {200, 200, 0, 0, 0, 0, 0}},
+    // Backward: a window loaded for a step back ends at the record, so it
+    // holds the 10 records before it too (or the whole file), as forward.
+    {"previous 0x12", OP_PREVIOUS, 0x12, "", {20, 20, 0, 0, 0, 0, 0}},
+    {"previous 0x12 fb128", OP_PREVIOUS, 0x12, kBigWindow, {1, 1, 0, 0, 0, 0, 0}},
     // The first step back from OP_SET asks the length once more, to find
     // the last record.
     {"previous 0x42", OP_PREVIOUS, 0x42, "", {401, 200, 0, 201, 201, 0, 0}},
