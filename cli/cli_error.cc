@@ -4,8 +4,8 @@
 #include <new>
 
 #include "host/host_errors.h"
-#include "runtime/errors.h"
-#include "runtime/posix/posix_errors.h"
+#include "runtime/services/errors.h"
+#include "runtime/files/posix/posix_errors.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "host/host_errors.h"
-#include "runtime/errors.h"
+#include "runtime/services/errors.h"
 #ifdef Q9_HAVE_SQL
 #include "sql/sql_command.h"
 #endif

@@ -1,7 +1,8 @@
 # The driver: one object library, linked into the shared library that hosts
 # load (Q9DOSX.dll, libq9dosx.so) and into the unit tests.
 file(GLOB Q9_DRIVER_SOURCES CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/driver/*.cc ${PROJECT_SOURCE_DIR}/fcb/*.cc
+     ${PROJECT_SOURCE_DIR}/driver/*.cc ${PROJECT_SOURCE_DIR}/base/*.cc
+     ${PROJECT_SOURCE_DIR}/fcb/*.cc
      ${PROJECT_SOURCE_DIR}/bufio/*.cc ${PROJECT_SOURCE_DIR}/fileops/*.cc
      ${PROJECT_SOURCE_DIR}/recops/*.cc ${PROJECT_SOURCE_DIR}/props/*.cc)
 list(FILTER Q9_DRIVER_SOURCES EXCLUDE REGEX ".*/driver/library_entry(_win32)?\\.cc$")
@@ -12,6 +13,11 @@ if(Q9_DRIVER_SOURCES)
   target_link_libraries(q9dos_core PUBLIC q9runx)
   set_target_properties(q9dos_core PROPERTIES
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # The driver calls the host runtime several times on every call: through
+  # the GOT directly rather than a PLT stub first (ELF, GCC).
+  if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(q9dos_core PRIVATE -fno-plt)
+  endif()
 endif()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)

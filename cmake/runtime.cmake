@@ -1,11 +1,14 @@
 # The host runtime library: q9runx.dll on Windows, libq9runx.so elsewhere.
+# One folder per subsystem (runtime/NAME); each keeps its platform's code in
+# NAME/posix or NAME/win32, and the file services their in-memory version
+# in files/memory.
 file(GLOB Q9_RUNTIME_SOURCES CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/runtime/*.cc
-     ${PROJECT_SOURCE_DIR}/runtime/memory/*.cc)
+     ${PROJECT_SOURCE_DIR}/runtime/*/*.cc
+     ${PROJECT_SOURCE_DIR}/runtime/files/memory/*.cc)
 if(WIN32)
-  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/win32/*.cc)
+  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*/win32/*.cc)
 else()
-  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/posix/*.cc)
+  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*/posix/*.cc)
 endif()
 add_library(q9runx SHARED ${Q9_RUNTIME_SOURCES} ${Q9_RUNTIME_PLATFORM})
 target_compile_definitions(q9runx PRIVATE Q9_BUILDING_RUNTIME)
@@ -31,6 +34,10 @@ endif()
 # Calls between the runtime's own exported services (the host API clearing
 # and reading the error state, the string stack) go straight to them rather
 # than through the library's symbol table: nothing replaces them at run time.
+# -Bsymbolic-functions does the same for calls from one source file to
+# another (the host API reads the error state and the string stack around
+# every driver call): they bind at link time, not through the PLT.
 if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(q9runx PRIVATE -fno-semantic-interposition)
+  target_link_options(q9runx PRIVATE -Wl,-Bsymbolic-functions)
 endif()

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/driver_library.h"
+#include "runtime/api/driver_library.h"
 #include "sql/dos_module.h"
 #include "sql/exact_sums.h"
 

@@ -8,7 +8,7 @@
 #include "cli/decimal_text.h"
 #include "cli/field_codec.h"
 #include "cli/hex_text.h"
-#include "runtime/field_types.h"
+#include "runtime/records/field_types.h"
 
 namespace {
 

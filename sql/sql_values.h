@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/descriptor_walker.h"
+#include "runtime/records/descriptor_walker.h"
 #include "sql/sqlite_api.h"
 
 // The declared SQL type of a column of this field.

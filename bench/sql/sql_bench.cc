@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/driver_library.h"
+#include "runtime/api/driver_library.h"
 #include "sql/dos_module.h"
 #include "sql/exact_sums.h"
 

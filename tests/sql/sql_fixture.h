@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/driver_library.h"
+#include "runtime/api/driver_library.h"
 #include "sql/dos_table.h"
 
 inline constexpr uint32_t kCustomerLength = 150;
