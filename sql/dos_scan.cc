@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -387,12 +388,9 @@ int DosColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
                         SQLITE_TRANSIENT);
   } else {
     const TableArguments& a = cursor->own_arguments;
-    const std::string values[kFunctionArgumentColumns] = {
-        a.file, a.layout, "0x" + [&] {
-          char hex[16];
-          snprintf(hex, sizeof hex, "%x", a.mode);
-          return std::string(hex);
-        }(), a.options};
+    char mode[16];
+    snprintf(mode, sizeof mode, "0x%x", a.mode);
+    const std::string values[kFunctionArgumentColumns] = {a.file, a.layout, mode, a.options};
     const std::string& value = values[column - kFunctionVisibleColumns];
     sqlite3_result_text(context, value.c_str(), static_cast<int>(value.size()),
                         SQLITE_TRANSIENT);
