@@ -30,6 +30,11 @@ int32_t OpcodeByName(const std::string& name) {
 
 namespace {
 
+// A descriptor's record size beyond which the buffer does not grow: far
+// above any record a driver takes (at most 64 KiB), yet never the gigabytes
+// that a damaged descriptor may state.
+constexpr size_t kMaxDescribedRecord = size_t{1} << 20;
+
 // Clearing and converting a record follow its class descriptor, which may
 // state a longer record than the declaration: the buffer holds both, so that
 // neither writes past it.
@@ -39,7 +44,8 @@ size_t RecordBufferSize(const FileDeclaration& declaration) {
   if (!declaration.class_desc.empty() &&
       walker.Open(declaration.class_desc.data(),
                   declaration.class_desc.size()) == nullptr) {
-    size = std::max<size_t>(size, walker.record_size());
+    size = std::max<size_t>(
+        size, std::min<size_t>(walker.record_size(), kMaxDescribedRecord));
   }
   return size;
 }
