@@ -8,6 +8,7 @@
 #include "host/driver_services.h"
 #include "host/opcodes.h"
 #include "runtime/records/class_descriptor_builder.h"
+#include "runtime/records/descriptor_walker.h"
 #include "runtime/services/error_state.h"
 #include "runtime/services/errors.h"
 #include "runtime/services/string_stack.h"
@@ -27,13 +28,31 @@ int32_t OpcodeByName(const std::string& name) {
   return -1;
 }
 
+namespace {
+
+// Clearing and converting a record follow its class descriptor, which may
+// state a longer record than the declaration: the buffer holds both, so that
+// neither writes past it.
+size_t RecordBufferSize(const FileDeclaration& declaration) {
+  size_t size = std::max<uint32_t>(declaration.record_len, 1);
+  DescriptorWalker walker;
+  if (!declaration.class_desc.empty() &&
+      walker.Open(declaration.class_desc.data(),
+                  declaration.class_desc.size()) == nullptr) {
+    size = std::max<size_t>(size, walker.record_size());
+  }
+  return size;
+}
+
+}  // namespace
+
 HostFile::HostFile(DosEntryPoint dos, FileDeclaration declaration)
     : dos_(dos), declaration_(std::move(declaration)) {
   name_text_ = declaration_.name;
   if (declaration_.name_convention == kTextLengthPrefixed)
     name_text_.insert(name_text_.begin(),
                       static_cast<char>(std::min<size_t>(name_text_.size(), 255)));
-  record_.assign(std::max<uint32_t>(declaration_.record_len, 1), 0);
+  record_.assign(RecordBufferSize(declaration_), 0);
   if (declaration_.class_desc.empty())
     declaration_.class_desc =
         ClassDescriptorBuilder().RecordSize(declaration_.record_len).Build();
