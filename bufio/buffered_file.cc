@@ -237,6 +237,25 @@ bool BufferedFile::CopyFromWindow(uint32_t offset, void* dest,
   return true;
 }
 
+bool BufferedFile::SeekForWriteInWindow(uint32_t offset, uint32_t count) {
+  if (!buffered() || offset < window_pos_ ||
+      offset > End(window_pos_, window_len_)) {
+    return false;
+  }
+  const uint32_t cursor = offset - window_pos_;
+  if (End(cursor, count) > capacity_) return false;
+  cursor_ = cursor;
+  error_ = 0;
+  return true;
+}
+
+void BufferedFile::WriteAtCursor(const void* src, uint32_t count) {
+  std::memcpy(data_ + cursor_, src, count);
+  flags_ |= kDirty;
+  cursor_ += count;
+  if (cursor_ > window_len_) window_len_ = cursor_;
+}
+
 void BufferedFile::PlaceWindowEndingAt(uint32_t end) {
   if (!buffered() || !stale() || window_len_ != 0 || cursor_ != 0 ||
       dirty()) {

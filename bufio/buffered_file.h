@@ -120,6 +120,16 @@ class BufferedFile {
   // changes nothing and returns false.
   bool CopyFromWindow(uint32_t offset, void* dest, uint32_t count);
 
+  // Whether Seek(offset) and a Write of `count` bytes (count > 0) both stay
+  // inside the window: buffered, the offset inside the window or just
+  // behind its last valid byte, and room in the buffer for the bytes. Then
+  // it does that Seek (no host call) and returns true; WriteAtCursor takes
+  // the bytes. Otherwise changes nothing and returns false.
+  bool SeekForWriteInWindow(uint32_t offset, uint32_t count);
+  // The Write that SeekForWriteInWindow made room for: copies `count`
+  // bytes into the window at the cursor and marks it dirty.
+  void WriteAtCursor(const void* src, uint32_t count);
+
   // For reading backward: when the window is empty and stale at the current
   // position (a Seek outside the window left it so), moves its start down so
   // that the next load ends at `end` (or starts at 0), with the current

@@ -89,33 +89,41 @@ HostFile::~HostFile() {
   }
 }
 
+// The driver may read a few slots past the arguments an operation takes;
+// short blocks live on the stack, so a call costs no allocation.
+constexpr size_t kInlineSlots = 8;
+
 CallResult HostFile::Call(int32_t opcode, const std::vector<uintptr_t>& args,
                           const std::vector<std::string>& strings) {
   const size_t depth = StringStackDepth();
   for (auto s = strings.rbegin(); s != strings.rend(); ++s)
     Qor$PushString(s->data(), static_cast<uint32_t>(s->size()));
-  // The driver may read a few slots past the arguments an operation takes;
-  // short blocks live on the stack, so a call costs no allocation.
-  constexpr size_t kInlineSlots = 8;
   uintptr_t inline_slots[kInlineSlots] = {};
-  std::vector<uintptr_t> long_slots;
-  uintptr_t* slots = inline_slots;
   if (args.size() <= kInlineSlots) {
     std::copy(args.begin(), args.end(), inline_slots);
-  } else {
-    long_slots = args;
-    slots = long_slots.data();
+    return RunDriver(opcode, inline_slots, depth);
   }
+  std::vector<uintptr_t> long_slots = args;
+  return RunDriver(opcode, long_slots.data(), depth);
+}
 
+CallResult HostFile::Call(int32_t opcode) {
+  uintptr_t slots[kInlineSlots] = {};
+  return RunDriver(opcode, slots, StringStackDepth());
+}
+
+CallResult HostFile::RunDriver(int32_t opcode, uintptr_t* slots,
+                                size_t depth) {
   Qor$clearerror();
   CallResult result;
   result.value = dos_(opcode, &decl_, slots);
   result.error = HostError();
+  // Mostly the driver leaves the stack as it found it: one look suffices.
   if (StringStackDepth() > depth) {
     result.has_text = true;
     result.text = PopStringResult();
+    while (StringStackDepth() > depth) PopStringResult();
   }
-  while (StringStackDepth() > depth) PopStringResult();
   return result;
 }
 
