@@ -60,6 +60,14 @@ int SetLock(uint32_t handle, uint32_t offset, uint32_t length, short type) {
   return fcntl(fd, F_SETLK, &lock) == 0 ? 0 : kErrSharingViolation;
 }
 
+// Waits up to 2 ms for `counter` to reach 2.
+void AwaitSecond(std::atomic<int>& counter) {
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+  while (counter < 2 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(10));
+}
+
 std::atomic<int>& Holders() {
   static std::atomic<int> holders{0};
   return holders;
@@ -73,15 +81,37 @@ int Lock(uint32_t handle, uint32_t offset, uint32_t length) {
   const int rc = SetLock(handle, offset, length, F_WRLCK);
   if (rc == 0) {
     ++Holders();
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-    while (Holders() < 2 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::microseconds(10));
+    AwaitSecond(Holders());
+  }
+  return rc;
+}
+
+std::atomic<int>& LengthsRead() {
+  static std::atomic<int> read{0};
+  return read;
+}
+
+thread_local bool counted_length = false;
+
+// While two writers hold the lock, each waits after reading the file's
+// length for the other to read it too: the one that met the other at the
+// lock first would otherwise often append before the other looked, and
+// the broken lock would go unseen.
+int GetLength(uint32_t handle, uint32_t* length) {
+  const int rc = PlatformFileServices()->get_len(handle, length);
+  if (rc == 0 && Holders() >= 2 && !counted_length) {
+    counted_length = true;
+    ++LengthsRead();
+    AwaitSecond(LengthsRead());
   }
   return rc;
 }
 
 int Unlock(uint32_t handle, uint32_t offset, uint32_t length) {
+  if (counted_length) {
+    counted_length = false;
+    --LengthsRead();
+  }
   --Holders();
   return SetLock(handle, offset, length, F_UNLCK);
 }
@@ -93,6 +123,7 @@ ClassicLocks::ClassicLocks() : table_(*PlatformFileServices()) {
   table_.close = &Close;
   table_.lock = &Lock;
   table_.unlock = &Unlock;
+  table_.get_len = &GetLength;
 }
 
 #endif  // _WIN32
