@@ -12,6 +12,29 @@ endif()
 target_compile_definitions(q9test_support PUBLIC
     Q9_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Q9_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
 
+# Each Windows preset runs its programs in a wine prefix of its own, in its
+# build tree, so that its wine server is its own too (scripts/test starts it).
+if(WIN32)
+  set(Q9_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+                          WINEARCH=${Q9_WINE_ARCH} WINEDEBUG=-all)
+endif()
+
+# The longest a test program may run before CTest stops it as hung: about
+# three times its slowest run on any preset (win32, under qemu, for most),
+# measured on the 2-core CI machine.
+function(q9_test_timeout group out)
+  set(slow reliability=1800 files=900 fileops=600 recops=600 cli=600)
+  set(timeout 300)
+  foreach(entry ${slow})
+    string(REPLACE "=" ";" entry ${entry})
+    list(GET entry 0 name)
+    if(name STREQUAL group)
+      list(GET entry 1 timeout)
+    endif()
+  endforeach()
+  set(${out} ${timeout} PARENT_SCOPE)
+endfunction()
+
 file(GLOB Q9_TEST_DIRS LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
 foreach(dir ${Q9_TEST_DIRS})
   get_filename_component(group ${dir} NAME)
@@ -43,12 +66,14 @@ foreach(dir ${Q9_TEST_DIRS})
     set(workdir ${CMAKE_BINARY_DIR}/testwork/${group})
     file(MAKE_DIRECTORY ${workdir})
     add_test(NAME ${group} COMMAND ${group}_tests WORKING_DIRECTORY ${workdir})
-    set_tests_properties(${group} PROPERTIES TIMEOUT 1200)
+    q9_test_timeout(${group} timeout)
+    set_tests_properties(${group} PROPERTIES TIMEOUT ${timeout})
     if(WIN32)
       # On Windows the driver's trace settings come from the one system
       # profile, which tests set for their own cases (ScopedProfile): two
       # programs running at once would see each other's settings.
-      set_tests_properties(${group} PROPERTIES RESOURCE_LOCK windows_profile)
+      set_tests_properties(${group} PROPERTIES RESOURCE_LOCK windows_profile
+                           ENVIRONMENT "${Q9_WINE_ENVIRONMENT}")
     endif()
   endif()
 endforeach()
