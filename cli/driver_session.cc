@@ -46,7 +46,13 @@ std::string DefaultDriverPath() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   std::filesystem::path folder = error ? std::filesystem::path(".") : self.parent_path();
-  return (folder / kDefaultDriverName).string();
+  std::filesystem::path beside = folder / kDefaultDriverName;
+#if defined(Q9_INSTALLED_DRIVER)
+  if (!std::filesystem::exists(beside, error) &&
+      std::filesystem::exists(Q9_INSTALLED_DRIVER, error))
+    return Q9_INSTALLED_DRIVER;
+#endif
+  return beside.string();
 #endif
 }
 

@@ -76,7 +76,8 @@ inline constexpr const char* kDefaultDriverName = "Q9DOSX.dll";
 inline constexpr const char* kDefaultDriverName = "libq9dosx.so";
 #endif
 
-// The driver library that sits beside the running q9dos.
+// The driver library that sits beside the running q9dos (or, for an
+// installed q9dos on Linux, the installed driver when none is beside it).
 std::string DefaultDriverPath();
 
 // "0x42", "66" as an open mode; throws CliError on anything else.
