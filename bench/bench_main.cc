@@ -11,8 +11,8 @@
 #include "bench/customer_layout.h"
 #include "bench/pass_meter.h"
 #include "bench/workloads.h"
-#include "runtime/driver_library.h"
-#include "runtime/file_service_counter.h"
+#include "runtime/api/driver_library.h"
+#include "runtime/files/file_service_counter.h"
 
 namespace {
 constexpr uint32_t kRecordLengths[] = {16, 100, 1024};

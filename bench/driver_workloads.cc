@@ -29,7 +29,7 @@
 #include "bench/workloads.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/host_api.h"
+#include "runtime/api/host_api.h"
 
 namespace {
 

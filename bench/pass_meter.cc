@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/allocator.h"
-#include "runtime/file_service_counter.h"
+#include "runtime/services/allocator.h"
+#include "runtime/files/file_service_counter.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/driver_library.h"
+#include "runtime/api/driver_library.h"
 
 constexpr uint64_t kRandomReads = 200000;
 constexpr uint32_t kRandomSeed = 20261212;

@@ -4,13 +4,13 @@
 #include <new>
 
 #include "host/host_errors.h"
-#include "runtime/errors.h"
+#include "runtime/services/errors.h"
 #if defined(_WIN32)
 #include <cerrno>
 
-#include "runtime/win32/win32_errors.h"
+#include "runtime/files/win32/win32_errors.h"
 #else
-#include "runtime/posix/posix_errors.h"
+#include "runtime/files/posix/posix_errors.h"
 #endif
 
 namespace {

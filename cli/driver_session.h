@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/records.h"
-#include "runtime/driver_library.h"
-#include "runtime/host_api.h"
+#include "runtime/api/driver_library.h"
+#include "runtime/api/host_api.h"
 
 // The global options of q9dos.
 struct HostOptions {

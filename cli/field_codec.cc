@@ -10,8 +10,8 @@
 #include "cli/decimal_text.h"
 #include "cli/hex_text.h"
 #include "host/driver_services.h"
-#include "runtime/byte_coding.h"
-#include "runtime/field_types.h"
+#include "runtime/records/byte_coding.h"
+#include "runtime/records/field_types.h"
 
 namespace {
 

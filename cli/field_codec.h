@@ -1,5 +1,5 @@
 // One element of a field, as text and back, by its type code
-// (runtime/field_types.h):
+// (runtime/records/field_types.h):
 //
 //   BYTE USHORT ULONG          unsigned decimal integers
 //   SHORT LONG DATE TIME       signed decimal integers (a date and a time are
@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/descriptor_walker.h"
+#include "runtime/records/descriptor_walker.h"
 
 std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes);
 

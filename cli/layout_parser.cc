@@ -8,9 +8,9 @@
 
 #include "cli/cli_error.h"
 #include "host/host_errors.h"
-#include "runtime/class_descriptor_builder.h"
-#include "runtime/descriptor_walker.h"
-#include "runtime/field_types.h"
+#include "runtime/records/class_descriptor_builder.h"
+#include "runtime/records/descriptor_walker.h"
+#include "runtime/records/field_types.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 //   NAME TYPE [DIMS] [PLACE] ["label"]    a field
 //
 // NAME is made of letters, digits, "_", "$", ":" and "-". TYPE is a
-// type name of runtime/field_types.h in lower case with "-" for blanks
+// type name of runtime/records/field_types.h in lower case with "-" for blanks
 // (byte short ushort date time long ulong real4 real8 packed-decimal
 // unpacked-decimal legacy-real4 legacy-real8 string zstring lstring binary
 // host-type-12 ...) or a type code number, with its size in parentheses

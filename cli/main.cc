@@ -13,7 +13,7 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "host/host_errors.h"
-#include "runtime/errors.h"
+#include "runtime/services/errors.h"
 
 namespace {
 

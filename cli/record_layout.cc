@@ -6,7 +6,7 @@
 #include "cli/field_codec.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
-#include "runtime/field_types.h"
+#include "runtime/records/field_types.h"
 
 std::string ElementSuffix(const DescriptorField& field, uint64_t element) {
   if (field.dim_count == 0) return "";

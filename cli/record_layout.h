@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/descriptor_walker.h"
+#include "runtime/records/descriptor_walker.h"
 
 struct Column {
   std::string name;

@@ -3,9 +3,9 @@
 #include "cli/cli_error.h"
 #include "cli/layout_parser.h"
 #include "host/host_errors.h"
-#include "runtime/byte_coding.h"
-#include "runtime/class_descriptor_builder.h"
-#include "runtime/class_descriptor_format.h"
+#include "runtime/records/byte_coding.h"
+#include "runtime/records/class_descriptor_builder.h"
+#include "runtime/records/class_descriptor_format.h"
 
 RecordLayout LoadRecordSource(const RecordSource& source) {
   std::vector<uint8_t> descriptor;

@@ -6,7 +6,7 @@
 
 #include "cli/hex_text.h"
 #include "host/opcodes.h"
-#include "runtime/host_api.h"
+#include "runtime/api/host_api.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 # The driver: one object library, linked into the shared library that hosts
 # load (Q9DOSX.dll, libq9dosx.so) and into the unit tests.
 file(GLOB Q9_DRIVER_SOURCES CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/driver/*.cc ${PROJECT_SOURCE_DIR}/fcb/*.cc
+     ${PROJECT_SOURCE_DIR}/driver/*.cc ${PROJECT_SOURCE_DIR}/base/*.cc
+     ${PROJECT_SOURCE_DIR}/fcb/*.cc
      ${PROJECT_SOURCE_DIR}/bufio/*.cc ${PROJECT_SOURCE_DIR}/fileops/*.cc
      ${PROJECT_SOURCE_DIR}/recops/*.cc ${PROJECT_SOURCE_DIR}/props/*.cc)
 list(FILTER Q9_DRIVER_SOURCES EXCLUDE REGEX ".*/driver/library_entry(_win32)?\\.cc$")

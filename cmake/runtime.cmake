@@ -1,11 +1,14 @@
 # The host runtime library: q9runx.dll on Windows, libq9runx.so elsewhere.
+# One folder per subsystem (runtime/NAME); each keeps its platform's code in
+# NAME/posix or NAME/win32, and the file services their in-memory version
+# in files/memory.
 file(GLOB Q9_RUNTIME_SOURCES CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/runtime/*.cc
-     ${PROJECT_SOURCE_DIR}/runtime/memory/*.cc)
+     ${PROJECT_SOURCE_DIR}/runtime/*/*.cc
+     ${PROJECT_SOURCE_DIR}/runtime/files/memory/*.cc)
 if(WIN32)
-  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/win32/*.cc)
+  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*/win32/*.cc)
 else()
-  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/posix/*.cc)
+  file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*/posix/*.cc)
 endif()
 add_library(q9runx SHARED ${Q9_RUNTIME_SOURCES} ${Q9_RUNTIME_PLATFORM})
 target_compile_definitions(q9runx PRIVATE Q9_BUILDING_RUNTIME)

@@ -105,3 +105,13 @@ foreach(check ${Q9_HOST_CHECKS})
                    -DWIN32_TARGET=${WIN32} -DOBJDUMP=${CMAKE_OBJDUMP}
                    -P ${check})
 endforeach()
+
+# The include direction check must catch an upward include: one added to
+# bufio (the window) naming recops above it fails the check.
+add_test(NAME check_include_layers_catches_upward
+         COMMAND ${CMAKE_COMMAND}
+                 -DEXTRA_INCLUDE=bufio/buffered_file.cc:recops/reading.h
+                 -P ${PROJECT_SOURCE_DIR}/tests/checks/include_layers.cmake)
+set_tests_properties(check_include_layers_catches_upward PROPERTIES
+    PASS_REGULAR_EXPRESSION "bufio/buffered_file.cc [^\n]* includes recops/reading.h")
+

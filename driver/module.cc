@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "driver/list_queue.h"
-#include "driver/scratch_buffer.h"
+#include "base/scratch_buffer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "driver/property_rows.h"
 #include "driver/record_rows.h"
-#include "fileops/file_rows.h"
+#include "driver/file_rows.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
@@ -43,7 +43,7 @@ void DriverEntryRow(Call& call) {
 // (control block, state check, outcome) still runs.
 void NoOperationRow(Call&) {}
 
-// Rows of the file operations (fileops/file_rows.h). Table entries name
+// Rows of the file operations (driver/file_rows.h). Table entries name
 // functions of this file, so that the compiler can check the table.
 void Close(Call& call) { CloseRow(call); }
 void Copy(Call& call) { CopyRow(call); }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bufio/buffered_file.h"
-#include "driver/scratch_buffer.h"
+#include "base/scratch_buffer.h"
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bufio/buffered_file.h"
-#include "driver/scratch_buffer.h"
+#include "base/scratch_buffer.h"
 #include "fileops/driver_options.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"

@@ -1,5 +1,5 @@
 // Readers over a record's class descriptor, the host's description of the
-// record's layout (format: runtime/class_descriptor_format.h). The driver
+// record's layout (format: runtime/records/class_descriptor_format.h). The driver
 // builds its field table with them:
 //
 //   ClassDesc reader(decl->class_desc, 0);

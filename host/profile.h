@@ -1,6 +1,6 @@
 // Reading the user's profile: Windows' own GetProfileIntA and
 // GetProfileStringA on Windows, the host runtime's INI-file versions
-// elsewhere (runtime/profile.h says where the file lives).
+// elsewhere (runtime/services/profile.h says where the file lives).
 #ifndef Q9_HOST_PROFILE_H_
 #define Q9_HOST_PROFILE_H_
 

@@ -1,6 +1,6 @@
 #include "recops/positioning.h"
 
-#include "driver/scratch_buffer.h"
+#include "base/scratch_buffer.h"
 #include "host/host_errors.h"
 #include "recops/reading.h"
 

@@ -35,8 +35,8 @@
 
 #include "host/file_services.h"
 #include "host/host_errors.h"
-#include "runtime/allocator.h"
-#include "runtime/memory/memory_files.h"
+#include "runtime/services/allocator.h"
+#include "runtime/files/memory/memory_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/hex_text.h"
-#include "runtime/field_types.h"
+#include "runtime/records/field_types.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/record_layout.h"
-#include "runtime/field_types.h"
+#include "runtime/records/field_types.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/opcodes.h"
-#include "runtime/driver_library.h"
-#include "runtime/module.h"
+#include "runtime/api/driver_library.h"
+#include "runtime/services/module.h"
 #include "tests/support/decl_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "driver/list_queue.h"
-#include "driver/scratch_buffer.h"
-#include "runtime/allocator.h"
-#include "runtime/module.h"
+#include "base/scratch_buffer.h"
+#include "runtime/services/allocator.h"
+#include "runtime/services/module.h"
 #include "tests/support/decl_fixture.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "driver/operation_table.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/bookkeeping.h"
-#include "runtime/memory/memory_files.h"
-#include "runtime/string_stack.h"
+#include "runtime/services/bookkeeping.h"
+#include "runtime/files/memory/memory_files.h"
+#include "runtime/services/string_stack.h"
 #include "tests/support/decl_fixture.h"
 #include "tests/support/scoped_profile.h"
 

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "driver/scratch_buffer.h"
+#include "base/scratch_buffer.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/class_descriptor_builder.h"
-#include "runtime/string_stack.h"
+#include "runtime/records/class_descriptor_builder.h"
+#include "runtime/services/string_stack.h"
 #include "tests/support/decl_fixture.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/allocator.h"
-#include "runtime/class_descriptor_builder.h"
+#include "runtime/services/allocator.h"
+#include "runtime/records/class_descriptor_builder.h"
 #include "tests/support/decl_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/memory/memory_files.h"
+#include "runtime/files/memory/memory_files.h"
 #include "tests/fileops/fileops_fixture.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "bufio/buffered_file.h"
 #include "host/driver_services.h"
 #include "host/records.h"
-#include "runtime/allocator.h"
-#include "runtime/host_api.h"
+#include "runtime/services/allocator.h"
+#include "runtime/api/host_api.h"
 #include "tests/support/decl_fixture.h"
 
 // A declaration of `name` with a record of `record_len` bytes.

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/scratch_buffer.h"
+#include "base/scratch_buffer.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/bookkeeping.h"
-#include "runtime/memory/memory_files.h"
-#include "runtime/string_stack.h"
+#include "runtime/services/bookkeeping.h"
+#include "runtime/files/memory/memory_files.h"
+#include "runtime/services/string_stack.h"
 #include "tests/fileops/fileops_fixture.h"
 
 namespace {

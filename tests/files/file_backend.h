@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/file_services_table.h"
-#include "runtime/memory/memory_files.h"
+#include "runtime/files/file_services_table.h"
+#include "runtime/files/memory/memory_files.h"
 
 class FileBackend {
  public:

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "runtime/win32/win32_errors.h"
+#include "runtime/files/win32/win32_errors.h"
 
 TEST(OsErrorTable, Win32Errors) {
   const struct { DWORD os; int host; } kCases[] = {
@@ -27,7 +27,7 @@ TEST(OsErrorTable, Win32Errors) {
 #include <cerrno>
 #include <string>
 
-#include "runtime/posix/posix_errors.h"
+#include "runtime/files/posix/posix_errors.h"
 
 TEST(OsErrorTable, PosixErrors) {
   const struct { int os; const char* path; int host; } kCases[] = {

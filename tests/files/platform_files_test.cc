@@ -22,7 +22,7 @@
 
 #include "host/file_services.h"
 #include "host/host_errors.h"
-#include "runtime/os_failure.h"
+#include "runtime/files/os_failure.h"
 #include "tests/files/file_backend.h"
 #include "tests/support/fork_child.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/driver_library.h"
+#include "runtime/api/driver_library.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "fcb/control_block.h"
 #include "host/driver_services.h"
-#include "runtime/allocator.h"
+#include "runtime/services/allocator.h"
 #include "tests/props/property_test_fixture.h"
 
 namespace {

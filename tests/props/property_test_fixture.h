@@ -12,9 +12,9 @@
 
 #include "host/driver_services.h"
 #include "host/opcodes.h"
-#include "runtime/allocator.h"
-#include "runtime/class_descriptor_builder.h"
-#include "runtime/string_stack.h"
+#include "runtime/services/allocator.h"
+#include "runtime/records/class_descriptor_builder.h"
+#include "runtime/services/string_stack.h"
 #include "tests/support/decl_fixture.h"
 
 // An argument slot holding a signed index.

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "driver/scratch_buffer.h"
+#include "base/scratch_buffer.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/allocator.h"
+#include "runtime/services/allocator.h"
 #include "tests/recops/record_ops_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/allocator.h"
+#include "runtime/services/allocator.h"
 #include "tests/recops/record_ops_fixture.h"
 
 namespace {

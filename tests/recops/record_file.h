@@ -17,9 +17,9 @@
 #include "host/driver_services.h"
 #include "host/opcodes.h"
 #include "host/records.h"
-#include "runtime/class_descriptor_builder.h"
-#include "runtime/field_types.h"
-#include "runtime/host_api.h"
+#include "runtime/records/class_descriptor_builder.h"
+#include "runtime/records/field_types.h"
+#include "runtime/api/host_api.h"
 #include "tests/support/decl_fixture.h"
 
 // Open modes used by the tests.

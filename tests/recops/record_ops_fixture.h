@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/memory/memory_files.h"
+#include "runtime/files/memory/memory_files.h"
 #include "tests/recops/record_file.h"
 #include "tests/support/decl_fixture.h"
 

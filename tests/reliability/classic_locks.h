@@ -8,7 +8,7 @@
 
 #ifndef _WIN32
 
-#include "runtime/file_services_table.h"
+#include "runtime/files/file_services_table.h"
 
 class ClassicLocks {
  public:

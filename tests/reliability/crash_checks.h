@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/memory/memory_files.h"
+#include "runtime/files/memory/memory_files.h"
 #include "tests/reliability/file_history.h"
 #include "tests/reliability/model.h"
 

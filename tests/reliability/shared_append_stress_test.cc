@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/memory/memory_files.h"
+#include "runtime/files/memory/memory_files.h"
 #include "tests/reliability/classic_locks.h"
 #include "tests/reliability/shared_file_stress.h"
 

@@ -16,7 +16,7 @@
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/host_api.h"
+#include "runtime/api/host_api.h"
 #include "tests/files/file_backend.h"
 #include "tests/recops/record_file.h"
 #include "tests/support/fork_child.h"

@@ -5,9 +5,9 @@
 #include "fcb/control_block.h"
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
-#include "runtime/bookkeeping.h"
-#include "runtime/error_state.h"
-#include "runtime/string_stack.h"
+#include "runtime/services/bookkeeping.h"
+#include "runtime/services/error_state.h"
+#include "runtime/services/string_stack.h"
 
 namespace {
 constexpr size_t kArgumentSlots = 8;

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "runtime/profile.h"
+#include "runtime/services/profile.h"
 
 ScopedProfile::ScopedProfile(const Entries& entries) {
   static std::atomic<int> serial{0};

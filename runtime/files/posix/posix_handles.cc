@@ -1,0 +1,7 @@
+#include "runtime/files/posix/posix_handles.h"
+
+HandleTable<PosixOpenFile>& PosixHandles() {
+  // Never destroyed: descriptors still open at exit are the system's to close.
+  static auto* table = new HandleTable<PosixOpenFile>();
+  return *table;
+}

@@ -1,0 +1,26 @@
+// Per-thread objects through fiber-local storage: the slot's callback
+// deletes the thread's object when the thread ends.
+#include <windows.h>
+
+#include "runtime/platform/thread_slot.h"
+
+namespace {
+
+VOID WINAPI DeleteOwned(PVOID owned) { delete static_cast<ThreadOwned*>(owned); }
+
+}  // namespace
+
+ThreadSlot::ThreadSlot() {
+  const DWORD index = FlsAlloc(DeleteOwned);
+  ready_ = index != FLS_OUT_OF_INDEXES;
+  if (ready_) key_ = index;
+}
+
+ThreadOwned* ThreadSlot::Get() const {
+  return ready_ ? static_cast<ThreadOwned*>(FlsGetValue(static_cast<DWORD>(key_)))
+                : nullptr;
+}
+
+bool ThreadSlot::Set(ThreadOwned* owned) {
+  return ready_ && FlsSetValue(static_cast<DWORD>(key_), owned) != FALSE;
+}

@@ -1,0 +1,93 @@
+#include "runtime/services/string_stack.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct StackedString {
+  std::string bytes;
+  bool is_null = false;
+  bool heap = false;
+};
+
+std::vector<StackedString>& Stack() {
+  thread_local std::vector<StackedString> stack;
+  return stack;
+}
+
+}  // namespace
+
+size_t StringStackDepth() { return Stack().size(); }
+
+std::string PopStringResult() {
+  auto& stack = Stack();
+  if (stack.empty()) return std::string();
+  std::string top = std::move(stack.back().bytes);
+  stack.pop_back();
+  return top;
+}
+
+bool TopStringMarkedHeap() {
+  const auto& stack = Stack();
+  return !stack.empty() && stack.back().heap;
+}
+
+void ClearStringStack() { Stack().clear(); }
+
+extern "C" {
+
+void Qor$PushString(const void* text, uint32_t length) {
+  StackedString entry;
+  if (text == nullptr) {
+    entry.is_null = true;
+  } else {
+    entry.bytes.assign(static_cast<const char*>(text), length);
+  }
+  Stack().push_back(std::move(entry));
+}
+
+uint32_t Qor$PopString(void* buffer, uint32_t size) {
+  auto& stack = Stack();
+  if (stack.empty()) return 0;
+  const std::string top = std::move(stack.back().bytes);
+  stack.pop_back();
+  if (buffer == nullptr) return 0;
+  const uint32_t stored =
+      top.size() < size ? static_cast<uint32_t>(top.size()) : size;
+  std::memcpy(buffer, top.data(), stored);
+  std::memset(static_cast<char*>(buffer) + stored, 0, size - stored);
+  return stored;
+}
+
+void Qor$PopTemp(CountedString* slot) {
+  if (slot == nullptr) return;
+  slot->text = nullptr;
+  slot->length = 0;
+  auto& stack = Stack();
+  if (stack.empty()) return;
+  StackedString top = std::move(stack.back());
+  stack.pop_back();
+  if (top.is_null) return;
+  char* copy = static_cast<char*>(std::malloc(top.bytes.size() + 1));
+  if (copy == nullptr) return;
+  std::memcpy(copy, top.bytes.data(), top.bytes.size());
+  copy[top.bytes.size()] = '\0';
+  slot->text = copy;
+  slot->length = static_cast<uint32_t>(top.bytes.size());
+}
+
+void Qor$freestr(CountedString* slot) {
+  if (slot == nullptr) return;
+  std::free(slot->text);
+  slot->text = nullptr;
+  slot->length = 0;
+}
+
+void Qor$StackHeap() {
+  auto& stack = Stack();
+  if (!stack.empty()) stack.back().heap = true;
+}
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+// The host's string stack (Qor$PushString, Qor$PopString, Qor$PopTemp,
+// Qor$freestr, Qor$StackHeap) and its accessors for host programs.
+//
+// Decisions of this runtime:
+// - Each thread has its own stack. Qor$PushString copies the bytes; the
+//   stack owns the copy. A null text pushes a null string of length 0 (a
+//   length given with a null text is ignored, nothing is read).
+// - Qor$PopTemp hands the top string to the slot: the slot owns a
+//   zero-terminated copy (one byte more than its length) until Qor$freestr.
+//   A string pushed as null pops as null. An empty stack, or a null slot,
+//   gives null and 0 and pops nothing.
+// - Qor$PopString copies at most `size` bytes into `buffer`, clears the rest
+//   of the buffer to zero bytes (no stale tail from an earlier, longer value)
+//   and returns the number copied. It pops even when nothing can be stored
+//   (null buffer); an empty stack stores nothing and returns 0.
+// - Qor$StackHeap: every pushed string is already a copy that outlives any
+//   control block, so nothing needs to move; the mark is recorded on the top
+//   string (TopStringMarkedHeap) and does nothing on an empty stack.
+// - Strings here do not come from Qor$Alloc, so they never count among the
+//   driver's outstanding blocks. Qor$freestr of a null or empty slot is
+//   harmless.
+#ifndef Q9_RUNTIME_SERVICES_STRING_STACK_H_
+#define Q9_RUNTIME_SERVICES_STRING_STACK_H_
+
+#include <cstddef>
+#include <string>
+
+#include "host/driver_services.h"
+#include "host/export.h"
+
+// Strings on the calling thread's stack.
+Q9_RUNTIME_API size_t StringStackDepth();
+// Pops the top string; "" on an empty stack.
+Q9_RUNTIME_API std::string PopStringResult();
+// Whether Qor$StackHeap marked the top string; false on an empty stack.
+Q9_RUNTIME_API bool TopStringMarkedHeap();
+// Drops every string of the calling thread's stack.
+Q9_RUNTIME_API void ClearStringStack();
+
+#endif  // Q9_RUNTIME_SERVICES_STRING_STACK_H_

@@ -1,0 +1,85 @@
+// The host API and the loader against the real driver library.
+#include "runtime/api/host_api.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/host_errors.h"
+#include "host/opcodes.h"
+#include "runtime/services/allocator.h"
+#include "runtime/api/driver_library.h"
+#include "runtime/services/string_stack.h"
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kDriverLibrary = "Q9DOSX.dll";
+#else
+constexpr const char* kDriverLibrary = "libq9dosx.so";
+#endif
+
+FileDeclaration Declaration(const std::string& name, uint32_t record_len) {
+  FileDeclaration declaration;
+  declaration.name = name;
+  declaration.record_len = record_len;
+  return declaration;
+}
+
+class HostApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string message;
+    ASSERT_EQ(DriverLibrary::Load(std::string(Q9_BINARY_DIR) + "/" + kDriverLibrary,
+                                  &driver_, &message),
+              0)
+        << message;
+  }
+  DriverLibrary driver_;
+};
+
+TEST_F(HostApiTest, LoaderReadsTheRegistrationRecord) {
+  EXPECT_STREQ(driver_.Registration()->driver_name, "DOS");
+  EXPECT_EQ(driver_.SupportedOperations().size(), 36u);
+  EXPECT_EQ(driver_.SupportedTypes().size(), 18u);
+  EXPECT_EQ(driver_.SupportedOperations().front(), OP_ADD);
+}
+
+TEST_F(HostApiTest, CallsReturnValueTextAndError) {
+  HostFile file(driver_.Entry(), Declaration("HOSTAPI.DAT", 10));
+  CallResult entry = file.Call(OP_DRIVER_ENTRY);
+  EXPECT_EQ(entry.value, reinterpret_cast<uintptr_t>(driver_.Entry()));
+  EXPECT_EQ(entry.error, 0);
+  EXPECT_EQ(entry.Message(), "");
+
+  CallResult unserved = file.Call(3);
+  EXPECT_EQ(unserved.error, kErrNotServed);
+  EXPECT_NE(unserved.Message().find("80"), std::string::npos);
+
+  // Code 79 takes one string and answers an empty string result.
+  CallResult popped = file.Call(79, {}, {"ignored"});
+  EXPECT_EQ(popped.error, kErrNotServed);
+  EXPECT_TRUE(popped.has_text);
+  EXPECT_EQ(popped.text, "");
+  EXPECT_EQ(StringStackDepth(), 0u);
+}
+
+TEST_F(HostApiTest, DestructorDropsTheControlBlock) {
+  const int64_t before = OutstandingBlocks();
+  {
+    HostFile file(driver_.Entry(), Declaration("HOSTAPI.DAT", 10));
+    file.Call(OP_NOOP_92);
+    ASSERT_NE(file.Fcb(), nullptr);
+    EXPECT_GT(OutstandingBlocks(), before);
+  }
+  EXPECT_EQ(OutstandingBlocks(), before);
+}
+
+TEST(OpcodeByName, AcceptsNamesWithOrWithoutPrefixInAnyCase) {
+  EXPECT_EQ(OpcodeByName("OP_NEXT"), OP_NEXT);
+  EXPECT_EQ(OpcodeByName("previous"), OP_PREVIOUS);
+  EXPECT_EQ(OpcodeByName("op_get_len"), OP_GET_LEN);
+  EXPECT_EQ(OpcodeByName("NOSUCH"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+# No source file includes a folder above its own. The table below lists the
+# folders from the bottom up, each in a stack with a level:
+#   - a file may include its own folder's headers and those of `shared`;
+#   - in the driver and runtime stacks, headers of a lower level of the same
+#     stack (the driver reaches the host runtime only through host/);
+#   - host programs (`hosts`) may include any other folder.
+# A file's folder is the longest entry that its path starts with; a source
+# file in a folder missing from the table fails the check, so that a new
+# folder takes its place here.
+# Run by CTest: cmake -P include_layers.cmake [-DEXTRA_INCLUDE=path:header],
+# where EXTRA_INCLUDE adds one include to one file, for trying the check.
+
+set(CHECK_NAME "include direction check")
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/check_tools.cmake)
+
+set(Q9_LAYERS
+  # folder            stack    level
+  host                shared   0
+  base                driver   1
+  bufio               driver   2
+  fcb                 driver   3
+  recops              driver   4
+  fileops             driver   4
+  props               driver   4
+  driver              driver   5
+  runtime/platform    runtime  1
+  runtime/files       runtime  2
+  runtime/records     runtime  2
+  runtime/services    runtime  3
+  runtime/api         runtime  4
+  cli                 hosts    9
+  bench               hosts    9
+  fuzz                hosts    9
+  tests               hosts    9
+  cmake               hosts    9
+)
+
+get_filename_component(root ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
+
+set(folders "")
+list(LENGTH Q9_LAYERS count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 0 ${last} 3)
+  math(EXPR j "${i} + 1")
+  math(EXPR k "${i} + 2")
+  list(GET Q9_LAYERS ${i} folder)
+  list(GET Q9_LAYERS ${j} stack_${folder})
+  list(GET Q9_LAYERS ${k} level_${folder})
+  list(APPEND folders ${folder})
+endforeach()
+
+# The table's folder that holds `path` (relative to the root), or "".
+function(folder_of output path)
+  set(best "")
+  string(LENGTH "${best}" best_length)
+  foreach(folder ${folders})
+    string(LENGTH "${folder}/" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(head STREQUAL "${folder}/" AND length GREATER best_length)
+      set(best ${folder})
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${output} "${best}" PARENT_SCOPE)
+endfunction()
+
+function(may_include output from to)
+  set(allowed OFF)
+  if(from STREQUAL to OR stack_${to} STREQUAL "shared"
+     OR stack_${from} STREQUAL "hosts")
+    set(allowed ON)
+  elseif(stack_${from} STREQUAL stack_${to}
+         AND level_${to} LESS level_${from})
+    set(allowed ON)
+  endif()
+  set(${output} ${allowed} PARENT_SCOPE)
+endfunction()
+
+file(GLOB top_entries LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
+set(sources "")
+foreach(entry ${top_entries})
+  if(entry MATCHES "^(build|\\.)" OR NOT IS_DIRECTORY ${root}/${entry})
+    continue()
+  endif()
+  file(GLOB_RECURSE found RELATIVE ${root} ${root}/${entry}/*.h ${root}/${entry}/*.cc)
+  list(APPEND sources ${found})
+endforeach()
+
+if(DEFINED EXTRA_INCLUDE)
+  string(REPLACE ":" ";" extra "${EXTRA_INCLUDE}")
+  list(GET extra 0 extra_file)
+  list(GET extra 1 extra_header)
+endif()
+
+set(violations "")
+foreach(source ${sources})
+  folder_of(from ${source})
+  if(from STREQUAL "")
+    fail("${source} is in a folder that the table does not list")
+  endif()
+  file(STRINGS ${root}/${source} lines REGEX "^#include \"")
+  if(DEFINED extra_file AND source STREQUAL extra_file)
+    list(APPEND lines "#include \"${extra_header}\"")
+  endif()
+  foreach(line ${lines})
+    if(NOT line MATCHES "^#include \"([^\"]+)\"")
+      continue()
+    endif()
+    set(header ${CMAKE_MATCH_1})
+    folder_of(to ${header})
+    if(to STREQUAL "")
+      continue()  # a header beside the file, or a system one
+    endif()
+    may_include(allowed ${from} ${to})
+    if(NOT allowed)
+      string(APPEND violations
+             "\n  ${source} (${from}, ${stack_${from}} ${level_${from}}) includes "
+             "${header} (${to}, ${stack_${to}} ${level_${to}})")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  fail("includes that run upward or across stacks:${violations}")
+endif()
+list(LENGTH sources checked)
+message(STATUS "${CHECK_NAME}: ${checked} files, every include runs downward")
