@@ -1,9 +1,13 @@
-# q9dos, the command-line host, for every target: q9dos on Linux, q9dos.exe
-# beside Q9DOSX.dll on Windows. CLI11 and nlohmann-json are header-only (the
+# q9dos, the command-line host: q9dos on the build machine, q9dos.exe beside
+# Q9DOSX.dll on Windows. The i386 preset, which is there for the 32-bit
+# layouts, skips it. CLI11 and nlohmann-json are header-only (the
 # build machine's Debian packages serve every target). CSV goes through
 # libcsv: Debian's library on Linux; for Windows, which has no build of it,
 # its Debian source package (unpacked by `scripts/setup win32`) is compiled
 # into the program.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  return()
+endif()
 set(Q9_VERSION_TEXT "${PROJECT_VERSION}")
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
