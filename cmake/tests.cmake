@@ -19,11 +19,13 @@ if(WIN32)
                           WINEARCH=${Q9_WINE_ARCH} WINEDEBUG=-all)
 endif()
 
-# The longest a test program may run before CTest stops it as hung: about
-# three times its slowest run on any preset (win32, under qemu, for most),
-# measured on the 2-core CI machine.
+# The longest a test program may run before CTest stops it as hung: three
+# times or more its slowest run on any preset, measured on the 2-core CI
+# machine with the whole list running two at a time (bufio and reliability
+# about 120 s on i386 under qemu, cli about 105 s on win32, every other
+# program under 20 s).
 function(q9_test_timeout group out)
-  set(slow reliability=1800 files=900 fileops=600 recops=600 cli=600)
+  set(slow bufio=600 reliability=600 cli=600)
   set(timeout 300)
   foreach(entry ${slow})
     string(REPLACE "=" ";" entry ${entry})
