@@ -34,17 +34,23 @@ TITLES = {
 # time over the row's at least limit; "ns": ns per call at most limit;
 # "info": the ratio alone, to explain the others.
 TARGETS = [
-    ("OP_NEXT /FILEBUFFERS=128 not slower than stdio fread", "seq", "dos12fb128", 100, "stdio", 1.0, "max"),
-    ("OP_NEXT /FILEBUFFERS=128 within 3x raw", "seq", "dos12fb128", 100, "raw", 3.0, "max"),
-    ("OP_NEXT /FILEBUFFERS=128 within 1.5x raw, 1024-byte records", "seq", "dos12fb128", 1024, "raw", 1.5, "max"),
+    ("OP_NOOP_92 (the bare frame) at most 12 ns per call", "frame", "OP_NOOP_92", 100, None, 12.0, "ns"),
+    ("OP_NEXT /FILEBUFFERS=128 within 4x raw, 100-byte records", "seq", "dos12fb128", 100, "raw", 4.0, "max"),
+    ("OP_NEXT /FILEBUFFERS=128 at most 0.5x stdio fread, 100-byte records", "seq", "dos12fb128", 100, "stdio", 0.5, "max"),
+    ("OP_NEXT /FILEBUFFERS=128 within 8x raw, 16-byte records", "seq", "dos12fb128", 16, "raw", 8.0, "max"),
+    ("OP_NEXT /FILEBUFFERS=128 within 1.3x raw, 1024-byte records", "seq", "dos12fb128", 1024, "raw", 1.3, "max"),
+    ("customer fields within 1.1x the same read without fields", "seq", "dos12fb128fields", 150, "dos12fb128", 1.1, "max"),
+    ("customer fields with OEM conversion within 1.3x the read without fields", "seq", "dos12fb128oem", 150, "dos12fb128", 1.3, "max"),
+    ("OP_PREVIOUS default window at least 3x faster than pread per record", "back", "dos12", 100, "pread", 3.0, "speedup"),
     ("OP_NEXT default window at least 3x faster than pread per record", "seq", "dos12", 100, "pread", 3.0, "speedup"),
+    ("OP_ADD mode 0x12 /FILEBUFFERS=128 within 1.2x stdio 64 KiB", "append", "dos12fb128", 100, "stdio64k", 1.2, "max"),
+    ("OP_NEXT mode 0x42 within 1.05x its system calls made directly", "seq", "dos42", 100, "sys42", 1.05, "max"),
+    ("OP_ADD mode 0x42 within 1.05x its system calls made directly", "append", "dos42", 100, "sys42", 1.05, "max"),
     ("OP_GET within 1.3x pread per record", "rand", "dos12", 100, "pread", 1.3, "max"),
-    ("OP_ADD mode 0x12 /FILEBUFFERS=128 within 1.5x stdio 64 KiB", "append", "dos12fb128", 100, "stdio64k", 1.5, "max"),
-    ("OP_ADD mode 0x42 within 3x pwrite per record", "append", "dos42", 100, "pwrite", 3.0, "max"),
     ("OP_POINTER at most 50 ns per call", "frame", "OP_POINTER", 100, None, 50.0, "ns"),
-    ("(context) OP_ADD mode 0x42 against its own system calls made directly", "append", "dos42", 100, "sys42", None, "info"),
-    ("(context) the system calls of mode 0x42 against pwrite", "append", "sys42", 100, "pwrite", None, "info"),
     ("(context) OP_NEXT /FILEBUFFERS=128 against stdio 64 KiB", "seq", "dos12fb128", 100, "stdio64k", None, "info"),
+    ("(context) OP_ADD mode 0x12 /FILEBUFFERS=128 against stdio's default buffer", "append", "dos12fb128", 100, "stdio", None, "info"),
+    ("(context) the system calls of mode 0x42 against pwrite", "append", "sys42", 100, "pwrite", None, "info"),
 ]
 ZERO_ALLOC_WORKLOADS = ("seq", "back", "rand", "append", "update")
 

@@ -36,6 +36,7 @@ void BufferedFile::RestartWindow(uint32_t offset) {
   cursor_ = 0;
   window_len_ = 0;
   SetFlag(kStale, true);
+  SetFlag(kLoadFromStart, false);
 }
 
 // --- Open, create, close, commit. -----------------------------------------
@@ -197,10 +198,17 @@ uint8_t* BufferedFile::LoadWindow(uint32_t offset, uint32_t count) {
     cursor_ = offset - window_pos_;
     return data_ + cursor_;
   }
+  // A window placed to end at a record below the cursor loads from its
+  // start; any other load starts at the offset.
+  const bool from_start = (flags_ & kLoadFromStart) != 0 && stale() &&
+                          window_len_ == 0 && window_pos_ <= offset &&
+                          End(offset, count) <= End(window_pos_, capacity_);
+  const uint32_t start = from_start ? window_pos_ : offset;
+  SetFlag(kLoadFromStart, false);
   if (Flush() != 0) return nullptr;
   if (data_ == nullptr || count > capacity_) return nullptr;
 
-  error_ = __OsSeekFile(handle_, offset, kSeekFromStart);
+  error_ = __OsSeekFile(handle_, start, kSeekFromStart);
   uint32_t got = 0;
   if (error_ == 0) error_ = __OsReadFile(handle_, capacity_, data_, &got);
   if (error_ != 0 || got > capacity_) {
@@ -210,10 +218,56 @@ uint8_t* BufferedFile::LoadWindow(uint32_t offset, uint32_t count) {
   }
   window_len_ = got;
   SetFlag(kStale, false);
-  window_pos_ = offset;
-  cursor_ = 0;
+  window_pos_ = start;
+  cursor_ = offset - start;
   if (window_len_ < capacity_) data_[window_len_] = kEndOfFileMark;
-  return data_;
+  return data_ + cursor_;
+}
+
+bool BufferedFile::CopyFromWindow(uint32_t offset, void* dest,
+                                  uint32_t count) {
+  if (!buffered() || stale() || data_ == nullptr || offset < window_pos_ ||
+      End(offset, count) > End(window_pos_, window_len_)) {
+    return false;
+  }
+  cursor_ = offset - window_pos_;
+  std::memcpy(dest, data_ + cursor_, count);
+  cursor_ += count;
+  error_ = 0;
+  return true;
+}
+
+bool BufferedFile::SeekForWriteInWindow(uint32_t offset, uint32_t count) {
+  if (!buffered() || offset < window_pos_ ||
+      offset > End(window_pos_, window_len_)) {
+    return false;
+  }
+  const uint32_t cursor = offset - window_pos_;
+  if (End(cursor, count) > capacity_) return false;
+  cursor_ = cursor;
+  error_ = 0;
+  return true;
+}
+
+void BufferedFile::WriteAtCursor(const void* src, uint32_t count) {
+  std::memcpy(data_ + cursor_, src, count);
+  flags_ |= kDirty;
+  cursor_ += count;
+  if (cursor_ > window_len_) window_len_ = cursor_;
+}
+
+void BufferedFile::PlaceWindowEndingAt(uint32_t end) {
+  if (!buffered() || !stale() || window_len_ != 0 || cursor_ != 0 ||
+      dirty()) {
+    return;
+  }
+  const uint32_t position = window_pos_;
+  if (end < position) return;
+  const uint32_t start = end > capacity_ ? end - capacity_ : 0;
+  if (start >= position) return;
+  window_pos_ = start;
+  cursor_ = position - start;
+  SetFlag(kLoadFromStart, true);
 }
 
 int32_t BufferedFile::Read(void* dest, uint32_t count) {
@@ -224,7 +278,10 @@ int32_t BufferedFile::Read(void* dest, uint32_t count) {
   }
   const uint8_t* at = LoadWindow(window_pos_ + cursor_, count);
   if (at == nullptr) return -1;
-  const uint32_t n = std::min(count, window_len_ - cursor_);
+  // A window loaded from below the position may end before it (a file cut
+  // behind our back): nothing to read there.
+  const uint32_t n =
+      window_len_ > cursor_ ? std::min(count, window_len_ - cursor_) : 0;
   if (n > 0) std::memcpy(dest, at, n);
   cursor_ += n;
   return static_cast<int32_t>(n);

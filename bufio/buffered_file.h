@@ -31,6 +31,9 @@ class BufferedFile {
   static constexpr uint8_t kBuffered = 0x02;  // reads/writes go through it
   static constexpr uint8_t kOwnsData = 0x04;  // data is ours to free
   static constexpr uint8_t kStale = 0x08;     // window must not be served
+  // The next load of this stale, empty window starts at window_pos(), below
+  // the cursor (PlaceWindowEndingAt).
+  static constexpr uint8_t kLoadFromStart = 0x10;
 
   // The buffering switch of SetBuffer; any other value leaves it as it is.
   static constexpr uint32_t kBufferingOn = 0;
@@ -105,10 +108,34 @@ class BufferedFile {
   int32_t Unlock(uint32_t offset, uint32_t length);
 
   // Makes `count` bytes at `offset` available in the window, loading
-  // capacity() bytes from the file at `offset` when the window does not hold
-  // them. Returns the window byte at `offset`, or null on failure; a failed
-  // load leaves an empty stale window, so none of its bytes is ever served.
+  // capacity() bytes from the file at `offset` (or at window_pos() after
+  // PlaceWindowEndingAt) when the window does not hold them. Returns the
+  // window byte at `offset`, or null on failure; a failed load leaves an
+  // empty stale window, so none of its bytes is ever served.
   uint8_t* LoadWindow(uint32_t offset, uint32_t count);
+
+  // Seek(offset) and Read(dest, count) in one step, for the case that needs
+  // no host call: when the window holds all `count` bytes at `offset`, copies
+  // them, leaves the position behind them and returns true. Otherwise
+  // changes nothing and returns false.
+  bool CopyFromWindow(uint32_t offset, void* dest, uint32_t count);
+
+  // Whether Seek(offset) and a Write of `count` bytes (count > 0) both stay
+  // inside the window: buffered, the offset inside the window or just
+  // behind its last valid byte, and room in the buffer for the bytes. Then
+  // it does that Seek (no host call) and returns true; WriteAtCursor takes
+  // the bytes. Otherwise changes nothing and returns false.
+  bool SeekForWriteInWindow(uint32_t offset, uint32_t count);
+  // The Write that SeekForWriteInWindow made room for: copies `count`
+  // bytes into the window at the cursor and marks it dirty.
+  void WriteAtCursor(const void* src, uint32_t count);
+
+  // For reading backward: when the window is empty and stale at the current
+  // position (a Seek outside the window left it so), moves its start down so
+  // that the next load ends at `end` (or starts at 0), with the current
+  // position inside it. The load then holds the bytes before the position
+  // too. No host call; anything else is left as it is.
+  void PlaceWindowEndingAt(uint32_t end);
 
   uint32_t handle() const { return handle_; }
   int32_t error() const { return error_; }

@@ -205,6 +205,17 @@ bool IsRealType(uint8_t type) { return type == kTypeReal4 || type == kTypeReal8;
 
 }  // namespace
 
+bool IsJsonNumber(const DescriptorField& field, const std::string& text) {
+  if (IsHexValue(text)) return false;
+  if (IsRealType(field.type)) return text != "inf" && text != "-inf";
+  return IsIntegerType(field.type);
+}
+
+bool IsUnsignedPacked(const DescriptorField& field) {
+  return field.type == kTypePackedDecimal && field.type_text != nullptr &&
+         strcmp(field.type_text, kUnsignedTypeText) == 0;
+}
+
 bool IsIntegerType(uint8_t type) {
   IntegerShape shape;
   return IntegerShapeOf(type, &shape);
@@ -243,7 +254,7 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
   if (size > 0 && IsStringType(field.type))
     return EncodeString(field.type, text, size, out);
   if (field.type == kTypePackedDecimal)
-    return EncodePacked(text, ShapeOf(field), size, out);
+    return EncodePacked(text, ShapeOf(field), size, out, IsUnsignedPacked(field));
   if (field.type == kTypeUnpackedDecimal)
     return EncodeUnpacked(text, ShapeOf(field), size, out);
   return "a " + std::string(drv_GetTypeName(field.type)) +
@@ -256,6 +267,7 @@ std::string DescribeFieldType(const DescriptorField& field) {
     DecimalShape shape = ShapeOf(field);
     text += "(" + std::to_string(shape.digits) + "," +
             std::to_string(shape.decimals) + ")";
+    if (IsUnsignedPacked(field)) text += " UNSIGNED";
   } else if (field.type != kTypeGroup &&
              (FindTypeSizeRule(field.type) == nullptr ||
               FindTypeSizeRule(field.type)->kind != SizeKind::kFixed)) {

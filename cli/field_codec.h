@@ -7,7 +7,8 @@
 //   REAL4 REAL8                IEEE numbers, in the fewest digits that give
 //                              the same bits back ("0.1", "-2.5e+20",
 //                              "inf"); a NaN comes out as hex
-//   PACKED/UNPACKED DECIMAL    decimal_text.h
+//   PACKED/UNPACKED DECIMAL    decimal_text.h; a packed field whose type
+//                              text is kUnsignedTypeText is unsigned
 //   STRING                     the text without its trailing blanks; filled
 //                              up with blanks
 //   ZSTRING                    the text before the terminating zero; at most
@@ -35,9 +36,18 @@ std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes);
 std::string EncodeElement(const DescriptorField& field, const std::string& text,
                           uint8_t* out);
 
+// The type text that marks a packed decimal field unsigned (the layout
+// keyword "unsigned"): it is written with sign nibble 0xF.
+constexpr const char* kUnsignedTypeText = "UNSIGNED";
+bool IsUnsignedPacked(const DescriptorField& field);
+
 // True when the decoded text of the field is a plain JSON number (integer
 // types, unless the text is hex).
 bool IsIntegerType(uint8_t type);
+
+// True when the decoded text of the field goes into JSON as a number: the
+// integers and finite reals, unless the text is hex.
+bool IsJsonNumber(const DescriptorField& field, const std::string& text);
 
 // "LONG", "STRING(20)", "PACKED DECIMAL(9,2)": the type as a person reads it.
 std::string DescribeFieldType(const DescriptorField& field);

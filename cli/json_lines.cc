@@ -8,7 +8,9 @@ void WriteJsonLine(std::ostream& out,
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (size_t i = 0; i < values.size(); ++i) {
     const std::string& text = values[i].second;
-    if (as_number[i])
+    if (as_number[i] && text == "-0")  // JSON's integer -0 would read back as 0
+      object[values[i].first] = -0.0;
+    else if (as_number[i])
       object[values[i].first] = nlohmann::ordered_json::parse(text);
     else
       object[values[i].first] = text;

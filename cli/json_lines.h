@@ -1,5 +1,6 @@
 // JSON lines: one object a line, the columns as keys in layout order.
-// Integer fields are JSON numbers; every other value (reals and decimals
+// Integer and real fields are JSON numbers, except the infinities, which
+// JSON cannot write, and values shown as hex; every other value (decimals
 // among them, so no digit is lost) is a JSON string. Reading takes numbers
 // and strings alike.
 #ifndef Q9_CLI_JSON_LINES_H_

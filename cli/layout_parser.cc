@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli_error.h"
+#include "cli/field_codec.h"
 #include "host/host_errors.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/descriptor_walker.h"
@@ -208,18 +209,25 @@ class LayoutParser {
         return "field \"" + name + "\": this type takes one size";
       builder_.Field(name, type, numbers.empty() ? 0 : numbers[0]);
     }
-    why = Modifiers(tokens, 2, name);
+    why = Modifiers(tokens, 2, name, type);
     Remember(name);
     return why;
   }
 
   // Dimensions, placement and label after the type (or a group's name).
+  // `type` is the field's type code, or -1 for a group.
   std::string Modifiers(const std::vector<Token>& tokens, size_t from,
-                        const std::string& name) {
-    bool placed = false, labelled = false, dimensioned = false;
+                        const std::string& name, int type = -1) {
+    bool placed = false, labelled = false, dimensioned = false, sign = false;
     for (size_t i = from; i < tokens.size(); ++i) {
       const Token& t = tokens[i];
-      if (t.quoted) {
+      if (!t.quoted && t.text == "unsigned") {
+        if (type != kTypePackedDecimal)
+          return "\"unsigned\" applies to a packed-decimal field only";
+        if (sign) return "\"" + name + "\" is unsigned twice";
+        builder_.TypeText(kUnsignedTypeText);
+        sign = true;
+      } else if (t.quoted) {
         if (labelled) return "\"" + name + "\" has two labels";
         builder_.Label(t.text);
         labelled = true;

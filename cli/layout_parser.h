@@ -21,7 +21,7 @@
 //   size N                      the record length, at least the fields' extent
 //   group NAME [DIMS] [PLACE] ["label"]   opens a group, closed by "end"
 //   end
-//   NAME TYPE [DIMS] [PLACE] ["label"]    a field
+//   NAME TYPE [DIMS] [PLACE] [unsigned] ["label"]    a field
 //
 // NAME is made of letters, digits, "_", "$", ":" and "-". TYPE is a
 // type name of runtime/records/field_types.h in lower case with "-" for blanks
@@ -39,7 +39,9 @@
 // start) or "over NAME", the offset of an earlier field or group of the
 // same group. A field placed lower than the end of what is laid out
 // overlays it; the next field then starts after the furthest storage laid
-// out so far. "label" is a quoted text with \" and \\ escapes.
+// out so far. "unsigned" marks a packed-decimal field that holds no sign:
+// it is written with the sign nibble 0xF (as COBOL writes PIC 9 COMP-3) and
+// refuses negative values. "label" is a quoted text with \" and \\ escapes.
 //
 // A layout that cannot be built is refused with the line and the problem:
 // "orders.layout:7: field \"QTY\": digits not 1..31".

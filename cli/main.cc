@@ -14,6 +14,9 @@
 #include "cli/commands.h"
 #include "host/host_errors.h"
 #include "runtime/services/errors.h"
+#ifdef Q9_HAVE_SQL
+#include "sql/sql_command.h"
+#endif
 
 namespace {
 
@@ -106,6 +109,17 @@ int main(int argc, char** argv) {
   run_cmd->add_option("--file", run_file, "the DOS file the script works on")->required();
   AddRecordOptions(run_cmd, &run_record, false);
 
+#ifdef Q9_HAVE_SQL
+  SqlOptions sql;
+  auto* sql_cmd = app.add_subcommand(
+      "sql", "run SQL (a statement, or a script on standard input) over DOS files");
+  sql_cmd->add_option("STATEMENT", sql.statement, "SQL (default: standard input)");
+  sql_cmd->add_option("-t,--table", sql.tables,
+                      "a table NAME=FILE:LAYOUT (repeat for more)");
+  sql_cmd->add_option("-f,--format", sql.format, "table, csv or json")
+      ->check(CLI::IsMember({"table", "csv", "json"}));
+#endif
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -132,6 +146,9 @@ int main(int argc, char** argv) {
     if (*import_cmd) RunImport(host, imp, std::cout);
     if (*stat_cmd) RunStat(host, stat_file, stat_record, std::cout);
     if (*run_cmd) RunScript(host, run_file, run_record, script, std::cout);
+#ifdef Q9_HAVE_SQL
+    if (*sql_cmd) RunSql(host, sql, std::cout);
+#endif
   } catch (...) {
     std::cout.flush();
     std::cerr << "q9dos: " << DescribeCurrentException() << '\n';

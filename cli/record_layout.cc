@@ -87,6 +87,13 @@ std::string RecordLayout::Decode(size_t column, const uint8_t* record) const {
 
 void RecordLayout::Clear(uint8_t* record) const {
   Qor$CLEAR(record, descriptor_.data(), 0);
+  // The runtime clears a packed field to a positive zero with sign C; an
+  // unsigned field holds its zero with sign F, as it writes every value.
+  for (const Column& c : columns_) {
+    if (c.overlay || !IsUnsignedPacked(c.field) || c.field.elem_size == 0) continue;
+    uint8_t& sign = record[c.offset + c.field.elem_size - 1];
+    sign = static_cast<uint8_t>((sign & 0xF0) | 0x0F);
+  }
 }
 
 std::string RecordLayout::Encode(size_t column, const std::string& text,

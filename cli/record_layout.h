@@ -48,7 +48,7 @@ class RecordLayout {
   // The text of column `column` of `record` (RecordSize() bytes).
   std::string Decode(size_t column, const uint8_t* record) const;
   // Clears `record` as the runtime clears a new record (blank strings, zero
-  // numbers).
+  // numbers), with the sign 0xF of an unsigned packed field.
   void Clear(uint8_t* record) const;
   // Writes `text` into column `column`. Returns "" or why it does not fit,
   // naming the column and its type.

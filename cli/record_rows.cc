@@ -36,7 +36,7 @@ void RecordRowWriter::Write(const uint8_t* record) {
   for (size_t c : owned_) {
     const Column& column = layout_.Columns()[c];
     std::string text = layout_.Decode(c, record);
-    as_number.push_back(IsIntegerType(column.field.type) && !IsHexValue(text));
+    as_number.push_back(IsJsonNumber(column.field, text));
     values.emplace_back(column.name, std::move(text));
   }
   WriteJsonLine(out_, values, as_number);

@@ -13,6 +13,11 @@ if(Q9_DRIVER_SOURCES)
   target_link_libraries(q9dos_core PUBLIC q9runx)
   set_target_properties(q9dos_core PROPERTIES
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # The driver calls the host runtime several times on every call: through
+  # the GOT directly rather than a PLT stub first (ELF, GCC).
+  if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(q9dos_core PRIVATE -fno-plt)
+  endif()
 endif()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)

@@ -34,6 +34,10 @@ endif()
 # Calls between the runtime's own exported services (the host API clearing
 # and reading the error state, the string stack) go straight to them rather
 # than through the library's symbol table: nothing replaces them at run time.
+# -Bsymbolic-functions does the same for calls from one source file to
+# another (the host API reads the error state and the string stack around
+# every driver call): they bind at link time, not through the PLT.
 if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(q9runx PRIVATE -fno-semantic-interposition)
+  target_link_options(q9runx PRIVATE -Wl,-Bsymbolic-functions)
 endif()

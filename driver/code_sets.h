@@ -19,9 +19,14 @@ enum CodeSet : uint8_t {
 // Membership bits of every code 0..255; codes outside belong to no set.
 extern const std::array<uint8_t, 256> kCodeSetBits;
 
+// The sets `opcode` belongs to, as CodeSet bits.
+inline uint8_t CodeSetsOf(int32_t opcode) {
+  return opcode >= 0 && opcode < 256 ? kCodeSetBits[static_cast<uint32_t>(opcode)]
+                                     : 0;
+}
+
 inline bool InCodeSet(int32_t opcode, CodeSet set) {
-  return opcode >= 0 && opcode < 256 &&
-         (kCodeSetBits[static_cast<uint32_t>(opcode)] & set) != 0;
+  return (CodeSetsOf(opcode) & set) != 0;
 }
 
 #endif  // Q9_DRIVER_CODE_SETS_H_

@@ -48,21 +48,21 @@ struct StartTime {
   uint32_t ticks = 0;
 };
 
+bool In(const Call& call, CodeSet set) { return (call.sets & set) != 0; }
+
 void Prologue(Call& call, StartTime* start) {
-  if (InCodeSet(call.opcode, kRebuildSet) && call.file->fcb != nullptr &&
+  if (In(call, kRebuildSet) && call.file->fcb != nullptr &&
       !InUse(call.file->fcb)) {
     DestroyFcb(call.file);
   }
   call.fcb = call.file->fcb;
-  if (InCodeSet(call.opcode, kFirstStringSet)) {
+  if (In(call, kFirstStringSet)) {
     Qor$PopTemp(&call.first_string);
-    if (InCodeSet(call.opcode, kSecondStringSet)) {
-      Qor$PopTemp(&call.second_string);
-    }
+    if (In(call, kSecondStringSet)) Qor$PopTemp(&call.second_string);
   }
   if (call.fcb == nullptr && !CreateControlBlock(call)) return;
   if (call.fcb->profiling != 0) *start = StartTime{true, Qor$clock()};
-  if (InCodeSet(call.opcode, kKeySet)) TakeKey(call);
+  if (In(call, kKeySet)) TakeKey(call);
   call.error = drv_check_state(call.fcb, call.key, call.opcode,
                                call.first_string.text,
                                call.first_string.length);
@@ -82,7 +82,7 @@ void Epilogue(Call& call, const StartTime& start) {
     drv_update_state(fcb, call.key, call.opcode, call.error,
                      call.created ? 1 : 0);
   }
-  if (InCodeSet(call.opcode, kStringResultSet)) {
+  if (In(call, kStringResultSet)) {
     if (fcb != nullptr) {
       Qor$PushString(call.result_text, call.result_length);
       if (fcb->call_flags & kCallDestroy) Qor$StackHeap();
@@ -101,7 +101,7 @@ void Epilogue(Call& call, const StartTime& start) {
       Qor$seterror(call.error);
       Qor$SetErrorFile(call.file);
     }
-    if (InCodeSet(call.opcode, kFlagResultSet)) call.return_value = 1;
+    if (In(call, kFlagResultSet)) call.return_value = 1;
   }
 }
 
@@ -110,10 +110,7 @@ void Epilogue(Call& call, const StartTime& start) {
 extern "C" uintptr_t DOS(int32_t opcode, FileDecl* file, uintptr_t* args) {
   if (opcode == OP_QUERY) return 0;
   Qor$ThreadedFileOpen(file);
-  Call call;
-  call.opcode = opcode;
-  call.file = file;
-  call.args = args;
+  Call call(opcode, CodeSetsOf(opcode), file, args);
   StartTime start;
   Prologue(call, &start);
   Epilogue(call, start);

@@ -2,6 +2,7 @@
 
 #include "bufio/buffered_file.h"
 #include "fcb/field_table.h"
+#include "fcb/record_extent.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
@@ -31,8 +32,10 @@ bool CopyFailed(const char* text, int32_t length, const char* copy) {
 
 // Every step but the final report to the host.
 int BuildFcb(FileDecl* file) {
-  auto* fcb = static_cast<Drv_FCB*>(Qor$AllocZero(sizeof(Drv_FCB)));
-  if (fcb == nullptr) return kErrNotEnoughMemory;
+  auto* memory = static_cast<ControlBlockMemory*>(
+      Qor$AllocZero(sizeof(ControlBlockMemory)));
+  if (memory == nullptr) return kErrNotEnoughMemory;
+  Drv_FCB* fcb = &memory->fcb;
   file->fcb = fcb;
   if (file->record_len > kMaxRecordLength) {
     DestroyFcb(file);

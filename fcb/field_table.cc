@@ -1,6 +1,7 @@
 #include "fcb/field_table.h"
 
 #include "fcb/field_walk.h"
+#include "fcb/record_extent.h"
 #include "host/class_descriptor.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
@@ -9,6 +10,17 @@ namespace {
 
 // Types whose entries own a copy of the descriptor's type text.
 bool HasTypeText(uint8_t type) { return type >= 18 && type <= 20; }
+
+// The record's size, as clearing it by the descriptor sees it.
+void NoteRecordExtent(Drv_FCB* fcb, const uint8_t* record) {
+  const uint8_t* size = record + kDescElemSizeAt;
+  RecordExtent& extent = ExtentOf(fcb);
+  extent.class_desc = fcb->decl->class_desc;
+  extent.cleared_bytes = static_cast<uint32_t>(size[0]) |
+                         static_cast<uint32_t>(size[1]) << 8 |
+                         static_cast<uint32_t>(size[2]) << 16 |
+                         static_cast<uint32_t>(size[3]) << 24;
+}
 
 int BuildFromDescriptor(Drv_FCB* fcb, const ClassDesc& reader) {
   const int count = reader.NFields();
@@ -24,6 +36,7 @@ int BuildFromDescriptor(Drv_FCB* fcb, const ClassDesc& reader) {
   if (record == nullptr || record[kDescTypeAt] != kGroupType) {
     return kErrBadGroupNesting;
   }
+  NoteRecordExtent(fcb, record);
   FieldWalk walk;
   StartFieldWalk(&walk);
   for (uint32_t i = 1; i <= field_count; ++i) {

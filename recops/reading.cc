@@ -1,6 +1,7 @@
 #include "recops/reading.h"
 
 #include "bufio/buffered_file.h"
+#include "fcb/record_extent.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
@@ -16,9 +17,22 @@ int ReadFailure(const BufferedFile* file) {
   return file->error() != kErrNone ? file->error() : kErrReadFault;
 }
 
-}  // namespace
+// Reads the record straight from the window when the window holds all `len`
+// bytes at `offset` and they cover every byte that clearing the record
+// would set: one copy gives the record exactly what a clear and the read
+// would give it. False (nothing done) otherwise.
+bool ReadWholeFromWindow(Drv_FCB* fcb, uint32_t offset, uint32_t len,
+                         const void* class_desc) {
+  if (fcb->record == nullptr || !ReadCoversClear(fcb, class_desc, len)) {
+    return false;
+  }
+  if (!fcb->file->CopyFromWindow(offset, fcb->record, len)) return false;
+  fcb->last_bytes = len;
+  return true;
+}
 
-int ReadBytes(Drv_FCB* fcb, uint32_t offset, uint32_t len) {
+int ReadBytesAt(Drv_FCB* fcb, uint32_t offset, uint32_t len,
+                ReadDirection direction) {
   if (const int rc = RequireOpenFile(fcb); rc != kErrNone) return rc;
   // A declaration without a record buffer has nowhere to take the bytes.
   if (fcb->record == nullptr && fcb->record_len != 0) {
@@ -27,7 +41,12 @@ int ReadBytes(Drv_FCB* fcb, uint32_t offset, uint32_t len) {
   }
   BufferedFile* file = fcb->file;
   if (const int rc = file->Seek(offset); rc != kErrNone) return rc;
+  // Stepping back, the window that a load fills ends at this record, so
+  // that it holds the records before it.
   if (len > fcb->record_len) len = fcb->record_len;
+  if (direction == ReadDirection::kBackward) {
+    file->PlaceWindowEndingAt(offset + len);
+  }
   const int32_t count = file->Read(fcb->record, len);
   if (count < 0) {
     fcb->last_bytes = 0;
@@ -37,7 +56,13 @@ int ReadBytes(Drv_FCB* fcb, uint32_t offset, uint32_t len) {
   return kErrNone;
 }
 
-int ReadAt(Drv_FCB* fcb, uint32_t pos, uint32_t len) {
+}  // namespace
+
+int ReadBytes(Drv_FCB* fcb, uint32_t offset, uint32_t len) {
+  return ReadBytesAt(fcb, offset, len, ReadDirection::kForward);
+}
+
+int ReadAt(Drv_FCB* fcb, uint32_t pos, uint32_t len, ReadDirection direction) {
   fcb->io_flags &= static_cast<uint8_t>(~kIoRecordValid);
   if (pos == 0) return kErrNone;
   if (const int rc = RequireOpenFile(fcb); rc != kErrNone) return rc;
@@ -54,11 +79,16 @@ int ReadAt(Drv_FCB* fcb, uint32_t pos, uint32_t len) {
 
   fcb->position = offset;
   const void* class_desc = ClassDescriptorOf(fcb);
-  Qor$CLEAR(fcb->record, class_desc, 0);
-  if (const int rc = ReadBytes(fcb, offset, len); rc != kErrNone) return rc;
-  // Below the cached size yet nothing there: the file was cut behind our
-  // back. Reporting success would hand out a cleared record as data.
-  if (fcb->last_bytes == 0) return kErrEndOfFile;
+  if (!ReadWholeFromWindow(fcb, offset, len, class_desc)) {
+    Qor$CLEAR(fcb->record, class_desc, 0);
+    if (const int rc = ReadBytesAt(fcb, offset, len, direction);
+        rc != kErrNone) {
+      return rc;
+    }
+    // Below the cached size yet nothing there: the file was cut behind our
+    // back. Reporting success would hand out a cleared record as data.
+    if (fcb->last_bytes == 0) return kErrEndOfFile;
+  }
   if ((fcb->attrs & kAttrOem) != 0) Qor$OEMTOANSIdesc(fcb->record, class_desc);
   fcb->io_flags |= kIoRecordValid;
   return kErrNone;
@@ -96,7 +126,7 @@ int ReadPrevious(Drv_FCB* fcb) {
     fcb->io_flags &= static_cast<uint8_t>(~kIoRecordValid);
     return kErrEndOfFile;
   }
-  return ReadAt(fcb, fcb->next_pos, record_len);
+  return ReadAt(fcb, fcb->next_pos, record_len, ReadDirection::kBackward);
 }
 
 int TestEndOfFile(Drv_FCB* fcb, uintptr_t* answer) {

@@ -3,8 +3,10 @@
 //
 // A record is the run of bytes at a 1-based position, record_len bytes long
 // or shorter where the file ends first. Position 0 means no record. Every
-// read clears the record buffer through the host before it fills it, and
-// converts the record from the OEM to the ANSI character set afterwards
+// read leaves the record buffer as if the host had cleared it before the
+// read filled it: a read that the window serves whole and that covers every
+// byte clearing sets is one copy, any other read clears the record through
+// the host first. A read converts the record from the OEM to the ANSI character set afterwards
 // when the declaration asks for it (attrs bit 4).
 //
 // Every reading routine returns 0 or an error: 33 at or beyond the end of
@@ -18,11 +20,16 @@
 
 #include "host/records.h"
 
+// Which way a walk of records goes: a window loaded for a backward step
+// ends at the record, so that it holds the records before it.
+enum class ReadDirection { kForward, kBackward };
+
 // Reads at most `len` bytes (0 or more than record_len: record_len) at the
 // 1-based position `pos`. Position 0 reads nothing and returns 0. On success
 // `position` is pos - 1, `last_bytes` the count delivered and io_flags bit 0
 // set; io_flags bit 0 is clear after every other outcome.
-int ReadAt(Drv_FCB* fcb, uint32_t pos, uint32_t len);
+int ReadAt(Drv_FCB* fcb, uint32_t pos, uint32_t len,
+           ReadDirection direction = ReadDirection::kForward);
 
 // Reads at most `len` bytes (cut to record_len) at the 0-based `offset` into
 // the record buffer; last_bytes becomes the count delivered (0 when the read

@@ -13,7 +13,7 @@ bool SizeMayChangeBehindUs(const Drv_FCB* fcb) {
 
 }  // namespace
 
-int RefreshSize(Drv_FCB* fcb, uint32_t* size) {
+int RefreshSizeFromHost(Drv_FCB* fcb, uint32_t* size) {
   *size = fcb->file_size;
   if (const int rc = RequireOpenFile(fcb); rc != kErrNone) return rc;
   if (SizeMayChangeBehindUs(fcb)) {

@@ -12,11 +12,22 @@
 
 #include "host/records.h"
 
+// The out-of-line part of RefreshSize: no open file, or a length other
+// processes may change.
+int RefreshSizeFromHost(Drv_FCB* fcb, uint32_t* size);
+
 // Writes the file size into *size in every case, refreshing file_size from
 // the host first in shared mode without buffering. Returns 0; 5 when the
 // host's length is 2^31 bytes or more (file_size and *size then keep the
-// cached value); kErrFileNotOpen without an open file.
-int RefreshSize(Drv_FCB* fcb, uint32_t* size);
+// cached value); kErrFileNotOpen without an open file. Runs on every record,
+// so the cached case is inline.
+inline int RefreshSize(Drv_FCB* fcb, uint32_t* size) {
+  const bool asks_host = (fcb->io_flags & kIoShared) != 0 &&
+                         (fcb->io_flags & kIoQuickScan) == 0;
+  if (fcb->file == nullptr || asks_host) return RefreshSizeFromHost(fcb, size);
+  *size = fcb->file_size;
+  return 0;
+}
 
 // OP_BYTES: *value is last_bytes when the host set status bit 1, otherwise
 // the file size; on a failed refresh the cached size, with its error.

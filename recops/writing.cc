@@ -36,6 +36,19 @@ int WriteLocked(Drv_FCB* fcb, uint32_t pos, uint32_t len) {
   if (append && RefreshSize(fcb, &offset) != kErrNone) return kErrAccessDenied;
 
   BufferedFile* file = fcb->file;
+  // The common case, a record that the window takes whole with no host
+  // call: the same steps as below, without the checks they cannot fail.
+  if (len != 0 && fcb->record_len != 0) {
+    const uint32_t count = len < fcb->record_len ? len : fcb->record_len;
+    if (file->SeekForWriteInWindow(offset, count)) {
+      fcb->position = offset;
+      file->WriteAtCursor(WriteSource(fcb), count);
+      fcb->last_bytes = count;
+      CoverWrittenBytes(fcb, static_cast<uint64_t>(offset) + count);
+      fcb->io_flags |= kIoRecordValid;
+      return kErrNone;
+    }
+  }
   const int seek = file->Seek(offset);
   // `position` now names the target; the record buffer holds the record
   // there only once it has been written, so until then OP_POINTER must not

@@ -8,6 +8,7 @@
 #include "host/driver_services.h"
 #include "host/opcodes.h"
 #include "runtime/records/class_descriptor_builder.h"
+#include "runtime/records/descriptor_walker.h"
 #include "runtime/services/error_state.h"
 #include "runtime/services/errors.h"
 #include "runtime/services/string_stack.h"
@@ -27,13 +28,37 @@ int32_t OpcodeByName(const std::string& name) {
   return -1;
 }
 
+namespace {
+
+// A descriptor's record size beyond which the buffer does not grow: far
+// above any record a driver takes (at most 64 KiB), yet never the gigabytes
+// that a damaged descriptor may state.
+constexpr size_t kMaxDescribedRecord = size_t{1} << 20;
+
+// Clearing and converting a record follow its class descriptor, which may
+// state a longer record than the declaration: the buffer holds both, so that
+// neither writes past it.
+size_t RecordBufferSize(const FileDeclaration& declaration) {
+  size_t size = std::max<uint32_t>(declaration.record_len, 1);
+  DescriptorWalker walker;
+  if (!declaration.class_desc.empty() &&
+      walker.Open(declaration.class_desc.data(),
+                  declaration.class_desc.size()) == nullptr) {
+    size = std::max<size_t>(
+        size, std::min<size_t>(walker.record_size(), kMaxDescribedRecord));
+  }
+  return size;
+}
+
+}  // namespace
+
 HostFile::HostFile(DosEntryPoint dos, FileDeclaration declaration)
     : dos_(dos), declaration_(std::move(declaration)) {
   name_text_ = declaration_.name;
   if (declaration_.name_convention == kTextLengthPrefixed)
     name_text_.insert(name_text_.begin(),
                       static_cast<char>(std::min<size_t>(name_text_.size(), 255)));
-  record_.assign(std::max<uint32_t>(declaration_.record_len, 1), 0);
+  record_.assign(RecordBufferSize(declaration_), 0);
   if (declaration_.class_desc.empty())
     declaration_.class_desc =
         ClassDescriptorBuilder().RecordSize(declaration_.record_len).Build();
@@ -64,33 +89,41 @@ HostFile::~HostFile() {
   }
 }
 
+// The driver may read a few slots past the arguments an operation takes;
+// short blocks live on the stack, so a call costs no allocation.
+constexpr size_t kInlineSlots = 8;
+
 CallResult HostFile::Call(int32_t opcode, const std::vector<uintptr_t>& args,
                           const std::vector<std::string>& strings) {
   const size_t depth = StringStackDepth();
   for (auto s = strings.rbegin(); s != strings.rend(); ++s)
     Qor$PushString(s->data(), static_cast<uint32_t>(s->size()));
-  // The driver may read a few slots past the arguments an operation takes;
-  // short blocks live on the stack, so a call costs no allocation.
-  constexpr size_t kInlineSlots = 8;
   uintptr_t inline_slots[kInlineSlots] = {};
-  std::vector<uintptr_t> long_slots;
-  uintptr_t* slots = inline_slots;
   if (args.size() <= kInlineSlots) {
     std::copy(args.begin(), args.end(), inline_slots);
-  } else {
-    long_slots = args;
-    slots = long_slots.data();
+    return RunDriver(opcode, inline_slots, depth);
   }
+  std::vector<uintptr_t> long_slots = args;
+  return RunDriver(opcode, long_slots.data(), depth);
+}
 
+CallResult HostFile::Call(int32_t opcode) {
+  uintptr_t slots[kInlineSlots] = {};
+  return RunDriver(opcode, slots, StringStackDepth());
+}
+
+CallResult HostFile::RunDriver(int32_t opcode, uintptr_t* slots,
+                                size_t depth) {
   Qor$clearerror();
   CallResult result;
   result.value = dos_(opcode, &decl_, slots);
   result.error = HostError();
+  // Mostly the driver leaves the stack as it found it: one look suffices.
   if (StringStackDepth() > depth) {
     result.has_text = true;
     result.text = PopStringResult();
+    while (StringStackDepth() > depth) PopStringResult();
   }
-  while (StringStackDepth() > depth) PopStringResult();
   return result;
 }
 

@@ -60,8 +60,11 @@ class Q9_RUNTIME_API HostFile {
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
-  CallResult Call(int32_t opcode, const std::vector<uintptr_t>& args = {},
+  CallResult Call(int32_t opcode, const std::vector<uintptr_t>& args,
                   const std::vector<std::string>& strings = {});
+  // A call without arguments or strings: programs make millions of them
+  // (OP_NEXT, OP_ADD), so it builds no vectors.
+  CallResult Call(int32_t opcode);
 
   FileDecl* Decl() { return &decl_; }
   Drv_FCB* Fcb() { return decl_.fcb; }
@@ -78,6 +81,11 @@ class Q9_RUNTIME_API HostFile {
   std::string name_text_;   // the name as passed, per its convention
   std::vector<uint8_t> record_;
   FileDecl decl_{};
+
+  // The call itself: `slots` holds the argument block (at least 8 slots,
+  // zero past the arguments), `strings` were pushed already, `depth` is the
+  // string stack's depth before they were.
+  CallResult RunDriver(int32_t opcode, uintptr_t* slots, size_t depth);
 };
 
 #endif  // Q9_RUNTIME_API_HOST_API_H_

@@ -1,10 +1,12 @@
 #include "runtime/records/code_pages.h"
 
+#include <cstring>
+
 namespace {
 
 // Generated from the code pages' Unicode mappings; the tests check every
 // entry that both code pages can represent against the system's iconv.
-const uint8_t kOemToAnsi[256] = {
+constexpr uint8_t kOemToAnsi[256] = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,  // 00
     0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,  // 08
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,  // 10
@@ -39,7 +41,7 @@ const uint8_t kOemToAnsi[256] = {
     0xB0, 0x3F, 0xB7, 0x3F, 0x3F, 0xB2, 0x3F, 0xA0,  // F8
 };
 
-const uint8_t kAnsiToOem[256] = {
+constexpr uint8_t kAnsiToOem[256] = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,  // 00
     0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,  // 08
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,  // 10
@@ -80,10 +82,40 @@ uint8_t OemToAnsiByte(uint8_t oem) { return kOemToAnsi[oem]; }
 
 uint8_t AnsiToOemByte(uint8_t ansi) { return kAnsiToOem[ansi]; }
 
+namespace {
+
+constexpr bool KeepsAscii(const uint8_t (&table)[256]) {
+  for (int b = 0; b < 0x80; ++b) {
+    if (table[b] != b) return false;
+  }
+  return true;
+}
+static_assert(KeepsAscii(kOemToAnsi) && KeepsAscii(kAnsiToOem),
+              "bytes below 0x80 are the same in both code pages");
+
+// Both tables leave bytes below 0x80 as they are, so a run of eight such
+// bytes (one test of their high bits) needs no lookup at all; only the
+// eight-byte groups with a byte of 0x80 or above, and the last few bytes,
+// go through the table.
+void ConvertByTable(const uint8_t (&table)[256], uint8_t* text,
+                    size_t length) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    uint64_t group;
+    std::memcpy(&group, text + k, sizeof group);
+    if ((group & kHighBits) == 0) continue;
+    for (size_t j = k; j < k + 8; ++j) text[j] = table[text[j]];
+  }
+  for (; k < length; ++k) text[k] = table[text[k]];
+}
+
+}  // namespace
+
 void TableOemToAnsi(uint8_t* text, size_t length) {
-  for (size_t k = 0; k < length; ++k) text[k] = kOemToAnsi[text[k]];
+  ConvertByTable(kOemToAnsi, text, length);
 }
 
 void TableAnsiToOem(uint8_t* text, size_t length) {
-  for (size_t k = 0; k < length; ++k) text[k] = kAnsiToOem[text[k]];
+  ConvertByTable(kAnsiToOem, text, length);
 }

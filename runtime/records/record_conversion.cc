@@ -36,27 +36,6 @@ bool IsTextType(uint8_t type) {
   return type == kTypeString || type == kTypeZString || type == kTypeLString;
 }
 
-void ConvertElementText(uint8_t type, uint8_t* at, size_t size,
-                        TextConversion convert) {
-  switch (type) {
-    case kTypeString:
-      convert(at, size);
-      return;
-    case kTypeZString: {
-      const void* zero = std::memchr(at, 0, size);
-      convert(at, zero != nullptr
-                      ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - at)
-                      : size);
-      return;
-    }
-    case kTypeLString:
-      convert(at + 1, std::min<size_t>(at[0], size - 1));
-      return;
-    default:
-      return;
-  }
-}
-
 void ConvertByWalking(const DescriptorWalker& walker, uint8_t* record,
                       TextConversion convert) {
   VisitOwnedElements(walker, record, ConvertElement, &convert);

@@ -9,6 +9,7 @@
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/class_descriptor_format.h"
 #include "runtime/records/record_storage.h"
+#include "runtime/platform/hot_thread_local.h"
 #include "runtime/platform/thread_slot.h"
 
 namespace {
@@ -64,16 +65,25 @@ class PlanCache : public ThreadOwned {
   std::array<Entry, kPlansPerThread> entries_;
 };
 
+// The calling thread's cache as its thread slot holds it: read on every
+// clear and conversion, so kept where one load finds it.
+Q9_HOT_THREAD_LOCAL thread_local PlanCache* t_cache = nullptr;
+
 // The calling thread's cache, made on first use; null without memory or a
 // per-thread slot.
 PlanCache* ThreadCache() {
+  if (t_cache != nullptr) return t_cache;
   static ThreadSlot slot;
-  if (ThreadOwned* owned = slot.Get()) return static_cast<PlanCache*>(owned);
+  if (ThreadOwned* owned = slot.Get()) {
+    t_cache = static_cast<PlanCache*>(owned);
+    return t_cache;
+  }
   PlanCache* cache = new (std::nothrow) PlanCache;
   if (cache != nullptr && !slot.Set(cache)) {
     delete cache;
     return nullptr;
   }
+  t_cache = cache;
   return cache;
 }
 

@@ -5,10 +5,13 @@
 #ifndef Q9_RUNTIME_RECORDS_RECORD_WALKS_H_
 #define Q9_RUNTIME_RECORDS_RECORD_WALKS_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/records/descriptor_walker.h"
+#include "runtime/records/field_types.h"
 
 // Converts `length` characters in place (code_pages.h).
 using TextConversion = void (*)(uint8_t* text, size_t length);
@@ -22,9 +25,28 @@ void ClearByWalking(const DescriptorWalker& walker, uint8_t* record,
 bool IsTextType(uint8_t type);
 
 // Converts the text of one element of `type` (`size` bytes at `element`);
-// does nothing for a type that holds no text.
-void ConvertElementText(uint8_t type, uint8_t* element, size_t size,
-                        TextConversion convert);
+// does nothing for a type that holds no text. Inline: a plan runs it for
+// every text field of every record read or written.
+inline void ConvertElementText(uint8_t type, uint8_t* at, size_t size,
+                               TextConversion convert) {
+  switch (type) {
+    case kTypeString:
+      convert(at, size);
+      return;
+    case kTypeZString: {
+      const void* zero = std::memchr(at, 0, size);
+      convert(at, zero != nullptr
+                      ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - at)
+                      : size);
+      return;
+    }
+    case kTypeLString:
+      convert(at + 1, std::min<size_t>(at[0], size - 1));
+      return;
+    default:
+      return;
+  }
+}
 
 // Converts the text fields of the record at `record`, as the conversions do.
 void ConvertByWalking(const DescriptorWalker& walker, uint8_t* record,

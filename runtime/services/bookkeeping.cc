@@ -2,8 +2,11 @@
 
 #include <array>
 #include <iterator>
+#include <new>
 
 #include "host/host_errors.h"
+#include "runtime/platform/hot_thread_local.h"
+#include "runtime/platform/thread_slot.h"
 
 namespace {
 
@@ -23,21 +26,44 @@ constexpr std::array<bool, 256> BuildNeedOpenFile() {
 }
 constexpr std::array<bool, 256> kNeedsOpenFile = BuildNeedOpenFile();
 
-// The thread's log: a ring of the latest kBookkeepingLogLimit events. Plain
-// data, so the thread's copy needs no construction and a call that records
-// costs no allocation (these services run on every call of a driver).
-struct EventRing {
+// The thread's log: a ring of the latest kBookkeepingLogLimit events, made
+// by the thread's first ClearBookkeepingLog and owned by its thread slot, so
+// a call that records costs no allocation (these services run on every call
+// of a driver) and a thread that keeps no log holds none.
+struct EventRing : ThreadOwned {
   BookkeepingEvent events[kBookkeepingLogLimit];
-  size_t next;   // where the next event goes
-  size_t count;  // events held, at most kBookkeepingLogLimit
+  size_t next = 0;   // where the next event goes
+  size_t count = 0;  // events held, at most kBookkeepingLogLimit
 };
-thread_local EventRing t_log;
-thread_local bool t_override_state_check = false;
-thread_local int32_t t_state_check_answer = 0;
+
+// What every call of these services looks at first, in one small block of
+// the thread's storage: the log if the thread keeps one, and whether a host
+// program took the state check over.
+struct HotState {
+  EventRing* log;
+  bool override_state_check;
+  int32_t state_check_answer;
+};
+Q9_HOT_THREAD_LOCAL thread_local HotState t_hot = {nullptr, false, 0};
+
+// The calling thread's log, made on first use; null without memory or a
+// thread slot.
+EventRing* MakeLog() {
+  static ThreadSlot slot;
+  if (ThreadOwned* owned = slot.Get()) return static_cast<EventRing*>(owned);
+  auto* log = new (std::nothrow) EventRing;
+  if (log != nullptr && !slot.Set(log)) {
+    delete log;
+    return nullptr;
+  }
+  return log;
+}
 
 void Record(BookkeepingEvent::Kind kind, const void* subject,
             int32_t opcode = 0, int32_t error = 0, int32_t created = 0) {
-  EventRing& log = t_log;
+  EventRing* kept = t_hot.log;
+  if (kept == nullptr) return;
+  EventRing& log = *kept;
   log.events[log.next] = {kind, subject, opcode, error, created};
   log.next = (log.next + 1) % kBookkeepingLogLimit;
   if (log.count < kBookkeepingLogLimit) ++log.count;
@@ -55,8 +81,9 @@ bool OperationNeedsOpenFile(int32_t opcode) {
 }
 
 std::vector<BookkeepingEvent> BookkeepingLog() {
-  const EventRing& log = t_log;
   std::vector<BookkeepingEvent> events;
+  if (t_hot.log == nullptr) return events;
+  const EventRing& log = *t_hot.log;
   events.reserve(log.count);
   const size_t first =
       (log.next + kBookkeepingLogLimit - log.count) % kBookkeepingLogLimit;
@@ -66,16 +93,18 @@ std::vector<BookkeepingEvent> BookkeepingLog() {
 }
 
 void ClearBookkeepingLog() {
-  t_log.next = 0;
-  t_log.count = 0;
+  if (t_hot.log == nullptr) t_hot.log = MakeLog();
+  if (t_hot.log == nullptr) return;
+  t_hot.log->next = 0;
+  t_hot.log->count = 0;
 }
 
 void OverrideStateCheck(int32_t answer) {
-  t_override_state_check = true;
-  t_state_check_answer = answer;
+  t_hot.override_state_check = true;
+  t_hot.state_check_answer = answer;
 }
 
-void ClearStateCheckOverride() { t_override_state_check = false; }
+void ClearStateCheckOverride() { t_hot.override_state_check = false; }
 
 extern "C" {
 
@@ -102,8 +131,9 @@ int32_t drv_check_state(Drv_FCB* fcb, Drv_KCB*, int32_t opcode, const char*,
                         uint32_t) {
   int32_t answer = 0;
   if (fcb != nullptr) fcb->call_flags |= kCallRemember;
-  if (t_override_state_check) {
-    answer = t_state_check_answer;
+  const HotState& hot = t_hot;
+  if (hot.override_state_check) {
+    answer = hot.state_check_answer;
   } else if (fcb != nullptr) {
     const bool open = (fcb->status & kStatusOpen) != 0;
     if (!open && OperationNeedsOpenFile(opcode)) {

@@ -31,7 +31,9 @@
 //   (OverrideStateCheck): every check then gives that answer, -1 included,
 //   which makes the driver skip the call without reporting it.
 // - Qor$ThreadedFileOpen/Close and Qor$activate_drv/deactivate_drv only
-//   record the call (BookkeepingLog); they return 0. The runtime makes no
+//   record the call (BookkeepingLog); they return 0. A thread's log is kept
+//   from its first ClearBookkeepingLog on: a host that never reads the log
+//   pays nothing for it on the calls of a driver. The runtime makes no
 //   per-thread copy of a file: one call at a time per FileDecl is the
 //   program's promise.
 // - Qor$getLogoutNumber is always 0 (no logout transactions in this host).
@@ -70,10 +72,12 @@ Q9_RUNTIME_API void ClearStateCheckOverride();
 // Whether an operation code needs an open file.
 Q9_RUNTIME_API bool OperationNeedsOpenFile(int32_t opcode);
 
-// The calling thread's most recent bookkeeping calls, oldest first (at most
-// kBookkeepingLogLimit of them).
+// The calling thread's most recent bookkeeping calls since its last
+// ClearBookkeepingLog, oldest first (at most kBookkeepingLogLimit of them);
+// empty on a thread that never cleared its log.
 constexpr size_t kBookkeepingLogLimit = 1024;
 Q9_RUNTIME_API std::vector<BookkeepingEvent> BookkeepingLog();
+// Empties the calling thread's log and keeps it from now on.
 Q9_RUNTIME_API void ClearBookkeepingLog();
 
 #endif  // Q9_RUNTIME_SERVICES_BOOKKEEPING_H_

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/platform/hot_thread_local.h"
+
 namespace {
 
 struct StackedString {
@@ -17,15 +19,24 @@ std::vector<StackedString>& Stack() {
   return stack;
 }
 
+// The size of the thread's stack, kept beside it: the host API reads it
+// around every call of a driver, and most calls push or pop nothing.
+Q9_HOT_THREAD_LOCAL thread_local size_t t_depth = 0;
+
+void NoteDepth(const std::vector<StackedString>& stack) {
+  t_depth = stack.size();
+}
+
 }  // namespace
 
-size_t StringStackDepth() { return Stack().size(); }
+size_t StringStackDepth() { return t_depth; }
 
 std::string PopStringResult() {
   auto& stack = Stack();
   if (stack.empty()) return std::string();
   std::string top = std::move(stack.back().bytes);
   stack.pop_back();
+  NoteDepth(stack);
   return top;
 }
 
@@ -34,7 +45,10 @@ bool TopStringMarkedHeap() {
   return !stack.empty() && stack.back().heap;
 }
 
-void ClearStringStack() { Stack().clear(); }
+void ClearStringStack() {
+  Stack().clear();
+  t_depth = 0;
+}
 
 extern "C" {
 
@@ -45,7 +59,9 @@ void Qor$PushString(const void* text, uint32_t length) {
   } else {
     entry.bytes.assign(static_cast<const char*>(text), length);
   }
-  Stack().push_back(std::move(entry));
+  auto& stack = Stack();
+  stack.push_back(std::move(entry));
+  NoteDepth(stack);
 }
 
 uint32_t Qor$PopString(void* buffer, uint32_t size) {
@@ -53,6 +69,7 @@ uint32_t Qor$PopString(void* buffer, uint32_t size) {
   if (stack.empty()) return 0;
   const std::string top = std::move(stack.back().bytes);
   stack.pop_back();
+  NoteDepth(stack);
   if (buffer == nullptr) return 0;
   const uint32_t stored =
       top.size() < size ? static_cast<uint32_t>(top.size()) : size;
@@ -69,6 +86,7 @@ void Qor$PopTemp(CountedString* slot) {
   if (stack.empty()) return;
   StackedString top = std::move(stack.back());
   stack.pop_back();
+  NoteDepth(stack);
   if (top.is_null) return;
   char* copy = static_cast<char*>(std::malloc(top.bytes.size() + 1));
   if (copy == nullptr) return;

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/services/allocator.h"
 #include "runtime/api/driver_library.h"
+#include "runtime/records/class_descriptor_builder.h"
 #include "runtime/services/string_stack.h"
 
 namespace {
@@ -73,6 +76,20 @@ TEST_F(HostApiTest, DestructorDropsTheControlBlock) {
     EXPECT_GT(OutstandingBlocks(), before);
   }
   EXPECT_EQ(OutstandingBlocks(), before);
+}
+
+// Clearing a record before a read follows the class descriptor, which may
+// state a longer record than the declaration: the record buffer holds it.
+TEST_F(HostApiTest, RecordBufferHoldsTheDescriptorsLongerRecord) {
+  std::ofstream("HOSTAPI_LONG.DAT", std::ios::binary) << "abcdefgh";
+  FileDeclaration declaration = Declaration("HOSTAPI_LONG.DAT", 4);
+  declaration.class_desc = ClassDescriptorBuilder().RecordSize(64).Build();
+  HostFile file(driver_.Entry(), declaration);
+  ASSERT_EQ(file.Call(OP_OPEN, {0x20}).error, 0);
+  ASSERT_EQ(file.Call(OP_GET, {5}).error, 0);
+  EXPECT_EQ(file.RecordBytes(), "efgh");
+  file.Call(OP_CLOSE);
+  std::remove("HOSTAPI_LONG.DAT");
 }
 
 TEST(OpcodeByName, AcceptsNamesWithOrWithoutPrefixInAnyCase) {

@@ -29,6 +29,7 @@ set(Q9_LAYERS
   runtime/services    runtime  3
   runtime/api         runtime  4
   cli                 hosts    9
+  sql                 hosts    9
   bench               hosts    9
   fuzz                hosts    9
   tests               hosts    9

@@ -40,7 +40,7 @@ TEST_F(Q9dos, ImportThenExportGivesTheSameRowsAndImportGivesTheSameBytes) {
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_TRUE(Contains(ReadAll(dir_ / "items.jsonl"),
                        R"({"ID":2,"NAME.FIRST":"Bo, Jr","NAME.LAST":"Kim","PRICE":"-0.75",)"
-                       R"("QTY":65535,"RATE":"0.125","FLAG":1})"));
+                       R"("QTY":65535,"RATE":0.125,"FLAG":1})"));
   back = Run("import copy2.dat --layout item.layout --from items.jsonl --create");
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(ReadAll(dir_ / "copy2.dat"), ReadAll(dir_ / "items.dat"));

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cli/decimal_text.h"
 #include "cli/hex_text.h"
 #include "runtime/records/field_types.h"
 
@@ -81,7 +83,7 @@ TEST(FieldCodec, ShowsWhatATypeCannotHoldAsHex) {
       {FieldOf(kTypeZString, 4), "41004200", "bytes after the terminator"},
       {FieldOf(kTypeLString, 4), "05414243", "length beyond the field"},
       {FieldOf(kTypePackedDecimal, 3, 5, 0), "12a45c", "nibble that is no digit"},
-      {FieldOf(kTypePackedDecimal, 3, 5, 0), "12345f", "unsigned sign nibble"},
+      {FieldOf(kTypePackedDecimal, 3, 5, 0), "123459", "a digit for a sign"},
       {FieldOf(kTypePackedDecimal, 3, 4, 0), "11234c", "spare leading nibble set"},
       {FieldOf(kTypeUnpackedDecimal, 3, 3, 0), "312033", "blank among digits"},
       {FieldOf(kTypeReal4, 4), "0100c07f", "a NaN with a payload"},
@@ -151,11 +153,80 @@ TEST(FieldCodec, AcceptsDecimalsInAnyPlainForm) {
   }
 }
 
+// Signs that other writers use read as numbers; writing uses C and D, or F
+// for a field declared unsigned, which keeps such a field's bytes.
+TEST(FieldCodec, ReadsEveryPackedSignAndWritesUnsignedFieldsWithF) {
+  DescriptorField unsigned_field = FieldOf(kTypePackedDecimal, 3, 5, 2);
+  unsigned_field.type_text = kUnsignedTypeText;
+  const struct {
+    DescriptorField field;
+    const char* hex;
+    const char* text;
+    const char* written;  // hex of the text written back
+  } kCases[] = {
+      {FieldOf(kTypePackedDecimal, 3, 5, 2), "12345a", "123.45", "12345c"},
+      {FieldOf(kTypePackedDecimal, 3, 5, 2), "12345b", "-123.45", "12345d"},
+      {FieldOf(kTypePackedDecimal, 3, 5, 2), "12345e", "123.45", "12345c"},
+      {FieldOf(kTypePackedDecimal, 3, 5, 2), "12345f", "123.45", "12345c"},
+      {unsigned_field, "12345f", "123.45", "12345f"},
+      {unsigned_field, "00000f", "0.00", "00000f"},
+      {unsigned_field, "12345c", "123.45", "12345f"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.hex);
+    std::vector<uint8_t> bytes = Bytes(c.hex);
+    EXPECT_EQ(DecodeElement(c.field, bytes.data()), c.text);
+    std::vector<uint8_t> out(bytes.size(), 0);
+    ASSERT_EQ(EncodeElement(c.field, c.text, out.data()), "");
+    EXPECT_EQ(out, Bytes(c.written));
+  }
+  uint8_t out[3];
+  EXPECT_NE(EncodeElement(unsigned_field, "-1.00", out).find("the field is unsigned"),
+            std::string::npos);
+  EXPECT_EQ(DescribeFieldType(unsigned_field), "PACKED DECIMAL(5,2) UNSIGNED");
+}
+
+TEST(FieldCodec, JsonNumbersAreIntegersAndFiniteReals) {
+  EXPECT_TRUE(IsJsonNumber(FieldOf(kTypeLong, 4), "-2"));
+  EXPECT_TRUE(IsJsonNumber(FieldOf(kTypeReal8, 8), "0.1"));
+  EXPECT_FALSE(IsJsonNumber(FieldOf(kTypeReal8, 8), "-inf"));
+  EXPECT_FALSE(IsJsonNumber(FieldOf(kTypeReal4, 4), "hex:0100c07f"));
+  EXPECT_FALSE(IsJsonNumber(FieldOf(kTypePackedDecimal, 5, 9, 2), "1.50"));
+}
+
 TEST(FieldCodec, DescribesTypesWithTheirSizes) {
   EXPECT_EQ(DescribeFieldType(FieldOf(kTypeLong, 4)), "LONG");
   EXPECT_EQ(DescribeFieldType(FieldOf(kTypeString, 20)), "STRING(20)");
   EXPECT_EQ(DescribeFieldType(FieldOf(kTypePackedDecimal, 5, 9, 2)),
             "PACKED DECIMAL(9,2)");
+}
+
+}  // namespace
+
+namespace {
+
+// The integer path of decimal encoding writes what the text path writes,
+// and refuses with the text path's message.
+TEST(DecimalText, UnitsEncodeAsTheirText) {
+  const struct {
+    int64_t units;
+    const char* text;
+    bool is_unsigned;
+  } kCases[] = {{0, "0.00", false},        {-1, "-0.01", false},
+                {1234567, "12345.67", false}, {9999999, "99999.99", false},
+                {42, "0.42", true},         {-42, "-0.42", true},
+                {10000000, "100000.00", false}};
+  const DecimalShape shape{7, 2};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    uint8_t by_units[4] = {}, by_text[4] = {};
+    const std::string units_why = EncodePackedUnits(c.units, shape, 4, by_units, c.is_unsigned);
+    const std::string text_why = EncodePacked(c.text, shape, 4, by_text, c.is_unsigned);
+    EXPECT_EQ(units_why, text_why);
+    if (text_why.empty()) {
+      EXPECT_EQ(0, memcmp(by_units, by_text, 4));
+    }
+  }
 }
 
 }  // namespace

@@ -122,11 +122,29 @@ TEST(LayoutParser, NamesTheLineAndTheProblem) {
       {"A string(4)\nsize 2\n", "t.layout:2: record size smaller than its fields"},
       {"A 77\n", "t.layout:1: field \"A\": a type code the host does not know needs a size"},
       {"A group\n", "t.layout:1: a group is declared with \"group\""},
+      {"A long unsigned\n", "t.layout:1: \"unsigned\" applies to a packed-decimal field only"},
+      {"group G unsigned\nend\n", "t.layout:1: \"unsigned\" applies to a packed-decimal"},
+      {"A packed-decimal(3) unsigned unsigned\n", "t.layout:1: \"A\" is unsigned twice"},
   };
   for (const auto& c : kCases) {
     std::string error = ErrorOf(c.text);
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n got: " << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LayoutParser, UnsignedMarksAPackedFieldThatWritesSignF) {
+  RecordLayout layout = Parsed("QTY packed-decimal(5) unsigned \"Quantity\"\nAMT packed-decimal(5,2)\n");
+  uint8_t record[6] = {};
+  ASSERT_EQ(layout.Encode(0, "123", record), "");
+  ASSERT_EQ(layout.Encode(1, "1.25", record), "");
+  const uint8_t expected[6] = {0x00, 0x12, 0x3f, 0x00, 0x12, 0x5c};
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record), 6),
+            std::string(reinterpret_cast<const char*>(expected), 6));
+  EXPECT_NE(layout.Encode(0, "-1", record).find("unsigned"), std::string::npos);
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // and backward, the end-of-file test and the failures of reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
+#include "runtime/records/code_pages.h"
 #include "runtime/services/allocator.h"
 #include "tests/recops/record_ops_fixture.h"
 
@@ -185,6 +188,59 @@ TEST_F(ReadingTest, OemFileReadsConvertTheWholeRecord) {
   RecordFile& f = Open("\x81\x82", 4, kModeShared, kDeclOem);
   EXPECT_EQ(f.Call(OP_GET, {1}).error, 0);
   EXPECT_EQ(f.Record(), "\xFC\xE9  ") << "CP437 to CP1252, cleared tail kept";
+}
+
+// Reads through the window copy a record the window holds whole straight
+// into the record buffer, and clear it first otherwise. Either way the
+// record must be what clearing (blanks, for the string field) and then
+// reading gives: checked on a record filled with other bytes before each
+// read, over window hits and loads, a short last record, a shorter read, both
+// directions and a failing load, with and without OEM conversion.
+TEST_F(ReadingTest, EveryReadLeavesTheRecordAsAClearAndTheReadWould) {
+  std::string bytes;
+  for (int i = 0; i < 2505; ++i)
+    bytes += static_cast<char>(i % 7 == 0 ? 0x81 : 'A' + (i / 10) % 26);
+  for (uint8_t attributes : {uint8_t{0}, kDeclOem}) {
+    SCOPED_TRACE(attributes);
+    RecordFile& f = Open(bytes, 10, kModeBuffered, attributes);
+    // The record a clear and a read of `len` bytes at `offset` leave.
+    auto expected = [&](size_t offset, size_t len) {
+      std::string record = bytes.substr(offset, std::min(len, bytes.size() - offset));
+      record.resize(10, ' ');
+      if (attributes == kDeclOem)
+        for (char& c : record) c = static_cast<char>(OemToAnsiByte(static_cast<uint8_t>(c)));
+      return record;
+    };
+    struct Step {
+      int32_t opcode;
+      std::vector<uintptr_t> args;
+      size_t offset, len;  // what the read delivers
+    };
+    const Step steps[] = {
+        {OP_GET, {1}, 0, 10},         // a load
+        {OP_GET, {11}, 10, 10},       // the window holds it
+        {OP_GET, {2501}, 2500, 10},   // the short last record
+        {OP_GET_LEN, {11, 4}, 10, 4}, // fewer bytes than clearing sets
+        {OP_SET, {}, 0, 0},
+        {OP_PREVIOUS, {}, 2495, 10},  // a load that ends at the record
+        {OP_PREVIOUS, {}, 2485, 10},  // the window holds it
+        {OP_GET, {1001}, 1000, 10},   // inside that window too
+        {OP_SET_POS, {1011}, 0, 0},
+        {OP_NEXT, {}, 1010, 10},
+    };
+    for (const Step& step : steps) {
+      f.SetRecord(std::string(10, 'g'));
+      ASSERT_EQ(f.Call(step.opcode, step.args).error, 0) << step.offset;
+      if (step.opcode == OP_SET || step.opcode == OP_SET_POS) continue;
+      EXPECT_EQ(f.Record(), expected(step.offset, step.len)) << step.offset;
+    }
+    // A load that fails leaves the record cleared.
+    f.SetRecord(std::string(10, 'g'));
+    files_.Fail({FileService::kRead, 1, false, kErrReadFault});
+    EXPECT_EQ(f.Call(OP_GET, {1}).error, kErrReadFault);
+    EXPECT_EQ(f.Record(), std::string(10, ' '));
+    f.Close();
+  }
 }
 
 TEST_F(ReadingTest, ClearRecordKeepsTheCurrentRecord) {

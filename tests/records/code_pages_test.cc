@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <vector>
 
 TEST(CodePages, KnownCharactersAndFallbacks) {
   const struct {
@@ -28,6 +29,26 @@ TEST(CodePages, TablesConvertInPlace) {
   EXPECT_EQ(text[1], 0x81);
   EXPECT_EQ(text[2], 0x94);
   EXPECT_EQ(text[3], 0);
+}
+
+// Texts convert in groups of eight bytes where those are all ASCII: every
+// length and every place of a byte above 0x7F around the group edges gives
+// the bytes that converting one byte at a time gives.
+TEST(CodePages, LongTextsConvertLikeByteByByte) {
+  for (size_t length = 0; length <= 19; ++length) {
+    for (size_t high = 0; high <= length; ++high) {  // high == length: none
+      std::vector<uint8_t> text(length);
+      for (size_t k = 0; k < length; ++k)
+        text[k] = static_cast<uint8_t>(k == high ? 0x80 + k : 'a' + k);
+      std::vector<uint8_t> oem = text, ansi = text;
+      TableOemToAnsi(oem.data(), length);
+      TableAnsiToOem(ansi.data(), length);
+      for (size_t k = 0; k < length; ++k) {
+        EXPECT_EQ(oem[k], OemToAnsiByte(text[k])) << length << " " << k;
+        EXPECT_EQ(ansi[k], AnsiToOemByte(text[k])) << length << " " << k;
+      }
+    }
+  }
 }
 
 // Where the system converts between 437 and 1252 itself (Windows), it agrees

@@ -1,0 +1,15 @@
+// Fuzz target: import_rows (the check's header says what it checks). Built by
+// scripts/fuzz; finds go into fuzz/corpus/import_rows, which the tests replay.
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/cli/layout_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string failure = CheckImportRowsInput(data, size);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "import_rows check failed: %s\n", failure.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,111 @@
+#include "tests/cli/layout_check.h"
+
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "cli/cli_error.h"
+#include "cli/layout_parser.h"
+#include "cli/record_layout.h"
+#include "cli/row_source.h"
+
+namespace {
+
+// Decodes each owned column of `record` and encodes the text back into a
+// copy; the copy must equal the record.
+std::string RoundTrip(const RecordLayout& layout, const std::vector<uint8_t>& record) {
+  for (size_t c = 0; c < layout.Columns().size(); ++c) {
+    const std::string text = layout.Decode(c, record.data());
+    std::vector<uint8_t> copy = record;
+    const std::string why = layout.Encode(c, text, copy.data());
+    if (!why.empty()) return layout.Columns()[c].name + ": \"" + text + "\" refused: " + why;
+    if (copy != record)
+      return layout.Columns()[c].name + ": \"" + text + "\" does not give its bytes back";
+  }
+  return "";
+}
+
+constexpr const char* kRowsLayout =
+    "record R\n"
+    "ID long\n"
+    "group NAME\n"
+    "  FIRST string(6)\n"
+    "  LAST zstring(5)\n"
+    "end\n"
+    "TAG lstring(4)\n"
+    "AMOUNT packed-decimal(7,2)\n"
+    "QTY packed-decimal(3) unsigned\n"
+    "CODE unpacked-decimal(4,1)\n"
+    "RATE real4\n"
+    "BIG real8\n"
+    "FLAGS byte [2]\n"
+    "RAW binary(3)\n"
+    "ALIAS binary(4) over ID\n";
+
+}  // namespace
+
+std::string CheckLayoutInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const ParsedLayout parsed = ParseLayout(text, "fuzz.layout");
+  if (!parsed.error.empty()) {
+    if (parsed.error.rfind("fuzz.layout:", 0) != 0)
+      return "an error that names no line: " + parsed.error;
+    return "";
+  }
+  try {
+    RecordLayout layout(parsed.descriptor);
+    // Records of megabytes are legal but slow to check; their columns are
+    // no different.
+    if (layout.RecordSize() > (1u << 16) || layout.Columns().size() > 4096) return "";
+    std::vector<uint8_t> record(layout.RecordSize(), 0);
+    layout.Clear(record.data());
+    std::string why = RoundTrip(layout, record);
+    if (why.empty()) {
+      std::fill(record.begin(), record.end(), 0xA5);
+      why = RoundTrip(layout, record);
+    }
+    return why;
+  } catch (const CliError& e) {
+    return "a parsed layout is refused: " + std::string(e.what());
+  }
+}
+
+std::string CheckImportRowsInput(const uint8_t* data, size_t size) {
+  if (size == 0) return "";
+  static const RecordLayout layout(ParseLayout(kRowsLayout, "rows.layout").descriptor);
+  const RowFormat format = (data[0] & 1) != 0 ? RowFormat::kJson : RowFormat::kCsv;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  std::vector<uint8_t> record(layout.RecordSize());
+  try {
+    const std::string problem = ReadRows(
+        in, format,
+        [&](const NamedValues& values, uint64_t line) {
+          layout.Clear(record.data());
+          std::set<int> seen;
+          for (const auto& [name, text] : values) {
+            const int column = layout.FindColumn(name);
+            if (column < 0 || layout.Columns()[static_cast<size_t>(column)].overlay ||
+                !seen.insert(column).second)
+              throw CliError(13, "line " + std::to_string(line) + ": column " + name);
+            const std::string why = layout.Encode(static_cast<size_t>(column), text,
+                                                  record.data());
+            if (!why.empty()) throw CliError(13, why);
+            // What was written reads back as a value that writes the same.
+            const std::string back = layout.Decode(static_cast<size_t>(column), record.data());
+            std::vector<uint8_t> again = record;
+            if (!layout.Encode(static_cast<size_t>(column), back, again.data()).empty() ||
+                again != record)
+              throw std::logic_error("\"" + text + "\" into " + name + " reads back as \"" +
+                                     back + "\", which does not write the same bytes");
+          }
+        },
+        [](uint64_t) {});
+    (void)problem;  // a refused input is fine; it must only say why
+    return "";
+  } catch (const CliError& e) {
+    if (std::string(e.what()).empty()) return "a refusal without a message";
+    return "";
+  } catch (const std::exception& e) {
+    return std::string("unexpected exception: ") + e.what();
+  }
+}

@@ -1,0 +1,46 @@
+{ Writes three records of pascal.layout to the file named by its first
+  argument: a file of packed record, as Free Pascal lays it out. }
+program PascalWrite;
+
+type
+  TItem = packed record
+    Id: LongInt;
+    Qty: SmallInt;
+    Stock: Word;
+    Flag: Byte;
+    Price: Double;
+    Rate: Single;
+    Name: string[15];
+    Code: array[1..4] of Char;
+  end;
+
+var
+  Items: file of TItem;
+  Item: TItem;
+
+procedure Put(Id: LongInt; Qty: SmallInt; Stock: Word; Flag: Byte;
+              Price: Double; Rate: Single; const Name: string; const Code: string);
+var
+  I: Integer;
+begin
+  FillChar(Item, SizeOf(Item), 0);
+  Item.Id := Id;
+  Item.Qty := Qty;
+  Item.Stock := Stock;
+  Item.Flag := Flag;
+  Item.Price := Price;
+  Item.Rate := Rate;
+  Item.Name := Name;
+  for I := 1 to 4 do
+    if I <= Length(Code) then Item.Code[I] := Code[I] else Item.Code[I] := ' ';
+  Write(Items, Item);
+end;
+
+begin
+  Assign(Items, ParamStr(1));
+  Rewrite(Items);
+  Put(1, -3, 65535, 7, 19.99, 0.5, 'Widget', 'W1');
+  Put(-2147483648, 32767, 0, 255, -1.0E10, -0.125, 'Gadget deluxe', 'GDLX');
+  Put(0, 0, 0, 0, 0, 0, '', '');
+  Close(Items);
+end.

@@ -1,0 +1,17 @@
+// The check of the dosfile_arguments fuzz target on its stored inputs and
+// on seeded random ones.
+#include <gtest/gtest.h>
+
+#include "tests/sql/arguments_check.h"
+#include "tests/support/corpus_replay.h"
+
+namespace {
+
+TEST(DosfileArgumentsReplay, StoredInputs) {
+  ReplayStoredInputs("dosfile_arguments", CheckDosfileArgumentsInput);
+}
+TEST(DosfileArgumentsReplay, SeededRandomInputs) {
+  ReplayRandomInputs("dosfile_arguments", CheckDosfileArgumentsInput, 200);
+}
+
+}  // namespace

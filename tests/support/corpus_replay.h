@@ -1,0 +1,18 @@
+// Replays the stored inputs of a fuzz target (fuzz/corpus/TARGET) through
+// its check, and a seeded sample of random inputs (the seed is printed;
+// RELIABILITY_SEED repeats a run).
+#ifndef Q9_TESTS_SUPPORT_CORPUS_REPLAY_H_
+#define Q9_TESTS_SUPPORT_CORPUS_REPLAY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+using InputCheck = std::function<std::string(const uint8_t*, size_t)>;
+
+// Each failing input is a test failure naming it.
+void ReplayStoredInputs(const char* target, const InputCheck& check);
+void ReplayRandomInputs(const char* target, const InputCheck& check, int count);
+
+#endif  // Q9_TESTS_SUPPORT_CORPUS_REPLAY_H_
