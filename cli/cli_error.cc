@@ -5,7 +5,13 @@
 
 #include "host/host_errors.h"
 #include "runtime/services/errors.h"
+#if defined(_WIN32)
+#include <cerrno>
+
+#include "runtime/files/win32/win32_errors.h"
+#else
 #include "runtime/files/posix/posix_errors.h"
+#endif
 
 namespace {
 
@@ -19,12 +25,33 @@ std::string DescribeCliError(const CliError& error) {
   return Described(error.what(), error.HostError());
 }
 
+#if defined(_WIN32)
+// Windows reports a failed file system call with the system's error number
+// (system category) or, through the C runtime, an errno (generic category).
+int HostErrorOf(const std::error_code& code, const std::string& /*path*/) {
+  if (code.category() == std::system_category())
+    return HostErrorFromWin32(static_cast<uint32_t>(code.value()));
+  if (code.category() != std::generic_category()) return kErrGeneralFailure;
+  switch (code.value()) {
+    case ENOENT: return kErrFileNotFound;
+    case EACCES: case EPERM: case EISDIR: case EROFS: return kErrAccessDenied;
+    case EMFILE: case ENFILE: return kErrTooManyOpenFiles;
+    case ENOMEM: return kErrNotEnoughMemory;
+    case EINVAL: return kErrInvalidParameter;
+    case ENAMETOOLONG: return kErrNameTooLong;
+    case ENOSPC: case EFBIG: return kErrDiskFull;
+    case EEXIST: return kErrAlreadyExists;
+    default: return kErrGeneralFailure;
+  }
+}
+#else
 int HostErrorOf(const std::error_code& code, const std::string& path) {
   if (code.category() != std::generic_category() &&
       code.category() != std::system_category())
     return kErrGeneralFailure;
   return HostErrorFromErrno(code.value(), path);
 }
+#endif
 
 std::string DescribeCurrentException() {
   try {

@@ -46,6 +46,9 @@ struct ImportOptions {
   bool create = false;
 };
 
+// The package version of q9dos and the driver library it loads, with that
+// library's own description.
+void RunVersion(const HostOptions& host, const char* version, std::ostream& out);
 void RunInfo(const HostOptions& host, std::ostream& out);
 void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& out);
 void RunExport(const HostOptions& host, const ExportOptions& options, std::ostream& out);

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "cli/cli_error.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
@@ -31,10 +35,25 @@ void DosFile::Check(int32_t opcode, const CallResult& result) const {
 }
 
 std::string DefaultDriverPath() {
+#if defined(_WIN32)
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::filesystem::path folder = length == 0 || length == MAX_PATH
+                                     ? std::filesystem::path(".")
+                                     : std::filesystem::path(self).parent_path();
+  return (folder / kDefaultDriverName).string();
+#else
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   std::filesystem::path folder = error ? std::filesystem::path(".") : self.parent_path();
-  return (folder / "libq9dosx.so").string();
+  std::filesystem::path beside = folder / kDefaultDriverName;
+#if defined(Q9_INSTALLED_DRIVER)
+  if (!std::filesystem::exists(beside, error) &&
+      std::filesystem::exists(Q9_INSTALLED_DRIVER, error))
+    return Q9_INSTALLED_DRIVER;
+#endif
+  return beside.string();
+#endif
 }
 
 uint32_t ParseOpenMode(const std::string& text) {

@@ -15,7 +15,7 @@
 
 // The global options of q9dos.
 struct HostOptions {
-  std::string driver;   // driver library; empty: libq9dosx.so beside q9dos
+  std::string driver;   // driver library; empty: kDefaultDriverName beside q9dos
   std::string mode;     // open mode ("0x42", "66"); empty: the command's own
   std::string owner;
   std::string options;  // e.g. "/FILEBUFFERS=16/QUICKSCAN=ON"
@@ -69,7 +69,15 @@ class DriverSession {
   DriverLibrary library_;
 };
 
-// The driver library that sits beside the running q9dos.
+// The driver library that q9dos loads from its own folder by default.
+#if defined(_WIN32)
+inline constexpr const char* kDefaultDriverName = "Q9DOSX.dll";
+#else
+inline constexpr const char* kDefaultDriverName = "libq9dosx.so";
+#endif
+
+// The driver library that sits beside the running q9dos (or, for an
+// installed q9dos on Linux, the installed driver when none is beside it).
 std::string DefaultDriverPath();
 
 // "0x42", "66" as an open mode; throws CliError on anything else.

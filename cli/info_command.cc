@@ -33,6 +33,14 @@ void WrapItems(std::ostream& out, const std::vector<std::string>& items,
 
 }  // namespace
 
+void RunVersion(const HostOptions& host, const char* version, std::ostream& out) {
+  out << "q9dos " << version << '\n';
+  DriverSession session(host);
+  const DrvReg& reg = *session.Library().Registration();
+  out << "driver " << session.Library().Path() << " ("
+      << RecordText(reg.description, sizeof reg.description) << ")\n";
+}
+
 void RunInfo(const HostOptions& host, std::ostream& out) {
   DriverSession session(host);
   const DriverLibrary& library = session.Library();

@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <iostream>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "host/host_errors.h"
@@ -28,12 +33,22 @@ void AddRecordOptions(CLI::App* command, RecordSource* record, bool layout_requi
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Bytes in and out as they are: CSV keeps its "\r\n" and a script or
+  // import read from standard input is not changed on the way.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   CLI::App app{"q9dos: inspect, dump, export, import and script DOS files through the "
                "DOS file driver"};
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
   HostOptions host;
+  bool version = false;
+  app.add_flag("--version", version,
+               "the version of q9dos and the driver library it loads");
   app.add_option("--driver", host.driver,
-                 "driver library (default: libq9dosx.so beside q9dos)");
+                 std::string("driver library (default: ") + kDefaultDriverName +
+                     " beside q9dos)");
   app.add_option("--mode", host.mode,
                  "open mode passed to OP_OPEN, e.g. 0x42 (default: 0x20 to read, "
                  "0x12 to write)");
@@ -117,7 +132,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (!version && app.get_subcommands().empty()) {
+    std::cerr << "q9dos: a command is required: error "
+              << DescribeHostError(kErrInvalidParameter) << " (see q9dos --help)\n";
+    return 2;
+  }
+
   try {
+    if (version) RunVersion(host, Q9_VERSION, std::cout);
     if (*info) RunInfo(host, std::cout);
     if (*dump_cmd) RunDump(host, dump, std::cout);
     if (*export_cmd) RunExport(host, exp, std::cout);

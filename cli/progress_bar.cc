@@ -1,18 +1,35 @@
 #include "cli/progress_bar.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
+
 constexpr int kBarWidth = 30;
+
+// Whether standard error is a terminal (a console on Windows, where the C
+// runtime's isatty also says yes for the NUL device).
+bool ErrorIsTerminal() {
+#if defined(_WIN32)
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+#else
+  return isatty(STDERR_FILENO) == 1;
+#endif
 }
+
+}  // namespace
 
 ProgressBar::ProgressBar(std::string label, uint64_t total)
     : label_(std::move(label)),
       total_(total),
-      active_(total >= kLongJob && isatty(STDERR_FILENO) == 1) {}
+      active_(total >= kLongJob && ErrorIsTerminal()) {}
 
 ProgressBar::~ProgressBar() {
   if (active_ && shown_percent_ >= 0) fputc('\n', stderr);

@@ -12,13 +12,38 @@ endif()
 target_compile_definitions(q9test_support PUBLIC
     Q9_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Q9_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
 
+# Each Windows preset runs its programs in a wine prefix of its own, in its
+# build tree, so that its wine server is its own too (scripts/test starts it).
+if(WIN32)
+  set(Q9_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+                          WINEARCH=${Q9_WINE_ARCH} WINEDEBUG=-all)
+endif()
+
+# The longest a test program may run before CTest stops it as hung: three
+# times or more its slowest run on any preset, measured on the 2-core CI
+# machine with the whole list running two at a time (bufio and reliability
+# about 120 s on i386 under qemu, cli about 105 s on win32, every other
+# program under 20 s).
+function(q9_test_timeout group out)
+  set(slow bufio=600 reliability=600 cli=600)
+  set(timeout 300)
+  foreach(entry ${slow})
+    string(REPLACE "=" ";" entry ${entry})
+    list(GET entry 0 name)
+    if(name STREQUAL group)
+      list(GET entry 1 timeout)
+    endif()
+  endforeach()
+  set(${out} ${timeout} PARENT_SCOPE)
+endfunction()
+
 file(GLOB Q9_TEST_DIRS LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
 foreach(dir ${Q9_TEST_DIRS})
   get_filename_component(group ${dir} NAME)
   if(NOT IS_DIRECTORY ${dir} OR group STREQUAL "support" OR group STREQUAL "data")
     continue()
   endif()
-  # tests/cli runs q9dos, which only builds for the build machine itself.
+  # tests/cli runs q9dos, which the i386 preset does not build.
   if(group STREQUAL "cli" AND NOT TARGET q9dos)
     continue()
   endif()
@@ -36,8 +61,11 @@ foreach(dir ${Q9_TEST_DIRS})
   target_link_libraries(${group}_tests PRIVATE q9test_support)
   if(group STREQUAL "cli")
     # q9cli_core for the codecs; util for forkpty, which runs q9dos on a
-    # pseudo-terminal.
-    target_link_libraries(cli_tests PRIVATE q9cli_core util)
+    # pseudo-terminal (POSIX only).
+    target_link_libraries(cli_tests PRIVATE q9cli_core)
+    if(NOT WIN32)
+      target_link_libraries(cli_tests PRIVATE util)
+    endif()
     add_dependencies(cli_tests q9dos)
   endif()
   if(group STREQUAL "sql")
@@ -51,12 +79,14 @@ foreach(dir ${Q9_TEST_DIRS})
     set(workdir ${CMAKE_BINARY_DIR}/testwork/${group})
     file(MAKE_DIRECTORY ${workdir})
     add_test(NAME ${group} COMMAND ${group}_tests WORKING_DIRECTORY ${workdir})
-    set_tests_properties(${group} PROPERTIES TIMEOUT 1200)
+    q9_test_timeout(${group} timeout)
+    set_tests_properties(${group} PROPERTIES TIMEOUT ${timeout})
     if(WIN32)
       # On Windows the driver's trace settings come from the one system
       # profile, which tests set for their own cases (ScopedProfile): two
       # programs running at once would see each other's settings.
-      set_tests_properties(${group} PROPERTIES RESOURCE_LOCK windows_profile)
+      set_tests_properties(${group} PROPERTIES RESOURCE_LOCK windows_profile
+                           ENVIRONMENT "${Q9_WINE_ENVIRONMENT}")
     endif()
   endif()
 endforeach()

@@ -1,6 +1,7 @@
-# Windows with MinGW-w64 (i686). Everything links the compiler's runtime
-# statically, so a DLL or test program needs no DLL beyond the system's and
-# q9runx.dll.
+# Windows with MinGW-w64 (i686): the production DLLs. Everything links the
+# compiler's runtime statically, so a DLL or program needs no DLL beyond the
+# system's and q9runx.dll. Programs run under wine's 32-bit loader, which
+# this kernel runs through binfmt_misc and qemu-i386 (scripts/setup win32).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
@@ -12,3 +13,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(Q9_WINE_ARCH win32)
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)

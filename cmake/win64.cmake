@@ -1,6 +1,7 @@
 # Windows with MinGW-w64 (x86_64). Everything links the compiler's runtime
-# statically, so a DLL or test program needs no DLL beyond the system's and
-# q9runx.dll.
+# statically, so a DLL or program needs no DLL beyond the system's and
+# q9runx.dll. Programs run under wine's 64-bit loader itself: Debian's `wine`
+# launcher would pick the 32-bit loader (and so qemu) once wine32 is there.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -12,4 +13,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(Q9_WINE_ARCH win64)
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -31,6 +31,17 @@ TEST(CliError, EveryExceptionBecomesOneReportWithAHostError) {
   } kCases[] = {
       {[] { throw CliError(kErrFileNotFound, "a.dat: OP_OPEN"); },
        "a.dat: OP_OPEN: error 2 (file not found)"},
+#if defined(_WIN32)
+      // Windows: errno values of the C runtime, and the system's own numbers.
+      {[] {
+         throw std::filesystem::filesystem_error(
+             "cannot get file status", "gone.dat",
+             std::error_code(ENOENT, std::generic_category()));
+       },
+       "[gone.dat]: error 2 (file not found)"},
+      {[] { throw std::system_error(112, std::system_category(), "write"); },
+       ": error 39 (disk full)"},
+#else
       {[] {
          throw std::filesystem::filesystem_error(
              "cannot get file status", "loop.dat",
@@ -39,6 +50,7 @@ TEST(CliError, EveryExceptionBecomesOneReportWithAHostError) {
        "[loop.dat]: error 3 (path not found)"},
       {[] { throw std::system_error(ENOSPC, std::system_category(), "write"); },
        "write: No space left on device: error 39 (disk full)"},
+#endif
       {[] { throw std::system_error(std::make_error_code(std::io_errc::stream)); },
        ": error 31 (general failure)"},
       {[] { throw std::bad_alloc(); }, "out of memory: error 8 (not enough memory)"},

@@ -178,7 +178,7 @@ TEST_F(Q9dos, StatShowsTheDeclarationTheOptionsMake) {
        "owner          (none)\n"
        "may create     no\n"
        "OEM text       no\n"},
-      {"--options /FILEBUFFERS=4 --owner 'Ann Lee' --oem --create-allowed",
+      {"--options /FILEBUFFERS=4 --owner \"Ann Lee\" --oem --create-allowed",
        "options        /FILEBUFFERS=4\n"
        "owner          Ann Lee\n"
        "may create     yes\n"
@@ -297,12 +297,12 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
 TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
   MakeItems();
   WriteAll(dir_ / "bad.layout", "ID long\nNAME strng(4)\n");
-  fs::create_symlink("loop.dat", dir_ / "loop.dat");  // a name that cannot be looked up
-  const struct {
+  struct Case {
     const char* args;
     int status;
     const char* message;
-  } kCases[] = {
+  };
+  std::vector<Case> cases = {
       {"dump missing.dat -l item.layout", 1,
        "q9dos: missing.dat: OP_OPEN: error 2 (file not found)"},
       {"dump items.dat -l missing.layout", 1,
@@ -310,23 +310,26 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
       {"dump items.dat -l bad.layout", 1,
        "q9dos: layout bad.layout:2: \"strng\" is not a type name or code 0..255: error 13"},
       {"dump items.dat", 1, "give the record's --layout or its --record-length: error 87"},
-      {"--driver libq9runx.so info", 1, "error 193 (library holds no driver)"},
+      {"--driver RUNTIME info", 1, "error 193 (library holds no driver)"},
       {"--driver nothing.so info", 1, "cannot load driver library nothing.so"},
       {"--mode zz dump items.dat -l item.layout", 1, "--mode \"zz\" is not a 32-bit number"},
       {"import new.dat -l item.layout --from items.csv", 1,
        "new.dat: no such file (--create makes a new one): error 2 (file not found)"},
       {"import items.dat -l item.layout --from none.csv", 1,
        "none.csv: cannot read it: error 2 (file not found)"},
-      {"import loop.dat -l item.layout --from items.csv --create", 1,
-       "q9dos: loop.dat: cannot look it up: Too many levels of symbolic links: "
-       "error 3 (path not found)"},
       {"dump items.dat -l item.layout --format xml", 2, "error 87 (invalid parameter)"},
       {"frobnicate", 2, "error 87 (invalid parameter)"},
   };
-  for (const auto& c : kCases) {
+#if !defined(_WIN32)
+  fs::create_symlink("loop.dat", dir_ / "loop.dat");  // a name that cannot be looked up
+  cases.push_back({"import loop.dat -l item.layout --from items.csv --create", 1,
+                   "q9dos: loop.dat: cannot look it up: Too many levels of symbolic links: "
+                   "error 3 (path not found)"});
+#endif
+  for (const auto& c : cases) {
     std::string args = c.args;
-    if (Contains(args, "libq9runx.so"))
-      args.replace(args.find("libq9runx.so"), 12, std::string(Q9_BINARY_DIR) + "/libq9runx.so");
+    if (Contains(args, "RUNTIME"))
+      args.replace(args.find("RUNTIME"), 7, "\"" + BuiltFile(kRuntimeLibrary) + "\"");
     Outcome o = Run(args);
     EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
     EXPECT_TRUE(Contains(o.err, c.message)) << c.args << "\n" << o.err;

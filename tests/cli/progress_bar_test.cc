@@ -12,6 +12,10 @@
 
 #include "tests/cli/q9dos_fixture.h"
 
+// A pseudo-terminal is POSIX's; on Windows the bar's console check is
+// GetConsoleMode, and these tests do not run there.
+#if !defined(_WIN32)
+
 namespace {
 
 // The percentage of each drawing of `label`'s bar on `screen`, in order.
@@ -79,3 +83,5 @@ TEST_F(Q9dos, ProgressBarOnATerminalForALongJobOnly) {
 }
 
 }  // namespace
+
+#endif  // !defined(_WIN32)

@@ -1,9 +1,14 @@
 #include "tests/cli/q9dos_fixture.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +19,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBinary = std::string(Q9_BINARY_DIR) + "/q9dos";
+#if defined(_WIN32)
+// The folder of this test program, where q9dos.exe is built beside it: a
+// path Windows and its command interpreter understand, which the build
+// tree's path under wine is not.
+fs::path ProgramFolder() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return fs::path(self).parent_path();
+}
+
+int ExitStatus(int raw) { return raw; }
+#else
+fs::path ProgramFolder() { return Q9_BINARY_DIR; }
 
 int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+#endif
+
+const std::string kBinary = (ProgramFolder() / kProgramName).string();
 
 }  // namespace
+
+std::string BuiltFile(const std::string& name) {
+  return (ProgramFolder() / name).string();
+}
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,9 +66,18 @@ int Lines(const std::string& text) {
 }
 
 void Q9dos::SetUp() {
+#if defined(_WIN32)
+  static std::atomic<int> made{0};
+  dir_ = fs::temp_directory_path() /
+         ("q9dos-cli-" + std::to_string(GetCurrentProcessId()) + "-" +
+          std::to_string(made++));
+  fs::remove_all(dir_);
+  ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
+#else
   char pattern[] = "/tmp/q9dos-cli-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   dir_ = pattern;
+#endif
   WriteAll(dir_ / "item.layout", kLayout);
   WriteAll(dir_ / "items.csv", kCsv);
 }
@@ -54,12 +87,19 @@ void Q9dos::TearDown() { fs::remove_all(dir_); }
 Outcome Q9dos::Run(const std::string& args, const std::string& input) {
   const fs::path in = dir_ / "stdin.txt", out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
   WriteAll(in, input);
+#if defined(_WIN32)
+  // cmd.exe takes the whole line in a pair of quotes of its own.
+  std::string command = "\"cd /d \"" + dir_.string() + "\" && \"" + kBinary + "\" " +
+                        args + " <stdin.txt >stdout.txt 2>stderr.txt\"";
+#else
   std::string command = "cd '" + dir_.string() + "' && '" + kBinary + "' " + args +
                         " <stdin.txt >stdout.txt 2>stderr.txt";
+#endif
   const int raw = std::system(command.c_str());
   return {ExitStatus(raw), ReadAll(out), ReadAll(err)};
 }
 
+#if !defined(_WIN32)
 Outcome Q9dos::RunOnTerminal(const std::vector<std::string>& args) {
   // Everything the child needs is made before the fork.
   std::vector<std::string> words{kBinary};
@@ -94,6 +134,7 @@ Outcome Q9dos::RunOnTerminal(const std::vector<std::string>& args) {
   if (waitpid(pid, &raw, 0) != pid) return {-1, screen, "waitpid failed"};
   return {ExitStatus(raw), screen, ""};
 }
+#endif
 
 void Q9dos::MakeItems() {
   Outcome o = Run("import items.dat --layout item.layout --from items.csv --create");

@@ -27,6 +27,17 @@ void WriteAll(const std::filesystem::path& path, const std::string& text);
 bool Contains(const std::string& text, const std::string& part);
 int Lines(const std::string& text);
 
+#if defined(_WIN32)
+inline constexpr const char* kProgramName = "q9dos.exe";
+inline constexpr const char* kRuntimeLibrary = "q9runx.dll";
+#else
+inline constexpr const char* kProgramName = "q9dos";
+inline constexpr const char* kRuntimeLibrary = "libq9runx.so";
+#endif
+
+// The path of `name` in the folder of the built programs and libraries.
+std::string BuiltFile(const std::string& name);
+
 // A small layout: 30 bytes with a group, strings, integers and decimals.
 inline constexpr const char* kLayout =
     "record ITEM\n"
@@ -56,10 +67,12 @@ class Q9dos : public ::testing::Test {
   // Runs q9dos with `args` (shell words) in the folder, `input` on its
   // standard input.
   Outcome Run(const std::string& args, const std::string& input = "");
+#if !defined(_WIN32)
   // Runs q9dos with `args` (one word each) in the folder, with a
   // pseudo-terminal as its standard input, output and error; `out` holds
   // all it wrote there, with the terminal's "\r\n" for each newline.
   Outcome RunOnTerminal(const std::vector<std::string>& args);
+#endif
 
   // Imports items.csv into a new items.dat.
   void MakeItems();
