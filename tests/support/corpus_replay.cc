@@ -27,7 +27,8 @@ void ReplayStoredInputs(const char* target, const InputCheck& check) {
   EXPECT_GT(replayed, 0) << "no stored inputs in " << folder.string();
 }
 
-void ReplayRandomInputs(const char* target, const InputCheck& check, int count) {
+void ReplayRandomInputs(const char* target, const InputCheck& check, int count,
+                        size_t min_length) {
   const char* given = std::getenv("RELIABILITY_SEED");
   const uint32_t seed = given != nullptr
                             ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
@@ -36,7 +37,7 @@ void ReplayRandomInputs(const char* target, const InputCheck& check, int count) 
   std::mt19937 random(seed);
   int failures = 0;
   for (int n = 0; n < count && failures < 5; ++n) {
-    std::vector<uint8_t> input(1 + random() % 120);
+    std::vector<uint8_t> input(min_length + random() % 120);
     for (uint8_t& b : input) b = static_cast<uint8_t>(random());
     const std::string failure = check(input.data(), input.size());
     if (!failure.empty()) {

@@ -11,8 +11,10 @@
 
 using InputCheck = std::function<std::string(const uint8_t*, size_t)>;
 
-// Each failing input is a test failure naming it.
+// Each failing input is a test failure naming it. Random inputs are
+// `min_length` to `min_length` + 119 bytes long.
 void ReplayStoredInputs(const char* target, const InputCheck& check);
-void ReplayRandomInputs(const char* target, const InputCheck& check, int count);
+void ReplayRandomInputs(const char* target, const InputCheck& check, int count,
+                        size_t min_length = 1);
 
 #endif  // Q9_TESTS_SUPPORT_CORPUS_REPLAY_H_
