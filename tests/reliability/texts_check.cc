@@ -16,6 +16,7 @@
 #include "runtime/records/field_types.h"
 #include "runtime/api/host_api.h"
 #include "runtime/files/memory/memory_files.h"
+#include "tests/support/buffer_counts.h"
 #include "tests/support/decl_fixture.h"
 
 namespace {
@@ -91,27 +92,6 @@ bool IsHostError(int error) {
   for (int known : kKnown)
     if (error == known) return true;
   return false;
-}
-
-// Cuts runs of 5 to 7 digits to their first 4. A FILEBUFFERS count of
-// millions is a request the driver serves as asked, with gigabytes of
-// buffer; 4 digits still size buffers beyond any record, and runs of 8 or
-// more digits still reach counts too large to serve.
-std::string CapBufferCounts(const std::string& text) {
-  std::string out;
-  size_t run = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const bool digit = i < text.size() && text[i] >= '0' && text[i] <= '9';
-    if (digit) {
-      ++run;
-      continue;
-    }
-    const std::string digits = text.substr(i - run, run);
-    out += run >= 5 && run <= 7 ? digits.substr(0, 4) : digits;
-    if (i < text.size()) out.push_back(text[i]);
-    run = 0;
-  }
-  return out;
 }
 
 // The record that a read at 1-based position `p` leaves in the buffer.

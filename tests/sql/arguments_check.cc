@@ -11,6 +11,7 @@
 #include "host/driver_entry.h"
 #include "sql/dos_module.h"
 #include "sql/table_arguments.h"
+#include "tests/support/buffer_counts.h"
 
 namespace fs = std::filesystem;
 
@@ -30,26 +31,6 @@ std::string RunFirst(sqlite3* db, const std::string& sql, bool* ran) {
   sqlite3_finalize(statement);
   *ran = true;
   return rc == SQLITE_DONE || rc == SQLITE_ROW ? "" : sqlite3_errmsg(db);
-}
-
-// Cuts runs of 5 to 7 digits to their first 4, so that a FILEBUFFERS count
-// asks for megabytes at most (runs of 8 or more still reach counts the
-// driver refuses).
-std::string CapBufferCounts(const std::string& text) {
-  std::string out;
-  size_t run = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const bool digit = i < text.size() && text[i] >= '0' && text[i] <= '9';
-    if (digit) {
-      ++run;
-      continue;
-    }
-    const std::string digits = text.substr(i - run, run);
-    out += run >= 5 && run <= 7 ? digits.substr(0, 4) : digits;
-    if (i < text.size()) out.push_back(text[i]);
-    run = 0;
-  }
-  return out;
 }
 
 std::string Bytes(const fs::path& path) {
