@@ -12,7 +12,7 @@
 #include "bench/pass_meter.h"
 #include "bench/workloads.h"
 #include "runtime/api/driver_library.h"
-#include "runtime/files/file_service_counter.h"
+#include "runtime/testing/file_service_counter.h"
 
 namespace {
 constexpr uint32_t kRecordLengths[] = {16, 100, 1024};

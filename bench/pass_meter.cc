@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "runtime/services/allocator.h"
-#include "runtime/files/file_service_counter.h"
+#include "runtime/testing/file_service_counter.h"
 
 namespace {
 

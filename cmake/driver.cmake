@@ -1,11 +1,8 @@
-# The driver: one object library, linked into the shared library that hosts
-# load (Q9DOSX.dll, libq9dosx.so) and into the unit tests.
-file(GLOB Q9_DRIVER_SOURCES CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/driver/*.cc ${PROJECT_SOURCE_DIR}/base/*.cc
-     ${PROJECT_SOURCE_DIR}/fcb/*.cc
-     ${PROJECT_SOURCE_DIR}/bufio/*.cc ${PROJECT_SOURCE_DIR}/fileops/*.cc
-     ${PROJECT_SOURCE_DIR}/recops/*.cc ${PROJECT_SOURCE_DIR}/props/*.cc)
-list(FILTER Q9_DRIVER_SOURCES EXCLUDE REGEX ".*/driver/library_entry(_win32)?\\.cc$")
+# The driver: one object library of its layers (driver/LAYER), linked into
+# the shared library that hosts load (Q9DOSX.dll, libq9dosx.so) and into the
+# unit tests.
+file(GLOB Q9_DRIVER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/driver/*/*.cc)
+list(FILTER Q9_DRIVER_SOURCES EXCLUDE REGEX ".*/driver/frame/library_entry(_win32)?\\.cc$")
 set(Q9_HAVE_DRIVER OFF)
 if(Q9_DRIVER_SOURCES)
   set(Q9_HAVE_DRIVER ON)
@@ -20,11 +17,11 @@ if(Q9_DRIVER_SOURCES)
   endif()
 endif()
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
+if(EXISTS ${PROJECT_SOURCE_DIR}/driver/frame/library_entry.cc)
   if(WIN32)
-    set(Q9_LIBRARY_ENTRY ${PROJECT_SOURCE_DIR}/driver/library_entry_win32.cc)
+    set(Q9_LIBRARY_ENTRY ${PROJECT_SOURCE_DIR}/driver/frame/library_entry_win32.cc)
   else()
-    set(Q9_LIBRARY_ENTRY ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
+    set(Q9_LIBRARY_ENTRY ${PROJECT_SOURCE_DIR}/driver/frame/library_entry.cc)
   endif()
   add_library(q9dosx SHARED ${Q9_LIBRARY_ENTRY})
   target_link_libraries(q9dosx PRIVATE q9dos_core q9runx)
@@ -32,11 +29,11 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/driver/library_entry.cc)
       CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(WIN32)
     set_target_properties(q9dosx PROPERTIES PREFIX "" OUTPUT_NAME Q9DOSX)
-    target_sources(q9dosx PRIVATE ${PROJECT_SOURCE_DIR}/driver/Q9DOSX.def)
+    target_sources(q9dosx PRIVATE ${PROJECT_SOURCE_DIR}/driver/frame/Q9DOSX.def)
   else()
     target_link_options(q9dosx PRIVATE
-        -Wl,--version-script=${PROJECT_SOURCE_DIR}/driver/exports.map -Wl,-Bsymbolic)
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/driver/frame/exports.map -Wl,-Bsymbolic)
     set_property(TARGET q9dosx APPEND PROPERTY LINK_DEPENDS
-        ${PROJECT_SOURCE_DIR}/driver/exports.map)
+        ${PROJECT_SOURCE_DIR}/driver/frame/exports.map)
   endif()
 endif()

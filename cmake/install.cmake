@@ -20,13 +20,13 @@ install(TARGETS q9dosx LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS q9dos RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(folder host runtime)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${Q9_INCLUDE_DIR}/${folder}
-          FILES_MATCHING PATTERN "*.h")
+          FILES_MATCHING PATTERN "*.h" PATTERN testing EXCLUDE)
 endforeach()
 install(EXPORT q9dosTargets NAMESPACE q9dos:: DESTINATION ${Q9_CMAKE_DIR})
 
 set(Q9_DRIVER_FILE ${CMAKE_INSTALL_FULL_LIBDIR}/libq9dosx.so)
 # An installed q9dos has no driver beside it, and loads the installed one.
-target_compile_definitions(q9cli_core PRIVATE Q9_INSTALLED_DRIVER="${Q9_DRIVER_FILE}")
+target_compile_definitions(q9layout PRIVATE Q9_INSTALLED_DRIVER="${Q9_DRIVER_FILE}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/package/q9dosConfig.cmake.in
                ${CMAKE_BINARY_DIR}/package/q9dosConfig.cmake @ONLY)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/q9dosConfigVersion.cmake

@@ -1,10 +1,9 @@
 # The host runtime library: q9runx.dll on Windows, libq9runx.so elsewhere.
 # One folder per subsystem (runtime/NAME); each keeps its platform's code in
-# NAME/posix or NAME/win32, and the file services their in-memory version
-# in files/memory.
-file(GLOB Q9_RUNTIME_SOURCES CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/runtime/*/*.cc
-     ${PROJECT_SOURCE_DIR}/runtime/files/memory/*.cc)
+# NAME/posix or NAME/win32. runtime/testing, the file services of tests, is
+# a library of its own that the shipped runtime does not contain.
+file(GLOB Q9_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*/*.cc)
+list(FILTER Q9_RUNTIME_SOURCES EXCLUDE REGEX ".*/runtime/testing/.*")
 if(WIN32)
   file(GLOB Q9_RUNTIME_PLATFORM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/*/win32/*.cc)
 else()
@@ -41,3 +40,10 @@ if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(q9runx PRIVATE -fno-semantic-interposition)
   target_link_options(q9runx PRIVATE -Wl,-Bsymbolic-functions)
 endif()
+
+# The in-memory file services and the call counter, for tests and
+# benchmarks: they put their tables in force through the runtime's
+# SetFileServices.
+file(GLOB Q9_RUNTIME_TESTING_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/runtime/testing/*.cc)
+add_library(q9runtest STATIC ${Q9_RUNTIME_TESTING_SOURCES})
+target_link_libraries(q9runtest PUBLIC q9runx)

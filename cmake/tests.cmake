@@ -5,7 +5,7 @@
 # programs are run under the target's emulator when cross-compiling.
 file(GLOB Q9_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cc)
 add_library(q9test_support STATIC ${Q9_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
-target_link_libraries(q9test_support PUBLIC q9runx GTest::gtest)
+target_link_libraries(q9test_support PUBLIC q9runx q9runtest GTest::gtest)
 if(Q9_HAVE_DRIVER)
   target_link_libraries(q9test_support PUBLIC q9dos_core)
 endif()
@@ -68,6 +68,9 @@ foreach(dir ${Q9_TEST_DIRS})
     endif()
     add_dependencies(cli_tests q9dos)
   endif()
+  if(group STREQUAL "layout")
+    target_link_libraries(layout_tests PRIVATE q9layout)
+  endif()
   if(group STREQUAL "sql")
     target_link_libraries(sql_tests PRIVATE q9sql_core)
     add_dependencies(sql_tests q9dosx)
@@ -124,8 +127,8 @@ endforeach()
 # bufio (the window) naming recops above it fails the check.
 add_test(NAME check_include_layers_catches_upward
          COMMAND ${CMAKE_COMMAND}
-                 -DEXTRA_INCLUDE=bufio/buffered_file.cc:recops/reading.h
+                 -DEXTRA_INCLUDE=driver/bufio/buffered_file.cc:driver/recops/reading.h
                  -P ${PROJECT_SOURCE_DIR}/tests/checks/include_layers.cmake)
 set_tests_properties(check_include_layers_catches_upward PROPERTIES
-    PASS_REGULAR_EXPRESSION "bufio/buffered_file.cc [^\n]* includes recops/reading.h")
+    PASS_REGULAR_EXPRESSION "driver/bufio/buffered_file.cc [^\n]* includes driver/recops/reading.h")
 

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "runtime/api/driver_library.h"
-#include "sql/dos_module.h"
-#include "sql/exact_sums.h"
+#include "sqlite/dos_module.h"
+#include "sqlite/exact_sums.h"
 
 namespace fs = std::filesystem;
 

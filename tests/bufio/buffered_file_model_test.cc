@@ -21,7 +21,7 @@
 // return a prefix of them (the host reported a short count, as at the end of
 // a file). Every injected error (as opposed to a short count) that fires
 // during an operation makes that operation report failure.
-#include "bufio/buffered_file.h"
+#include "driver/bufio/buffered_file.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 #include "runtime/services/allocator.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // BufferedFile against the in-memory file services: window moves, end-of-file
 // marks, write-behind, buffer changes and failures, with the service call log
 // as the witness of which host calls each operation makes.
-#include "bufio/buffered_file.h"
+#include "driver/bufio/buffered_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 #include "runtime/services/allocator.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 
 namespace {
 

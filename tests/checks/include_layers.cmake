@@ -1,39 +1,52 @@
 # No source file includes a folder above its own. The table below lists the
 # folders from the bottom up, each in a stack with a level:
 #   - a file may include its own folder's headers and those of `shared`;
-#   - in the driver and runtime stacks, headers of a lower level of the same
-#     stack (the driver reaches the host runtime only through host/);
-#   - host programs (`hosts`) may include any other folder.
+#   - headers of a lower level of the same stack (the driver reaches the
+#     host runtime only through host/);
+#   - headers of any folder of a stack that its stack stands on
+#     (Q9_STACKS_BELOW): the programs above the driver (the record library,
+#     the SQLite module, q9dos) use the host runtime, never the driver's own
+#     folders, and each only the programs below it, so that the SQLite
+#     module cannot include q9dos;
+#   - host programs (`hosts`: tests, benchmarks, fuzz targets) may include
+#     any other folder.
 # A file's folder is the longest entry that its path starts with; a source
 # file in a folder missing from the table fails the check, so that a new
 # folder takes its place here.
 # Run by CTest: cmake -P include_layers.cmake [-DEXTRA_INCLUDE=path:header],
 # where EXTRA_INCLUDE adds one include to one file, for trying the check.
 
+cmake_minimum_required(VERSION 3.25)
 set(CHECK_NAME "include direction check")
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/check_tools.cmake)
 
 set(Q9_LAYERS
-  # folder            stack    level
-  host                shared   0
-  base                driver   1
-  bufio               driver   2
-  fcb                 driver   3
-  recops              driver   4
-  fileops             driver   4
-  props               driver   4
-  driver              driver   5
-  runtime/platform    runtime  1
-  runtime/files       runtime  2
-  runtime/records     runtime  2
-  runtime/services    runtime  3
-  runtime/api         runtime  4
-  cli                 hosts    9
-  sql                 hosts    9
-  bench               hosts    9
-  fuzz                hosts    9
-  tests               hosts    9
-  cmake               hosts    9
+  # folder            stack     level
+  host                shared    0
+  driver/base         driver    1
+  driver/bufio        driver    2
+  driver/fcb          driver    3
+  driver/recops       driver    4
+  driver/fileops      driver    4
+  driver/props        driver    4
+  driver/frame        driver    5
+  runtime/platform    runtime   1
+  runtime/files       runtime   2
+  runtime/records     runtime   2
+  runtime/services    runtime   3
+  runtime/testing     runtime   3
+  runtime/api         runtime   4
+  layout              programs  1
+  sqlite              programs  2
+  tools/q9dos         programs  3
+  bench               hosts     9
+  fuzz                hosts     9
+  tests               hosts     9
+  cmake               hosts     9
+)
+# Stacks whose every folder a stack may include: stack, then those below it.
+set(Q9_STACKS_BELOW
+  "programs runtime"
 )
 
 get_filename_component(root ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
@@ -48,6 +61,11 @@ foreach(i RANGE 0 ${last} 3)
   list(GET Q9_LAYERS ${j} stack_${folder})
   list(GET Q9_LAYERS ${k} level_${folder})
   list(APPEND folders ${folder})
+endforeach()
+foreach(entry ${Q9_STACKS_BELOW})
+  string(REPLACE " " ";" entry "${entry}")
+  list(POP_FRONT entry stack)
+  set(below_${stack} ${entry})
 endforeach()
 
 # The table's folder that holds `path` (relative to the root), or "".
@@ -73,6 +91,12 @@ function(may_include output from to)
   elseif(stack_${from} STREQUAL stack_${to}
          AND level_${to} LESS level_${from})
     set(allowed ON)
+  else()
+    set(below "${below_${stack_${from}}}")
+    set(stack_to "${stack_${to}}")
+    if(stack_to IN_LIST below)
+      set(allowed ON)
+    endif()
   endif()
   set(${output} ${allowed} PARENT_SCOPE)
 endfunction()

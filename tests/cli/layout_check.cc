@@ -4,10 +4,10 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/cli_error.h"
-#include "cli/layout_parser.h"
-#include "cli/record_layout.h"
-#include "cli/row_source.h"
+#include "layout/layout_parser.h"
+#include "layout/record_error.h"
+#include "layout/record_layout.h"
+#include "tools/q9dos/row_source.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::string CheckLayoutInput(const uint8_t* data, size_t size) {
       why = RoundTrip(layout, record);
     }
     return why;
-  } catch (const CliError& e) {
+  } catch (const RecordError& e) {
     return "a parsed layout is refused: " + std::string(e.what());
   }
 }
@@ -86,10 +86,10 @@ std::string CheckImportRowsInput(const uint8_t* data, size_t size) {
             const int column = layout.FindColumn(name);
             if (column < 0 || layout.Columns()[static_cast<size_t>(column)].overlay ||
                 !seen.insert(column).second)
-              throw CliError(13, "line " + std::to_string(line) + ": column " + name);
+              throw RecordError(13, "line " + std::to_string(line) + ": column " + name);
             const std::string why = layout.Encode(static_cast<size_t>(column), text,
                                                   record.data());
-            if (!why.empty()) throw CliError(13, why);
+            if (!why.empty()) throw RecordError(13, why);
             // What was written reads back as a value that writes the same.
             const std::string back = layout.Decode(static_cast<size_t>(column), record.data());
             std::vector<uint8_t> again = record;
@@ -102,7 +102,7 @@ std::string CheckImportRowsInput(const uint8_t* data, size_t size) {
         [](uint64_t) {});
     (void)problem;  // a refused input is fine; it must only say why
     return "";
-  } catch (const CliError& e) {
+  } catch (const RecordError& e) {
     if (std::string(e.what()).empty()) return "a refusal without a message";
     return "";
   } catch (const std::exception& e) {

@@ -1,5 +1,5 @@
 // Creation and destruction of a file's control block, through DOS.
-#include "fcb/control_block.h"
+#include "driver/fcb/control_block.h"
 
 #include <gtest/gtest.h>
 

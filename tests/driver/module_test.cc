@@ -1,13 +1,13 @@
 // Module start-up and shutdown, the list queue and the scratch buffer.
-#include "driver/module.h"
+#include "driver/frame/module.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/list_queue.h"
-#include "base/scratch_buffer.h"
+#include "driver/base/scratch_buffer.h"
+#include "driver/frame/list_queue.h"
 #include "runtime/services/allocator.h"
 #include "runtime/services/module.h"
 #include "tests/support/decl_fixture.h"

@@ -13,12 +13,12 @@
 #include <cstring>
 #include <string>
 
-#include "driver/operation_table.h"
+#include "driver/frame/operation_table.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/services/bookkeeping.h"
-#include "runtime/files/memory/memory_files.h"
 #include "runtime/services/string_stack.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/support/decl_fixture.h"
 #include "tests/support/scoped_profile.h"
 

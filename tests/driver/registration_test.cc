@@ -1,5 +1,5 @@
 // The registration record's bytes, as a host reads them from Dos$DrvReg.
-#include "driver/registration.h"
+#include "driver/frame/registration.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/scratch_buffer.h"
+#include "driver/base/scratch_buffer.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"

@@ -1,6 +1,6 @@
 // The trace settings that a new control block reads from section XNDOS of
 // the user's profile, and the trace of each call.
-#include "driver/trace_settings.h"
+#include "driver/frame/trace_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "fcb/control_block.h"
+#include "driver/fcb/control_block.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/services/allocator.h"

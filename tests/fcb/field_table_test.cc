@@ -3,7 +3,7 @@
 // Tables are built through DOS, as a program's first call builds them; a
 // refused build drops the block at the end of that call, so a test that
 // looks at the partly built table builds it once more directly.
-#include "fcb/field_table.h"
+#include "driver/fcb/field_table.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <tuple>
 #include <vector>
 
-#include "fcb/control_block.h"
+#include "driver/fcb/control_block.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/allocator.h"
 #include "runtime/records/class_descriptor_builder.h"
+#include "runtime/services/allocator.h"
 #include "tests/support/decl_fixture.h"
 
 namespace {

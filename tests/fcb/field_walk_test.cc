@@ -1,7 +1,7 @@
 // Field descriptors that a well-formed class descriptor never holds, fed to
 // the walk directly: dimensions of 0 and levels that fall below the groups
 // that are open.
-#include "fcb/field_walk.h"
+#include "driver/fcb/field_walk.h"
 
 #include <gtest/gtest.h>
 

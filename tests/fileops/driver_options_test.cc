@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "base/scratch_buffer.h"
+#include "driver/base/scratch_buffer.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/fileops/fileops_fixture.h"
 
 namespace {

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "driver/call.h"
-#include "driver/operation_table.h"
+#include "driver/frame/call.h"
+#include "driver/frame/operation_table.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/fileops/fileops_fixture.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <iterator>
 #include <string>
 
-#include "bufio/buffered_file.h"
+#include "driver/bufio/buffered_file.h"
 #include "host/driver_services.h"
 #include "host/records.h"
-#include "runtime/services/allocator.h"
 #include "runtime/api/host_api.h"
+#include "runtime/services/allocator.h"
 #include "tests/support/decl_fixture.h"
 
 // A declaration of `name` with a record of `record_len` bytes.

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "base/scratch_buffer.h"
+#include "driver/base/scratch_buffer.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/services/bookkeeping.h"
-#include "runtime/files/memory/memory_files.h"
 #include "runtime/services/string_stack.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/fileops/fileops_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "runtime/files/file_services_table.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 
 class FileBackend {
  public:

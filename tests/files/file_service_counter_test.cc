@@ -1,10 +1,10 @@
-#include "runtime/files/file_service_counter.h"
+#include "runtime/testing/file_service_counter.h"
 
 #include <gtest/gtest.h>
 
 #include "host/file_services.h"
 #include "host/host_errors.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 
 namespace {
 

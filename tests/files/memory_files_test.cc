@@ -1,7 +1,7 @@
 // What only the in-memory services do: the call log, the file store seen
 // from outside, and fault injection. The behaviour they share with the
 // platform services is checked by the contract suite.
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fcb/control_block.h"
+#include "driver/fcb/control_block.h"
 #include "host/driver_services.h"
 #include "runtime/services/allocator.h"
 #include "tests/props/property_test_fixture.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "fcb/control_block.h"
+#include "driver/fcb/control_block.h"
 #include "host/file_services.h"
 #include "host/host_errors.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/props/property_test_fixture.h"
 #include "tests/support/scoped_profile.h"
 

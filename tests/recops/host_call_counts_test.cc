@@ -13,9 +13,9 @@
 
 #include "host/opcodes.h"
 #include "runtime/api/host_api.h"
-#include "runtime/files/file_service_counter.h"
-#include "runtime/files/memory/memory_files.h"
 #include "runtime/services/allocator.h"
+#include "runtime/testing/file_service_counter.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/recops/record_file.h"
 #include "tests/support/decl_fixture.h"
 

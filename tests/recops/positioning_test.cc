@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/scratch_buffer.h"
+#include "driver/base/scratch_buffer.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/services/allocator.h"

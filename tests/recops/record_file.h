@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "bufio/buffered_file.h"
+#include "driver/bufio/buffered_file.h"
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
 #include "host/opcodes.h"
 #include "host/records.h"
+#include "runtime/api/host_api.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/field_types.h"
-#include "runtime/api/host_api.h"
 #include "tests/support/decl_fixture.h"
 
 // Open modes used by the tests.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/recops/record_file.h"
 #include "tests/support/decl_fixture.h"
 

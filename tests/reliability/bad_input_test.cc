@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "base/scratch_buffer.h"
+#include "driver/base/scratch_buffer.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/services/allocator.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/recops/record_file.h"
 #include "tests/support/decl_fixture.h"
 

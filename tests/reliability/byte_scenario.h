@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/reliability/harness.h"
 
 struct ByteScenario {

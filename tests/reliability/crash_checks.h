@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/reliability/file_history.h"
 #include "tests/reliability/model.h"
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/scratch_buffer.h"
+#include "driver/base/scratch_buffer.h"
+#include "driver/props/property_numbers.h"
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "props/property_numbers.h"
-#include "runtime/services/allocator.h"
+#include "runtime/api/host_api.h"
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/class_descriptor_format.h"
 #include "runtime/records/field_types.h"
-#include "runtime/api/host_api.h"
+#include "runtime/services/allocator.h"
 #include "tests/support/decl_fixture.h"
 
 namespace {

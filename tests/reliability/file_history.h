@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 
 struct FileChange {
   enum Kind { kWrite, kCut, kEmpty } kind;  // kEmpty: created or removed

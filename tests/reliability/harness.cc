@@ -4,14 +4,14 @@
 #include <optional>
 #include <set>
 
-#include "base/scratch_buffer.h"
+#include "driver/base/scratch_buffer.h"
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "host/records.h"
-#include "runtime/services/allocator.h"
 #include "runtime/api/host_api.h"
+#include "runtime/services/allocator.h"
 #include "tests/recops/record_file.h"
 #include "tests/reliability/crash_checks.h"
 #include "tests/reliability/file_history.h"

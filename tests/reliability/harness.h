@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/reliability/model.h"
 
 struct Scenario {

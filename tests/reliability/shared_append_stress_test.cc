@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/reliability/classic_locks.h"
 #include "tests/reliability/shared_file_stress.h"
 

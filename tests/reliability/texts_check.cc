@@ -5,17 +5,17 @@
 #include <memory>
 #include <vector>
 
-#include "base/scratch_buffer.h"
+#include "driver/base/scratch_buffer.h"
+#include "driver/props/property_numbers.h"
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "props/property_numbers.h"
-#include "runtime/services/allocator.h"
+#include "runtime/api/host_api.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/field_types.h"
-#include "runtime/api/host_api.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/services/allocator.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/support/buffer_counts.h"
 #include "tests/support/decl_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/files/file_services_table.h"
-#include "runtime/files/memory/memory_files.h"
+#include "runtime/testing/memory_files.h"
 
 namespace {
 

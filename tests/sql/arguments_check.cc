@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "host/driver_entry.h"
-#include "sql/dos_module.h"
-#include "sql/table_arguments.h"
+#include "sqlite/dos_module.h"
+#include "sqlite/table_arguments.h"
 #include "tests/support/buffer_counts.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "sql/dos_module.h"
-#include "sql/exact_sums.h"
+#include "sqlite/dos_module.h"
+#include "sqlite/exact_sums.h"
 
 namespace fs = std::filesystem;
 

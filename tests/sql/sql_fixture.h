@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/api/driver_library.h"
-#include "sql/dos_table.h"
+#include "sqlite/dos_table.h"
 
 inline constexpr uint32_t kCustomerLength = 150;
 inline constexpr uint32_t kCustomers = 2500;

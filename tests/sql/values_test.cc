@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "sql/column_names.h"
-#include "sql/table_arguments.h"
+#include "sqlite/column_names.h"
+#include "sqlite/table_arguments.h"
 #include "tests/sql/sql_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fcb/control_block.h"
+#include "driver/fcb/control_block.h"
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
 #include "runtime/services/bookkeeping.h"

@@ -1,0 +1,95 @@
+#include "layout/driver_session.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include "host/host_errors.h"
+#include "host/opcodes.h"
+#include "layout/record_error.h"
+
+DosFile::DosFile(DosEntryPoint dos, FileDeclaration declaration)
+    : name_(declaration.name), host_(dos, std::move(declaration)) {}
+
+CallResult DosFile::Call(int32_t opcode, const std::vector<uintptr_t>& args,
+                         const std::vector<std::string>& strings) {
+  return host_.Call(opcode, args, strings);
+}
+
+CallResult DosFile::Must(int32_t opcode, const std::vector<uintptr_t>& args,
+                         const std::vector<std::string>& strings) {
+  CallResult result = host_.Call(opcode, args, strings);
+  Check(opcode, result);
+  return result;
+}
+
+void DosFile::Check(int32_t opcode, const CallResult& result) const {
+  if (result.error == 0) return;
+  const char* op = OpcodeName(opcode);
+  throw RecordError(result.error,
+                 name_ + ": " + (op != nullptr ? op : std::to_string(opcode)));
+}
+
+std::string DefaultDriverPath() {
+#if defined(_WIN32)
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::filesystem::path folder = length == 0 || length == MAX_PATH
+                                     ? std::filesystem::path(".")
+                                     : std::filesystem::path(self).parent_path();
+  return (folder / kDefaultDriverName).string();
+#else
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::filesystem::path folder = error ? std::filesystem::path(".") : self.parent_path();
+  std::filesystem::path beside = folder / kDefaultDriverName;
+#if defined(Q9_INSTALLED_DRIVER)
+  if (!std::filesystem::exists(beside, error) &&
+      std::filesystem::exists(Q9_INSTALLED_DRIVER, error))
+    return Q9_INSTALLED_DRIVER;
+#endif
+  return beside.string();
+#endif
+}
+
+uint32_t ParseOpenMode(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long mode = strtoull(text.c_str(), &end, 0);
+  if (text.empty() || *end != 0 || errno != 0 || mode > 0xFFFFFFFFull ||
+      text[0] == '-')
+    throw RecordError(kErrInvalidParameter,
+                   "--mode \"" + text + "\" is not a 32-bit number (e.g. 0x42)");
+  return static_cast<uint32_t>(mode);
+}
+
+DriverSession::DriverSession(HostOptions options) : options_(std::move(options)) {
+  std::string path = options_.driver.empty() ? DefaultDriverPath() : options_.driver;
+  std::string why;
+  int error = DriverLibrary::Load(path, &library_, &why);
+  if (error != 0) throw RecordError(error, why);
+}
+
+uint32_t DriverSession::OpenMode(uint32_t fallback) const {
+  return options_.mode.empty() ? fallback : ParseOpenMode(options_.mode);
+}
+
+std::unique_ptr<DosFile> DriverSession::Declare(const std::string& name,
+                                                uint32_t record_len,
+                                                std::vector<uint8_t> descriptor,
+                                                uint8_t extra_attributes) const {
+  FileDeclaration declaration;
+  declaration.name = name;
+  declaration.owner = options_.owner;
+  declaration.options = options_.options;
+  declaration.attributes = extra_attributes;
+  if (options_.create_allowed) declaration.attributes |= kDeclMayCreate;
+  if (options_.oem) declaration.attributes |= kDeclOem;
+  declaration.record_len = record_len;
+  declaration.class_desc = std::move(descriptor);
+  return std::make_unique<DosFile>(library_.Entry(), std::move(declaration));
+}

@@ -1,0 +1,86 @@
+// The driver that q9dos loads and the files it declares to it, with the
+// declaration settings a real host passes (open mode, owner, option text,
+// attributes).
+#ifndef Q9_LAYOUT_DRIVER_SESSION_H_
+#define Q9_LAYOUT_DRIVER_SESSION_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/records.h"
+#include "runtime/api/driver_library.h"
+#include "runtime/api/host_api.h"
+
+// The global options of q9dos.
+struct HostOptions {
+  std::string driver;   // driver library; empty: kDefaultDriverName beside q9dos
+  std::string mode;     // open mode ("0x42", "66"); empty: the command's own
+  std::string owner;
+  std::string options;  // e.g. "/FILEBUFFERS=16/QUICKSCAN=ON"
+  bool oem = false;             // declaration attribute: OEM text conversion
+  bool create_allowed = false;  // declaration attribute: the file may be created
+};
+
+// Open modes q9dos uses unless --mode says otherwise: read only, others
+// may read but not write; read and write, no one else. Both keep the
+// driver's buffer window on.
+constexpr uint32_t kModeRead = 0x20;
+constexpr uint32_t kModeReadWrite = 0x12;
+
+// One declared file. Destroying it closes the file if open.
+class DosFile {
+ public:
+  DosFile(DosEntryPoint dos, FileDeclaration declaration);
+
+  CallResult Call(int32_t opcode, const std::vector<uintptr_t>& args = {},
+                  const std::vector<std::string>& strings = {});
+  // As Call, but an error throws RecordError naming the file and operation.
+  CallResult Must(int32_t opcode, const std::vector<uintptr_t>& args = {},
+                  const std::vector<std::string>& strings = {});
+  // Throws RecordError naming the file and operation when `result` failed.
+  void Check(int32_t opcode, const CallResult& result) const;
+
+  HostFile& Host() { return host_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  HostFile host_;
+};
+
+class DriverSession {
+ public:
+  // Loads the driver; throws RecordError with the loader's error and reason.
+  explicit DriverSession(HostOptions options);
+
+  const DriverLibrary& Library() const { return library_; }
+  // The open mode: --mode when given, else `fallback`.
+  uint32_t OpenMode(uint32_t fallback) const;
+  // A declaration of `name` with the global settings; `extra_attributes`
+  // are added to the ones the options ask for.
+  std::unique_ptr<DosFile> Declare(const std::string& name, uint32_t record_len,
+                                   std::vector<uint8_t> descriptor,
+                                   uint8_t extra_attributes = 0) const;
+
+ private:
+  HostOptions options_;
+  DriverLibrary library_;
+};
+
+// The driver library that q9dos loads from its own folder by default.
+#if defined(_WIN32)
+inline constexpr const char* kDefaultDriverName = "Q9DOSX.dll";
+#else
+inline constexpr const char* kDefaultDriverName = "libq9dosx.so";
+#endif
+
+// The driver library that sits beside the running q9dos (or, for an
+// installed q9dos on Linux, the installed driver when none is beside it).
+std::string DefaultDriverPath();
+
+// "0x42", "66" as an open mode; throws RecordError on anything else.
+uint32_t ParseOpenMode(const std::string& text);
+
+#endif  // Q9_LAYOUT_DRIVER_SESSION_H_

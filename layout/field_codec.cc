@@ -1,0 +1,277 @@
+#include "layout/field_codec.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/driver_services.h"
+#include "layout/decimal_text.h"
+#include "layout/hex_text.h"
+#include "runtime/records/byte_coding.h"
+#include "runtime/records/field_types.h"
+
+namespace {
+
+struct IntegerShape {
+  uint32_t size;
+  bool is_signed;
+};
+
+bool IntegerShapeOf(uint8_t type, IntegerShape* shape) {
+  switch (type) {
+    case kTypeByte: *shape = {1, false}; return true;
+    case kTypeShort: *shape = {2, true}; return true;
+    case kTypeUShort: *shape = {2, false}; return true;
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeLong: *shape = {4, true}; return true;
+    case kTypeULong: *shape = {4, false}; return true;
+    default: return false;
+  }
+}
+
+uint64_t LoadLittleEndian(const uint8_t* bytes, uint32_t size) {
+  uint64_t value = 0;
+  for (uint32_t i = size; i-- > 0;) value = value << 8 | bytes[i];
+  return value;
+}
+
+void StoreLittleEndian(uint8_t* out, uint32_t size, uint64_t value) {
+  for (uint32_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+std::string DecodeInteger(IntegerShape shape, const uint8_t* bytes) {
+  uint64_t raw = LoadLittleEndian(bytes, shape.size);
+  if (!shape.is_signed) return std::to_string(raw);
+  const uint64_t sign_bit = uint64_t{1} << (8 * shape.size - 1);
+  int64_t value = (raw & sign_bit) != 0
+                      ? static_cast<int64_t>(raw) - static_cast<int64_t>(sign_bit << 1)
+                      : static_cast<int64_t>(raw);
+  return std::to_string(value);
+}
+
+std::string EncodeInteger(IntegerShape shape, const std::string& text,
+                          uint8_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  bool digits_follow = !text.empty() &&
+      isdigit(static_cast<unsigned char>(text[text[0] == '-' || text[0] == '+']));
+  int64_t low, high;
+  if (shape.is_signed) {
+    high = static_cast<int64_t>((uint64_t{1} << (8 * shape.size - 1)) - 1);
+    low = -high - 1;
+  } else {
+    low = 0;
+    high = static_cast<int64_t>((uint64_t{1} << (8 * shape.size)) - 1);
+  }
+  std::string range = std::to_string(low) + ".." + std::to_string(high);
+  if (!digits_follow) return "\"" + text + "\" is not an integer";
+  long long value = strtoll(text.c_str(), &end, 10);
+  if (*end != 0) return "\"" + text + "\" is not an integer";
+  if (errno == ERANGE || value < low || value > high)
+    return "\"" + text + "\" is outside " + range;
+  StoreLittleEndian(out, shape.size, static_cast<uint64_t>(value));
+  return "";
+}
+
+// The shortest text that reads back as the same number.
+std::string ShortestText(double value, bool single) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    snprintf(text, sizeof text, "%.*g", digits, value);
+    double back = strtod(text, nullptr);
+    if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value)
+      break;
+  }
+  return text;
+}
+
+std::string DecodeReal(const uint8_t* bytes, uint32_t size) {
+  if (size == 4) {
+    uint32_t bits = LoadU32(bytes);
+    float value;
+    memcpy(&value, &bits, 4);
+    if (std::isnan(value)) return HexValue(bytes, size);
+    return ShortestText(static_cast<double>(value), /*single=*/true);
+  }
+  uint64_t bits = LoadLittleEndian(bytes, 8);
+  double value;
+  memcpy(&value, &bits, 8);
+  if (std::isnan(value)) return HexValue(bytes, size);
+  return ShortestText(value, /*single=*/false);
+}
+
+std::string EncodeReal(const std::string& text, uint32_t size, uint8_t* out) {
+  char* end = nullptr;
+  double value = strtod(text.c_str(), &end);
+  if (text.empty() || *end != 0 || std::isnan(value) ||
+      isspace(static_cast<unsigned char>(text[0])))
+    return "\"" + text + "\" is not a number";
+  if (size == 4) {
+    // Values from here on round to infinity as a single.
+    constexpr double kSingleOverflow = 0x1.ffffffp127;
+    if (std::isfinite(value) && std::fabs(value) >= kSingleOverflow)
+      return "\"" + text + "\" is too large for a 4-byte real";
+    float single = static_cast<float>(value);
+    uint32_t bits;
+    memcpy(&bits, &single, 4);
+    StoreU32(out, bits);
+  } else {
+    uint64_t bits;
+    memcpy(&bits, &value, 8);
+    StoreLittleEndian(out, 8, bits);
+  }
+  return "";
+}
+
+bool Printable(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
+  return true;
+}
+
+bool AllZero(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+// The text of a string element, or "" with *ok false when it must be hex.
+std::string StringText(uint8_t type, const uint8_t* bytes, uint32_t size,
+                       bool* ok) {
+  const char* chars = reinterpret_cast<const char*>(bytes);
+  size_t length = 0;
+  *ok = false;
+  if (type == kTypeString) {
+    length = size;
+    while (length > 0 && bytes[length - 1] == ' ') --length;
+  } else if (type == kTypeZString) {
+    const void* zero = memchr(bytes, 0, size);
+    if (zero == nullptr) return "";
+    length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
+    if (!AllZero(bytes + length, size - length)) return "";
+  } else {  // kTypeLString
+    length = bytes[0];
+    if (length + 1 > size || !AllZero(bytes + 1 + length, size - 1 - length))
+      return "";
+    chars += 1;
+  }
+  std::string text(chars, length);
+  if (!Printable(reinterpret_cast<const uint8_t*>(text.data()), length) ||
+      IsHexValue(text))
+    return "";
+  *ok = true;
+  return text;
+}
+
+std::string EncodeString(uint8_t type, const std::string& text, uint32_t size,
+                         uint8_t* out) {
+  const uint32_t room = type == kTypeString ? size : size - 1;
+  if (text.size() > room)
+    return "\"" + text + "\" is longer than " + std::to_string(room) +
+           " characters";
+  if (!Printable(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+    return "text with a character outside printable ASCII (write it as hex:...)";
+  if (type == kTypeString) {
+    memset(out, ' ', size);
+    memcpy(out, text.data(), text.size());
+  } else if (type == kTypeZString) {
+    memset(out, 0, size);
+    memcpy(out, text.data(), text.size());
+  } else {
+    memset(out, 0, size);
+    out[0] = static_cast<uint8_t>(text.size());
+    memcpy(out + 1, text.data(), text.size());
+  }
+  return "";
+}
+
+DecimalShape ShapeOf(const DescriptorField& field) {
+  uint32_t digits = field.digits;
+  if (digits == 0)
+    digits = field.type == kTypePackedDecimal ? 2 * field.elem_size - 1
+                                              : field.elem_size;
+  return {digits, field.type_param};
+}
+
+bool IsStringType(uint8_t type) {
+  return type == kTypeString || type == kTypeZString || type == kTypeLString;
+}
+
+bool IsRealType(uint8_t type) { return type == kTypeReal4 || type == kTypeReal8; }
+
+}  // namespace
+
+bool IsJsonNumber(const DescriptorField& field, const std::string& text) {
+  if (IsHexValue(text)) return false;
+  if (IsRealType(field.type)) return text != "inf" && text != "-inf";
+  return IsIntegerType(field.type);
+}
+
+bool IsUnsignedPacked(const DescriptorField& field) {
+  return field.type == kTypePackedDecimal && field.type_text != nullptr &&
+         strcmp(field.type_text, kUnsignedTypeText) == 0;
+}
+
+bool IsIntegerType(uint8_t type) {
+  IntegerShape shape;
+  return IntegerShapeOf(type, &shape);
+}
+
+std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes) {
+  const uint32_t size = field.elem_size;
+  IntegerShape shape;
+  if (IntegerShapeOf(field.type, &shape) && shape.size == size)
+    return DecodeInteger(shape, bytes);
+  if (IsRealType(field.type) && size == FindTypeSizeRule(field.type)->fixed_size)
+    return DecodeReal(bytes, size);
+  if (size > 0 && IsStringType(field.type)) {
+    bool ok;
+    std::string text = StringText(field.type, bytes, size, &ok);
+    if (ok) return text;
+  }
+  if (field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal) {
+    std::string text = field.type == kTypePackedDecimal
+                           ? DecodePacked(bytes, size, ShapeOf(field))
+                           : DecodeUnpacked(bytes, size, ShapeOf(field));
+    if (!text.empty()) return text;
+  }
+  return HexValue(bytes, size);
+}
+
+std::string EncodeElement(const DescriptorField& field, const std::string& text,
+                          uint8_t* out) {
+  const uint32_t size = field.elem_size;
+  if (IsHexValue(text)) return ParseHexValue(text, size, out);
+  IntegerShape shape;
+  if (IntegerShapeOf(field.type, &shape) && shape.size == size)
+    return EncodeInteger(shape, text, out);
+  if (IsRealType(field.type) && size == FindTypeSizeRule(field.type)->fixed_size)
+    return EncodeReal(text, size, out);
+  if (size > 0 && IsStringType(field.type))
+    return EncodeString(field.type, text, size, out);
+  if (field.type == kTypePackedDecimal)
+    return EncodePacked(text, ShapeOf(field), size, out, IsUnsignedPacked(field));
+  if (field.type == kTypeUnpackedDecimal)
+    return EncodeUnpacked(text, ShapeOf(field), size, out);
+  return "a " + std::string(drv_GetTypeName(field.type)) +
+         " field takes only hex:... values";
+}
+
+std::string DescribeFieldType(const DescriptorField& field) {
+  std::string text = drv_GetTypeName(field.type);
+  if (field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal) {
+    DecimalShape shape = ShapeOf(field);
+    text += "(" + std::to_string(shape.digits) + "," +
+            std::to_string(shape.decimals) + ")";
+    if (IsUnsignedPacked(field)) text += " UNSIGNED";
+  } else if (field.type != kTypeGroup &&
+             (FindTypeSizeRule(field.type) == nullptr ||
+              FindTypeSizeRule(field.type)->kind != SizeKind::kFixed)) {
+    text += "(" + std::to_string(field.elem_size) + ")";
+  }
+  return text;
+}

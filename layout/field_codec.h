@@ -1,0 +1,55 @@
+// One element of a field, as text and back, by its type code
+// (runtime/records/field_types.h):
+//
+//   BYTE USHORT ULONG          unsigned decimal integers
+//   SHORT LONG DATE TIME       signed decimal integers (a date and a time are
+//                              the host's signed day and time counts)
+//   REAL4 REAL8                IEEE numbers, in the fewest digits that give
+//                              the same bits back ("0.1", "-2.5e+20",
+//                              "inf"); a NaN comes out as hex
+//   PACKED/UNPACKED DECIMAL    decimal_text.h; a packed field whose type
+//                              text is kUnsignedTypeText is unsigned
+//   STRING                     the text without its trailing blanks; filled
+//                              up with blanks
+//   ZSTRING                    the text before the terminating zero; at most
+//                              size - 1 characters, zero-filled
+//   LSTRING                    the text that the length byte counts; at most
+//                              size - 1 characters, zero-filled
+//   every other type           hex (hex_text.h)
+//
+// Texts are printable ASCII (0x20..0x7E). A string with any other byte, a
+// string that does not keep its type's form (no terminating zero, a length
+// byte beyond the field, bytes after the text that are not zero) and a
+// string that would itself read "hex:..." come out as hex, so that decoding
+// and encoding give every byte back.
+#ifndef Q9_LAYOUT_FIELD_CODEC_H_
+#define Q9_LAYOUT_FIELD_CODEC_H_
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/records/descriptor_walker.h"
+
+std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes);
+
+// Writes field.elem_size bytes. Returns "" or why the text does not fit.
+std::string EncodeElement(const DescriptorField& field, const std::string& text,
+                          uint8_t* out);
+
+// The type text that marks a packed decimal field unsigned (the layout
+// keyword "unsigned"): it is written with sign nibble 0xF.
+constexpr const char* kUnsignedTypeText = "UNSIGNED";
+bool IsUnsignedPacked(const DescriptorField& field);
+
+// True when the decoded text of the field is a plain JSON number (integer
+// types, unless the text is hex).
+bool IsIntegerType(uint8_t type);
+
+// True when the decoded text of the field goes into JSON as a number: the
+// integers and finite reals, unless the text is hex.
+bool IsJsonNumber(const DescriptorField& field, const std::string& text);
+
+// "LONG", "STRING(20)", "PACKED DECIMAL(9,2)": the type as a person reads it.
+std::string DescribeFieldType(const DescriptorField& field);
+
+#endif  // Q9_LAYOUT_FIELD_CODEC_H_

@@ -1,0 +1,20 @@
+#include "layout/record_json.h"
+
+#include <string>
+#include <utility>
+
+#include "layout/field_codec.h"
+#include "layout/json_lines.h"
+
+void WriteRecordJson(const RecordLayout& layout, const std::vector<size_t>& owned,
+                     const uint8_t* record, std::ostream& out) {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::vector<bool> as_number;
+  for (size_t c : owned) {
+    const Column& column = layout.Columns()[c];
+    std::string text = layout.Decode(c, record);
+    as_number.push_back(IsJsonNumber(column.field, text));
+    values.emplace_back(column.name, std::move(text));
+  }
+  WriteJsonLine(out, values, as_number);
+}

@@ -1,0 +1,73 @@
+// A record's layout as q9dos works with it: the class descriptor, and one
+// column per element of every field that is not a group, in declaration
+// order.
+//
+// Column names: a member of a group is "GROUP.MEMBER"; an element of a
+// dimensioned field or group carries its 1-based indexes, the last
+// dimension varying fastest: "SCORES[2,3]", "LINES[2].QTY".
+//
+// A column is an overlay when its storage already belongs to an earlier
+// field (it starts below the end of the storage laid out before it, or it
+// lies inside a group that does): the same rule by which the runtime clears
+// and converts records. Export writes only the columns that own their
+// storage, so that import gives every byte back once.
+#ifndef Q9_LAYOUT_RECORD_LAYOUT_H_
+#define Q9_LAYOUT_RECORD_LAYOUT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/records/descriptor_walker.h"
+
+struct Column {
+  std::string name;
+  DescriptorField field;  // its texts point into the layout's descriptor
+  uint32_t offset;        // of this element within the record
+  bool overlay;
+};
+
+class RecordLayout {
+ public:
+  // Checks the descriptor; throws RecordError when the runtime would refuse it.
+  explicit RecordLayout(std::vector<uint8_t> descriptor);
+  RecordLayout(const RecordLayout&) = delete;
+  RecordLayout& operator=(const RecordLayout&) = delete;
+  RecordLayout(RecordLayout&&) = default;
+
+  const std::vector<uint8_t>& Descriptor() const { return descriptor_; }
+  uint32_t RecordSize() const { return record_size_; }
+  const std::vector<Column>& Columns() const { return columns_; }
+  // Every field as the descriptor states it, groups included.
+  const std::vector<DescriptorField>& Fields() const { return fields_; }
+  // Indexes into Columns() of the columns that own their storage.
+  std::vector<size_t> OwnedColumns() const;
+  // The column of that name, or -1.
+  int FindColumn(const std::string& name) const;
+
+  // The text of column `column` of `record` (RecordSize() bytes).
+  std::string Decode(size_t column, const uint8_t* record) const;
+  // Clears `record` as the runtime clears a new record (blank strings, zero
+  // numbers), with the sign 0xF of an unsigned packed field.
+  void Clear(uint8_t* record) const;
+  // Writes `text` into column `column`. Returns "" or why it does not fit,
+  // naming the column and its type.
+  std::string Encode(size_t column, const std::string& text,
+                     uint8_t* record) const;
+
+ private:
+  void AddColumns(DescriptorWalker& walker, uint32_t count, uint64_t shift,
+                  const std::string& prefix, bool overlay);
+
+  std::vector<uint8_t> descriptor_;
+  uint32_t record_size_ = 0;
+  std::vector<DescriptorField> fields_;
+  std::vector<Column> columns_;
+  uint64_t claimed_end_ = 0;
+};
+
+// "[2,3]" for element `element` of a field with these dimensions; "" for a
+// field without.
+std::string ElementSuffix(const DescriptorField& field, uint64_t element);
+
+#endif  // Q9_LAYOUT_RECORD_LAYOUT_H_

@@ -1,0 +1,39 @@
+#include "layout/record_reader.h"
+
+#include <string>
+
+#include "host/host_errors.h"
+#include "host/opcodes.h"
+#include "layout/record_error.h"
+
+RecordReader::RecordReader(DosFile* file, uint32_t from, bool backward)
+    : file_(file), backward_(backward) {
+  if (from == 0)
+    file_->Must(OP_SET);
+  else
+    file_->Must(OP_SET_POS, {from});
+}
+
+bool RecordReader::Next() {
+  const int32_t op = backward_ ? OP_PREVIOUS : OP_NEXT;
+  CallResult result = file_->Call(op);
+  if (result.error == kErrEndOfFile) return false;
+  file_->Check(op, result);
+  const uint32_t position = Position();
+  if (started_ && (backward_ ? position >= last_position_ : position <= last_position_))
+    throw RecordError(kErrGeneralFailure,
+                   file_->Name() + ": " + OpcodeName(op) + " read the record at " +
+                       std::to_string(position) + " after the one at " +
+                       std::to_string(last_position_));
+  started_ = true;
+  last_position_ = position;
+  return true;
+}
+
+uint32_t RecordReader::Position() const {
+  return file_->Host().Fcb()->position + 1;
+}
+
+uint32_t RecordReader::BytesRead() const {
+  return file_->Host().Fcb()->last_bytes;
+}

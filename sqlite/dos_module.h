@@ -1,0 +1,31 @@
+// The dosfile module: DOS files as SQLite virtual tables, read and written
+// through the driver's DOS entry point.
+//
+//   CREATE VIRTUAL TABLE customers USING dosfile('customers.dat',
+//       'customers.layout', mode=0x42, options='/FILEBUFFERS=16');
+//   SELECT * FROM dosfile('customers.dat', 'customers.layout');
+//
+// A table has one column per column of the layout (column_names.h gives
+// their SQL names, sql_values.h their values); rowid is the record's byte
+// position (dos_scan.h). The table-valued form dosfile(FILE, LAYOUT [,
+// MODE [, OPTIONS]]) reads only, and since SQLite fixes the columns of such
+// a table before it sees the arguments, its rows are (position, record):
+// the record as one JSON object, as q9dos export writes it.
+//
+// INSERT appends and answers the new record's position as its rowid;
+// UPDATE rewrites the record at its position; DELETE is refused, and so
+// is a change of rowid or a value that does not fit its field, naming the
+// column and the value. Writes wait until the transaction commits
+// (dos_table.h), so a ROLLBACK leaves the file untouched.
+#ifndef Q9_SQLITE_DOS_MODULE_H_
+#define Q9_SQLITE_DOS_MODULE_H_
+
+#include "sqlite/dos_table.h"
+
+// Registers the module "dosfile" on `db` with `context` (which must outlive
+// the connection's use of the module; `destroy`, when not null, is called
+// with it when the module goes). Returns an SQLite result code.
+int RegisterDosFileModule(sqlite3* db, DosModuleContext* context,
+                          void (*destroy)(void*));
+
+#endif  // Q9_SQLITE_DOS_MODULE_H_

@@ -1,0 +1,404 @@
+#include "sqlite/dos_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "host/host_errors.h"
+#include "host/opcodes.h"
+#include "layout/record_error.h"
+#include "layout/record_json.h"
+#include "sqlite/sql_values.h"
+
+namespace {
+
+// Bits of the plan number.
+constexpr int kRowidEquals = 1;
+constexpr int kRowidAbove = 2;     // rowid > N
+constexpr int kRowidAtLeast = 4;   // rowid >= N
+constexpr int kBackward = 8;
+constexpr int kArgumentBits = 16;  // then one bit per argument column given
+
+struct DosCursor {
+  sqlite3_vtab_cursor base{};
+  DosTable* table = nullptr;
+  std::unique_ptr<DosSource> own_source;  // the table-valued form's
+  TableArguments own_arguments;
+  DosSource* source = nullptr;
+  DosFile* file = nullptr;  // borrowed from `source` while scanning
+  bool eof = true;
+  bool backward = false;
+  bool in_file = false;      // still reading the file's own records
+  bool started = false;      // the file has delivered a record
+  uint32_t bound = 1;        // lowest position the scan may deliver
+  uint32_t position = 0;     // of the current record
+  const uint8_t* record = nullptr;
+  std::vector<uint8_t> copy;  // a record read by OP_GET
+  std::vector<uint32_t> appends;  // pending appends still to deliver
+  size_t next_append = 0;
+};
+
+void ReleaseFile(DosCursor* cursor) {
+  if (cursor->file != nullptr) cursor->source->Release(cursor->file);
+  cursor->file = nullptr;
+}
+
+PendingWrites* PendingOf(DosCursor* cursor) {
+  return cursor->table->table_function ? nullptr : cursor->table->pending.get();
+}
+
+int CursorError(DosCursor* cursor, const std::string& message) {
+  return TableError(cursor->table, SQLITE_ERROR, message);
+}
+
+int CurrentError(DosCursor* cursor) {
+  return CursorError(cursor, DescribeCurrentException());
+}
+
+// The value as a position bound: its integer part rounded the way `up` says;
+// false when it is no number.
+bool NumberOf(sqlite3_value* value, bool up, double* number) {
+  const int type = sqlite3_value_numeric_type(value);
+  if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
+  const double v = sqlite3_value_double(value);
+  *number = up ? std::ceil(v) : std::floor(v);
+  return true;
+}
+
+uint32_t ClampPosition(double position) {
+  if (position < 1) return 1;
+  if (position > UINT32_MAX) return UINT32_MAX;
+  return static_cast<uint32_t>(position);
+}
+
+// Delivers the next pending append, if any is left.
+bool NextAppend(DosCursor* cursor) {
+  PendingWrites* pending = PendingOf(cursor);
+  while (cursor->next_append < cursor->appends.size()) {
+    const uint32_t position = cursor->appends[cursor->next_append++];
+    if (position < cursor->bound) continue;
+    cursor->position = position;
+    cursor->record = pending->Find(position);
+    return true;
+  }
+  return false;
+}
+
+// Reads the file's next record in the scan's direction; false at its end.
+bool NextFromFile(DosCursor* cursor) {
+  DosFile* file = cursor->file;
+  const uint32_t length = cursor->source->RecordLength();
+  const int32_t op = cursor->backward ? OP_PREVIOUS : OP_NEXT;
+  const CallResult result = file->Call(op);
+  if (result.error == kErrEndOfFile) return false;
+  file->Check(op, result);
+  const Drv_FCB* fcb = file->Host().Fcb();
+  const uint32_t position = fcb->position + 1;
+  // A record still being appended is not whole: the scan ends before it.
+  if (fcb->last_bytes < length) return false;
+  if (cursor->backward && position < cursor->bound) return false;
+  if (cursor->started && (cursor->backward ? position >= cursor->position
+                                           : position <= cursor->position))
+    throw RecordError(kErrGeneralFailure,
+                   file->Name() + ": " + OpcodeName(op) + " read the record at " +
+                       std::to_string(position) + " after the one at " +
+                       std::to_string(cursor->position));
+  cursor->started = true;
+  cursor->position = position;
+  cursor->record = file->Host().Record();
+  if (PendingWrites* pending = PendingOf(cursor))
+    if (const uint8_t* rewritten = pending->Find(position)) cursor->record = rewritten;
+  return true;
+}
+
+void Advance(DosCursor* cursor) {
+  if (cursor->backward) {
+    if (!cursor->in_file && NextAppend(cursor)) return;
+    cursor->in_file = true;
+    if (cursor->file != nullptr && NextFromFile(cursor)) return;
+  } else {
+    if (cursor->in_file) {
+      if (NextFromFile(cursor)) return;
+      cursor->in_file = false;
+    }
+    if (NextAppend(cursor)) return;
+  }
+  cursor->eof = true;
+  ReleaseFile(cursor);
+}
+
+void StartForward(DosCursor* cursor, uint32_t start) {
+  cursor->file = cursor->source->Acquire();
+  if (start <= 1)
+    cursor->file->Must(OP_SET);
+  else
+    cursor->file->Must(OP_SET_POS, {start});
+  cursor->in_file = true;
+  Advance(cursor);
+}
+
+void StartBackward(DosCursor* cursor) {
+  std::reverse(cursor->appends.begin(), cursor->appends.end());
+  cursor->in_file = false;
+  DosFile* file = cursor->source->Acquire();
+  cursor->file = file;
+  const uint32_t length = cursor->source->RecordLength();
+  const uint64_t whole = file->Must(OP_BYTES).value / length;
+  const uint64_t last = whole == 0 ? 0 : (whole - 1) * length + 1;
+  if (last == 0 || last < cursor->bound) {
+    ReleaseFile(cursor);
+  } else {
+    file->Must(OP_SET_POS, {static_cast<uintptr_t>(last)});
+  }
+  Advance(cursor);
+}
+
+void ReadPoint(DosCursor* cursor, sqlite3_value* value) {
+  double number;
+  const uint32_t length = cursor->source->RecordLength();
+  if (!NumberOf(value, false, &number) || number != sqlite3_value_double(value) ||
+      number < 1 || number > UINT32_MAX ||
+      (static_cast<uint64_t>(number) - 1) % length != 0)
+    return;
+  const uint32_t position = static_cast<uint32_t>(number);
+  cursor->copy.resize(length);
+  bool found;
+  if (!cursor->table->table_function) {
+    found = ReadCurrentRecord(cursor->table, position, cursor->copy.data());
+    if (!found) {
+      // A pending append lies past the file's end.
+      const uint8_t* pending = cursor->table->pending->Find(position);
+      found = pending != nullptr;
+      if (found) memcpy(cursor->copy.data(), pending, length);
+    }
+  } else {
+    BorrowedFile file(cursor->source);
+    const CallResult result = file->Call(OP_GET, {position});
+    if (result.error != kErrEndOfFile) file->Check(OP_GET, result);
+    found = result.error == 0 && file->Host().Fcb()->last_bytes == length;
+    if (found) memcpy(cursor->copy.data(), file->Host().Record(), length);
+  }
+  if (!found) return;
+  cursor->position = position;
+  cursor->record = cursor->copy.data();
+  cursor->eof = false;
+}
+
+// The table-valued form's source for these arguments, reused while they
+// stay the same.
+void UseArguments(DosCursor* cursor, int index_number, sqlite3_value** argv,
+                  int* used) {
+  std::string given[kFunctionArgumentColumns];
+  bool present[kFunctionArgumentColumns] = {};
+  for (int a = 0; a < kFunctionArgumentColumns; ++a) {
+    if ((index_number & (kArgumentBits << a)) == 0) continue;
+    const unsigned char* text = sqlite3_value_text(argv[(*used)++]);
+    if (text != nullptr) given[a] = reinterpret_cast<const char*>(text);
+    present[a] = true;
+  }
+  TableArguments arguments;
+  arguments.file = given[0];
+  arguments.layout = given[1];
+  if (arguments.file.empty() || arguments.layout.empty())
+    throw RecordError(kErrInvalidParameter, "dosfile(): the file and the layout may not be empty");
+  if (present[2] && !ParseSqlOpenMode(given[2], &arguments.mode))
+    throw RecordError(kErrInvalidParameter,
+                   "dosfile(): mode \"" + given[2] + "\" is not a 32-bit open mode (e.g. 0x42)");
+  arguments.options = given[3];
+  const TableArguments& old = cursor->own_arguments;
+  if (cursor->own_source == nullptr || old.file != arguments.file ||
+      old.layout != arguments.layout || old.mode != arguments.mode ||
+      old.options != arguments.options) {
+    ReleaseFile(cursor);
+    cursor->own_source.reset();
+    cursor->own_source = std::make_unique<DosSource>(cursor->table->context->dos, arguments);
+    cursor->own_arguments = arguments;
+  }
+  cursor->source = cursor->own_source.get();
+}
+
+}  // namespace
+
+int DosBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
+  auto* table = reinterpret_cast<DosTable*>(vtab);
+  int equals = -1, above = -1;
+  int argument[kFunctionArgumentColumns] = {-1, -1, -1, -1};
+  for (int i = 0; i < info->nConstraint; ++i) {
+    const auto& c = info->aConstraint[i];
+    if (table->table_function && c.iColumn >= kFunctionVisibleColumns &&
+        c.iColumn < kFunctionVisibleColumns + kFunctionArgumentColumns &&
+        c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+      // An argument that cannot be used in this plan rules the plan out.
+      if (!c.usable) return SQLITE_CONSTRAINT;
+      argument[c.iColumn - kFunctionVisibleColumns] = i;
+    }
+    if (!c.usable || c.iColumn != -1) continue;
+    if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) equals = i;
+    if ((c.op == SQLITE_INDEX_CONSTRAINT_GT || c.op == SQLITE_INDEX_CONSTRAINT_GE) &&
+        above < 0)
+      above = i;
+  }
+  int plan = 0, next_argument = 1;
+  if (table->table_function) {
+    if (argument[0] < 0 || argument[1] < 0)
+      return TableError(table, SQLITE_ERROR,
+                        "dosfile(FILE, LAYOUT [, MODE [, OPTIONS]]) needs the file "
+                        "and the layout");
+    for (int a = 0; a < kFunctionArgumentColumns; ++a) {
+      if (argument[a] < 0) continue;
+      plan |= kArgumentBits << a;
+      info->aConstraintUsage[argument[a]].argvIndex = next_argument++;
+      info->aConstraintUsage[argument[a]].omit = 1;
+    }
+  }
+  // Records in the file, as far as the table knows now; each costs one
+  // driver read.
+  double records = 1000000;
+  if (!table->table_function) {
+    try {
+      BorrowedFile file(table->source.get());
+      records = static_cast<double>(file->Must(OP_RECORDS).value) + 1;
+    } catch (...) {
+      // The estimate stays; the scan itself will report the failure.
+    }
+  }
+  if (equals >= 0) {
+    plan |= kRowidEquals;
+    info->aConstraintUsage[equals].argvIndex = next_argument++;
+    info->estimatedCost = 1;
+    info->estimatedRows = 1;
+    info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+  } else if (above >= 0) {
+    plan |= info->aConstraint[above].op == SQLITE_INDEX_CONSTRAINT_GT ? kRowidAbove
+                                                                      : kRowidAtLeast;
+    info->aConstraintUsage[above].argvIndex = next_argument++;
+    info->estimatedCost = records / 2;
+    info->estimatedRows = static_cast<sqlite3_int64>(records / 2);
+  } else {
+    info->estimatedCost = records;
+    info->estimatedRows = static_cast<sqlite3_int64>(records);
+  }
+  // Rows come in rowid order, forward or (OP_PREVIOUS) backward.
+  if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1) {
+    if (info->aOrderBy[0].desc) plan |= kBackward;
+    info->orderByConsumed = 1;
+  }
+  info->idxNum = plan;
+  return SQLITE_OK;
+}
+
+int DosOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** result) {
+  auto* cursor = new DosCursor;
+  cursor->table = reinterpret_cast<DosTable*>(vtab);
+  cursor->source = cursor->table->source.get();
+  *result = &cursor->base;
+  return SQLITE_OK;
+}
+
+int DosClose(sqlite3_vtab_cursor* base) {
+  auto* cursor = reinterpret_cast<DosCursor*>(base);
+  ReleaseFile(cursor);
+  delete cursor;
+  return SQLITE_OK;
+}
+
+int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*argc*/,
+              sqlite3_value** argv) {
+  auto* cursor = reinterpret_cast<DosCursor*>(base);
+  try {
+    ReleaseFile(cursor);
+    cursor->eof = true;
+    cursor->started = false;
+    cursor->position = 0;
+    cursor->bound = 1;
+    int used = 0;
+    if (cursor->table->table_function) UseArguments(cursor, plan, argv, &used);
+    if ((plan & kRowidEquals) != 0) {
+      ReadPoint(cursor, argv[used]);
+      return SQLITE_OK;
+    }
+    uint32_t start = 1;
+    double number = 0;
+    const bool above = (plan & kRowidAbove) != 0;
+    if ((above || (plan & kRowidAtLeast) != 0) && NumberOf(argv[used], !above, &number)) {
+      if (above) number += 1;
+      if (number > UINT32_MAX) return SQLITE_OK;  // no position lies there
+      start = AlignUp(static_cast<uint64_t>(ClampPosition(number)),
+                      cursor->source->RecordLength());
+    }
+    cursor->bound = start;
+    PendingWrites* pending = PendingOf(cursor);
+    cursor->appends = pending != nullptr ? pending->AppendedPositions()
+                                         : std::vector<uint32_t>();
+    cursor->next_append = 0;
+    cursor->eof = false;
+    cursor->backward = (plan & kBackward) != 0;
+    if (cursor->backward)
+      StartBackward(cursor);
+    else
+      StartForward(cursor, start);
+    return SQLITE_OK;
+  } catch (...) {
+    cursor->eof = true;
+    ReleaseFile(cursor);
+    return CurrentError(cursor);
+  }
+}
+
+int DosNext(sqlite3_vtab_cursor* base) {
+  auto* cursor = reinterpret_cast<DosCursor*>(base);
+  if (cursor->record == cursor->copy.data()) {  // a point read has one row
+    cursor->eof = true;
+    return SQLITE_OK;
+  }
+  try {
+    Advance(cursor);
+    return SQLITE_OK;
+  } catch (...) {
+    cursor->eof = true;
+    ReleaseFile(cursor);
+    return CurrentError(cursor);
+  }
+}
+
+int DosEof(sqlite3_vtab_cursor* base) {
+  return reinterpret_cast<DosCursor*>(base)->eof ? 1 : 0;
+}
+
+int DosColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
+  auto* cursor = reinterpret_cast<DosCursor*>(base);
+  const RecordLayout& layout = cursor->source->Layout();
+  if (!cursor->table->table_function) {
+    // An UPDATE asks only for the columns it changes.
+    if (sqlite3_vtab_nochange(context)) return SQLITE_OK;
+    const Column& c = layout.Columns()[static_cast<size_t>(column)];
+    ResultElement(context, c.field, cursor->record + c.offset);
+    return SQLITE_OK;
+  }
+  if (column == 0) {
+    sqlite3_result_int64(context, cursor->position);
+  } else if (column == 1) {
+    std::ostringstream line;
+    WriteRecordJson(layout, layout.OwnedColumns(), cursor->record, line);
+    std::string text = line.str();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
+  } else {
+    const TableArguments& a = cursor->own_arguments;
+    char mode[16];
+    snprintf(mode, sizeof mode, "0x%x", a.mode);
+    const std::string values[kFunctionArgumentColumns] = {a.file, a.layout, mode, a.options};
+    const std::string& value = values[column - kFunctionVisibleColumns];
+    sqlite3_result_text(context, value.c_str(), static_cast<int>(value.size()),
+                        SQLITE_TRANSIENT);
+  }
+  return SQLITE_OK;
+}
+
+int DosRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
+  *rowid = reinterpret_cast<DosCursor*>(base)->position;
+  return SQLITE_OK;
+}

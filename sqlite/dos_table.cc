@@ -1,0 +1,103 @@
+#include "sqlite/dos_table.h"
+
+#include <cstring>
+
+#include "host/host_errors.h"
+#include "host/opcodes.h"
+#include "layout/layout_parser.h"
+#include "layout/record_error.h"
+#include "sqlite/sql_values.h"
+
+const char kTableFunctionSchema[] =
+    "CREATE TABLE x(position INTEGER, record TEXT, file HIDDEN, layout HIDDEN, "
+    "mode HIDDEN, options HIDDEN)";
+
+namespace {
+
+RecordLayout LoadLayout(const std::string& path) {
+  RecordLayout layout(LoadLayoutFile(path));
+  if (layout.RecordSize() == 0)
+    throw RecordError(kErrInvalidParameter, "layout " + path + ": the record has no bytes");
+  if (layout.Columns().empty())
+    throw RecordError(kErrInvalidParameter, "layout " + path + ": the record has no fields");
+  return layout;
+}
+
+}  // namespace
+
+DosSource::DosSource(DosEntryPoint dos, const TableArguments& arguments)
+    : dos_(dos), arguments_(arguments), layout_(LoadLayout(arguments.layout)) {
+  files_.push_back(Open());
+  busy_.push_back(false);
+}
+
+std::unique_ptr<DosFile> DosSource::Open() {
+  FileDeclaration declaration;
+  declaration.name = arguments_.file;
+  declaration.owner = arguments_.owner;
+  declaration.options = arguments_.options;
+  declaration.attributes = arguments_.oem ? kDeclOem : 0;
+  declaration.record_len = layout_.RecordSize();
+  // The module decodes the fields itself; the driver needs them only to
+  // convert text between character sets. Without them it clears a record
+  // before each read with one fill rather than field by field.
+  if (arguments_.oem) declaration.class_desc = layout_.Descriptor();
+  auto file = std::make_unique<DosFile>(dos_, std::move(declaration));
+  file->Must(OP_OPEN, {arguments_.mode});
+  return file;
+}
+
+DosFile* DosSource::Acquire() {
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (!busy_[i]) {
+      busy_[i] = true;
+      return files_[i].get();
+    }
+  }
+  files_.push_back(Open());
+  busy_.push_back(true);
+  return files_.back().get();
+}
+
+void DosSource::Release(DosFile* file) {
+  for (size_t i = 0; i < files_.size(); ++i)
+    if (files_[i].get() == file) busy_[i] = false;
+}
+
+std::string TableSchema(const RecordLayout& layout,
+                        const std::vector<std::string>& names) {
+  std::string sql = "CREATE TABLE x(";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) sql += ", ";
+    sql += "\"" + names[i] + "\" " + DeclaredSqlType(layout.Columns()[i].field);
+  }
+  return sql + ")";
+}
+
+int TableError(DosTable* table, int code, const std::string& message) {
+  sqlite3_free(table->base.zErrMsg);
+  table->base.zErrMsg = sqlite3_mprintf("%s", ("dosfile: " + message).c_str());
+  return code;
+}
+
+uint32_t AlignUp(uint64_t position, uint32_t length) {
+  if (position <= 1) return 1;
+  const uint64_t records = (position - 1 + length - 1) / length;
+  const uint64_t aligned = records * length + 1;
+  return aligned > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(aligned);
+}
+
+bool ReadCurrentRecord(DosTable* table, uint32_t position, uint8_t* out) {
+  const uint32_t length = table->source->RecordLength();
+  if (const uint8_t* pending = table->pending->Find(position)) {
+    memcpy(out, pending, length);
+    return true;
+  }
+  BorrowedFile file(table->source.get());
+  const CallResult result = file->Call(OP_GET, {position});
+  if (result.error == kErrEndOfFile) return false;
+  file->Check(OP_GET, result);
+  if (file->Host().Fcb()->last_bytes < length) return false;
+  memcpy(out, file->Host().Record(), length);
+  return true;
+}

@@ -1,0 +1,107 @@
+// One dosfile table: a DOS file declared to the driver with a layout, the
+// files open on it, and the writes of the transaction in progress.
+//
+// The table keeps its open files between statements (opening costs more
+// than a point lookup): a cursor borrows one for its scan, and a second
+// cursor at the same time (a join of the table with itself, the read
+// behind an UPDATE) opens another, which stays for later use.
+//
+// Writes wait in PendingWrites until the transaction commits (xSync): then
+// the appends go out with OP_ADD and the rewrites with OP_PUT_POS, in the
+// order they were made, and OP_FLUSH ends them. A ROLLBACK, or a statement
+// that fails, drops them, so nothing of them ever reaches the file.
+#ifndef Q9_SQLITE_DOS_TABLE_H_
+#define Q9_SQLITE_DOS_TABLE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "layout/driver_session.h"
+#include "layout/record_layout.h"
+#include "sqlite/pending_writes.h"
+#include "sqlite/sqlite_api.h"
+#include "sqlite/table_arguments.h"
+
+// What the module keeps for every table of a connection: the driver's
+// entry point.
+struct DosModuleContext {
+  DosEntryPoint dos = nullptr;
+};
+
+// A file and layout opened for reading (and, for a table, writing).
+class DosSource {
+ public:
+  // Loads the layout and opens the file once; throws RecordError.
+  DosSource(DosEntryPoint dos, const TableArguments& arguments);
+
+  const RecordLayout& Layout() const { return layout_; }
+  const TableArguments& Arguments() const { return arguments_; }
+  uint32_t RecordLength() const { return layout_.RecordSize(); }
+  // An open file that no one uses now (opening one more when all are
+  // busy); throws RecordError when it cannot be opened.
+  DosFile* Acquire();
+  void Release(DosFile* file);
+
+ private:
+  std::unique_ptr<DosFile> Open();
+
+  DosEntryPoint dos_;
+  TableArguments arguments_;
+  RecordLayout layout_;
+  std::vector<std::unique_ptr<DosFile>> files_;
+  std::vector<bool> busy_;
+};
+
+// Borrows a file of a source for a scope.
+class BorrowedFile {
+ public:
+  explicit BorrowedFile(DosSource* source) : source_(source), file_(source->Acquire()) {}
+  ~BorrowedFile() { source_->Release(file_); }
+  BorrowedFile(const BorrowedFile&) = delete;
+  BorrowedFile& operator=(const BorrowedFile&) = delete;
+  DosFile* operator->() const { return file_; }
+  DosFile* get() const { return file_; }
+
+ private:
+  DosSource* source_;
+  DosFile* file_;
+};
+
+// The table, as SQLite sees it (sqlite3_vtab comes first).
+struct DosTable {
+  sqlite3_vtab base{};
+  sqlite3* db = nullptr;
+  DosModuleContext* context = nullptr;
+  // The table-valued form dosfile('FILE', 'LAYOUT'): its file comes with
+  // each query, so it has no source of its own.
+  bool table_function = false;
+  std::unique_ptr<DosSource> source;
+  std::vector<std::string> column_names;  // SQL names of the layout's columns
+  std::unique_ptr<PendingWrites> pending;
+  std::vector<size_t> savepoints;  // savepoint number -> pending mark
+};
+
+// The CREATE TABLE statement that declares the table's columns.
+std::string TableSchema(const RecordLayout& layout,
+                        const std::vector<std::string>& names);
+// The schema of the table-valued form.
+extern const char kTableFunctionSchema[];
+// Its hidden argument columns, in order, after its visible ones.
+constexpr int kFunctionVisibleColumns = 2;  // position, record
+constexpr int kFunctionArgumentColumns = 4;  // file, layout, mode, options
+
+// Sets the table's error message (sqlite3_mprintf'd) and returns `code`.
+int TableError(DosTable* table, int code, const std::string& message);
+
+// The record at `position` as it stands in this transaction, into `out`
+// (RecordLength() bytes): the pending write there, else the file's record.
+// False when there is no whole record there.
+bool ReadCurrentRecord(DosTable* table, uint32_t position, uint8_t* out);
+
+// 1-based position of the record at or after `position` on a record
+// boundary, for a table of `length`-byte records.
+uint32_t AlignUp(uint64_t position, uint32_t length);
+
+#endif  // Q9_SQLITE_DOS_TABLE_H_

@@ -1,0 +1,45 @@
+#include "sqlite/pending_writes.h"
+
+uint32_t PendingWrites::Append(const uint8_t* record, uint32_t file_end) {
+  if (appends_ == 0) next_append_ = file_end + 1;
+  const uint32_t position = next_append_;
+  next_append_ += record_length_;
+  writes_.push_back({true, position, {record, record + record_length_}});
+  ++appends_;
+  Index(writes_.size() - 1);
+  return position;
+}
+
+void PendingWrites::Put(uint32_t position, const uint8_t* record) {
+  writes_.push_back({false, position, {record, record + record_length_}});
+  Index(writes_.size() - 1);
+}
+
+const uint8_t* PendingWrites::Find(uint32_t position) const {
+  if (latest_.empty()) return nullptr;
+  auto found = latest_.find(position);
+  return found == latest_.end() ? nullptr : writes_[found->second].record.data();
+}
+
+std::vector<uint32_t> PendingWrites::AppendedPositions() const {
+  std::vector<uint32_t> positions;
+  for (const Write& write : writes_)
+    if (write.append) positions.push_back(write.position);
+  return positions;
+}
+
+void PendingWrites::RollbackTo(size_t mark) {
+  if (mark >= writes_.size()) return;
+  writes_.resize(mark);
+  latest_.clear();
+  appends_ = 0;
+  for (size_t i = 0; i < writes_.size(); ++i) {
+    if (writes_[i].append) {
+      ++appends_;
+      next_append_ = writes_[i].position + record_length_;
+    }
+    Index(i);
+  }
+}
+
+void PendingWrites::Index(size_t at) { latest_[writes_[at].position] = at; }

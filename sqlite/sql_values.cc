@@ -1,0 +1,298 @@
+#include "sqlite/sql_values.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "layout/decimal_text.h"
+#include "layout/field_codec.h"
+#include "layout/hex_text.h"
+#include "runtime/records/field_types.h"
+
+namespace {
+
+// Below this many units a decimal has at most 15 digits.
+constexpr int64_t kRealExactUnits = 1000000000000000;
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+                                   1e15, 1e16, 1e17, 1e18};
+
+struct IntegerShape {
+  uint32_t size;
+  bool is_signed;
+};
+
+bool IntegerShapeOf(const DescriptorField& field, IntegerShape* shape) {
+  switch (field.type) {
+    case kTypeByte: *shape = {1, false}; break;
+    case kTypeShort: *shape = {2, true}; break;
+    case kTypeUShort: *shape = {2, false}; break;
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeLong: *shape = {4, true}; break;
+    case kTypeULong: *shape = {4, false}; break;
+    default: return false;
+  }
+  return shape->size == field.elem_size;
+}
+
+bool IsReal(const DescriptorField& field) {
+  return (field.type == kTypeReal4 && field.elem_size == 4) ||
+         (field.type == kTypeReal8 && field.elem_size == 8);
+}
+
+bool IsDecimal(const DescriptorField& field) {
+  return field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal;
+}
+
+bool IsString(const DescriptorField& field) {
+  return field.elem_size > 0 &&
+         (field.type == kTypeString || field.type == kTypeZString ||
+          field.type == kTypeLString);
+}
+
+DecimalShape ShapeOf(const DescriptorField& field) {
+  uint32_t digits = field.digits;
+  if (digits == 0)
+    digits = field.type == kTypePackedDecimal ? 2 * field.elem_size - 1
+                                              : field.elem_size;
+  return {digits, field.type_param};
+}
+
+int64_t LoadInteger(IntegerShape shape, const uint8_t* bytes) {
+  uint64_t raw = 0;
+  for (uint32_t i = shape.size; i-- > 0;) raw = raw << 8 | bytes[i];
+  if (!shape.is_signed) return static_cast<int64_t>(raw);
+  const uint64_t sign_bit = uint64_t{1} << (8 * shape.size - 1);
+  return (raw & sign_bit) != 0
+             ? static_cast<int64_t>(raw) - static_cast<int64_t>(sign_bit << 1)
+             : static_cast<int64_t>(raw);
+}
+
+void ResultBlob(sqlite3_context* context, const uint8_t* bytes, uint32_t size) {
+  sqlite3_result_blob(context, bytes, static_cast<int>(size), SQLITE_TRANSIENT);
+}
+
+void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
+                   const uint8_t* bytes) {
+  const DecimalShape shape = ShapeOf(field);
+  int64_t units = 0;
+  const bool fits = field.type == kTypePackedDecimal
+                        ? DecodePackedUnits(bytes, field.elem_size, shape, &units)
+                        : DecodeUnpackedUnits(bytes, field.elem_size, shape, &units);
+  if (fits && shape.decimals == 0) {
+    sqlite3_result_int64(context, units);
+    return;
+  }
+  // Both operands are exact doubles, so the quotient is the double nearest
+  // the decimal.
+  if (fits && shape.decimals <= 18 && units < kRealExactUnits &&
+      units > -kRealExactUnits) {
+    sqlite3_result_double(context, static_cast<double>(units) /
+                                       kPowersOfTen[shape.decimals]);
+    return;
+  }
+  const std::string text = DecodeElement(field, bytes);
+  if (IsHexValue(text)) {
+    ResultBlob(context, bytes, field.elem_size);
+    return;
+  }
+  sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+}
+
+std::string HexOf(const void* bytes, int size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = "hex:";
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  for (int i = 0; i < size; ++i) {
+    text += kDigits[b[i] >> 4];
+    text += kDigits[b[i] & 15];
+  }
+  return text;
+}
+
+// An INTEGER into an integer field, without going through text.
+std::string StoreInteger(IntegerShape shape, int64_t value, uint8_t* out) {
+  int64_t low = 0, high;
+  if (shape.is_signed) {
+    high = static_cast<int64_t>((uint64_t{1} << (8 * shape.size - 1)) - 1);
+    low = -high - 1;
+  } else {
+    high = static_cast<int64_t>((uint64_t{1} << (8 * shape.size)) - 1);
+  }
+  if (value < low || value > high)
+    return "\"" + std::to_string(value) + "\" is outside " + std::to_string(low) +
+           ".." + std::to_string(high);
+  for (uint32_t i = 0; i < shape.size; ++i)
+    out[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+  return "";
+}
+
+std::string ShortestSingleText(float value) {
+  char text[40];
+  for (int digits = 1; digits <= 9; ++digits) {
+    snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (strtof(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+// The fewest places after the point that read back as `value`, without an
+// exponent ("11040", "0.05"), which is what a decimal field takes; a value
+// that needs more than 17 places keeps the exponent form, which the field
+// refuses.
+std::string ShortestFixedText(double value) {
+  char text[400];
+  for (int places = 0; places <= 17; ++places) {
+    snprintf(text, sizeof text, "%.*f", places, value);
+    if (strtod(text, nullptr) == value) return text;
+  }
+  return ShortestRealText(value);
+}
+
+// An INTEGER or a REAL as a count of the decimal field's smallest unit,
+// when it is exactly such a count and small enough to be sure of: the
+// REAL the decimal with the fewest places that reads back as it.
+bool DecimalUnits(const DescriptorField& field, sqlite3_value* value, int64_t* units) {
+  const uint32_t decimals = ShapeOf(field).decimals;
+  if (decimals > 15) return false;
+  const int64_t scale = static_cast<int64_t>(kPowersOfTen[decimals]);
+  if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+    const int64_t v = sqlite3_value_int64(value);
+    if (v > kRealExactUnits || v < -kRealExactUnits) return false;
+    *units = v * scale;
+    return true;
+  }
+  if (sqlite3_value_type(value) != SQLITE_FLOAT) return false;
+  const double v = sqlite3_value_double(value);
+  for (uint32_t places = 0; places <= decimals; ++places) {
+    const double scaled = std::nearbyint(v * kPowersOfTen[places]);
+    if (!(std::fabs(scaled) < 1e15)) return false;
+    if (scaled / kPowersOfTen[places] == v) {
+      *units = static_cast<int64_t>(scaled) *
+               static_cast<int64_t>(kPowersOfTen[decimals - places]);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A text that a string field takes as it is: printable ASCII that fits and
+// does not read "hex:...".
+bool FitsAsPlainText(const DescriptorField& field, const unsigned char* chars, int length) {
+  const int room = static_cast<int>(field.type == kTypeString ? field.elem_size
+                                                              : field.elem_size - 1);
+  if (chars == nullptr || length > room) return false;
+  if (length >= 4 && memcmp(chars, "hex:", 4) == 0) return false;
+  for (int i = 0; i < length; ++i)
+    if (chars[i] < 0x20 || chars[i] > 0x7E) return false;
+  return true;
+}
+
+void StorePlainText(const DescriptorField& field, const unsigned char* chars,
+                    uint32_t length, uint8_t* out) {
+  if (field.type == kTypeString) {
+    memset(out, ' ', field.elem_size);
+    memcpy(out, chars, length);
+  } else if (field.type == kTypeZString) {
+    memset(out, 0, field.elem_size);
+    memcpy(out, chars, length);
+  } else {
+    memset(out, 0, field.elem_size);
+    out[0] = static_cast<uint8_t>(length);
+    memcpy(out + 1, chars, length);
+  }
+}
+
+}  // namespace
+
+std::string ShortestRealText(double value) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    snprintf(text, sizeof text, "%.*g", digits, value);
+    if (strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+const char* DeclaredSqlType(const DescriptorField& field) {
+  IntegerShape shape;
+  if (IntegerShapeOf(field, &shape)) return "INTEGER";
+  if (IsReal(field)) return "REAL";
+  if (IsString(field)) return "TEXT";
+  if (IsDecimal(field)) return ShapeOf(field).decimals == 0 ? "INTEGER" : "NUMERIC";
+  return "BLOB";
+}
+
+void ResultElement(sqlite3_context* context, const DescriptorField& field,
+                   const uint8_t* bytes) {
+  IntegerShape shape;
+  if (IntegerShapeOf(field, &shape)) {
+    sqlite3_result_int64(context, LoadInteger(shape, bytes));
+  } else if (IsReal(field)) {
+    double value;
+    if (field.elem_size == 4) {
+      // The double of the digits the single shows ("0.025"), rather than
+      // the single's binary value widened (0.025000000372529).
+      float single;
+      memcpy(&single, bytes, 4);
+      value = std::isfinite(single) ? strtod(ShortestSingleText(single).c_str(), nullptr)
+                                    : single;
+    } else {
+      memcpy(&value, bytes, 8);
+    }
+    if (std::isnan(value))
+      ResultBlob(context, bytes, field.elem_size);
+    else
+      sqlite3_result_double(context, value);
+  } else if (IsDecimal(field)) {
+    ResultDecimal(context, field, bytes);
+  } else if (IsString(field)) {
+    const std::string text = DecodeElement(field, bytes);
+    if (IsHexValue(text))
+      ResultBlob(context, bytes, field.elem_size);
+    else
+      sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+  } else {
+    ResultBlob(context, bytes, field.elem_size);
+  }
+}
+
+std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
+                           uint8_t* out) {
+  IntegerShape shape;
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_INTEGER && IntegerShapeOf(field, &shape))
+    return StoreInteger(shape, sqlite3_value_int64(value), out);
+  int64_t units;
+  if (IsDecimal(field) && DecimalUnits(field, value, &units))
+    return field.type == kTypePackedDecimal
+               ? EncodePackedUnits(units, ShapeOf(field), field.elem_size, out,
+                                   IsUnsignedPacked(field))
+               : EncodeUnpackedUnits(units, ShapeOf(field), field.elem_size, out);
+  if (type == SQLITE_TEXT && IsString(field)) {
+    const unsigned char* chars = sqlite3_value_text(value);
+    const int length = sqlite3_value_bytes(value);
+    if (FitsAsPlainText(field, chars, length)) {
+      StorePlainText(field, chars, static_cast<uint32_t>(length), out);
+      return "";
+    }
+  }
+  std::string text;
+  if (type == SQLITE_INTEGER) {
+    text = std::to_string(sqlite3_value_int64(value));
+  } else if (type == SQLITE_FLOAT) {
+    text = IsDecimal(field) ? ShortestFixedText(sqlite3_value_double(value))
+                            : ShortestRealText(sqlite3_value_double(value));
+  } else if (type == SQLITE_BLOB) {
+    text = HexOf(sqlite3_value_blob(value), sqlite3_value_bytes(value));
+  } else {
+    const unsigned char* chars = sqlite3_value_text(value);
+    text.assign(reinterpret_cast<const char*>(chars),
+                static_cast<size_t>(sqlite3_value_bytes(value)));
+  }
+  return EncodeElement(field, text, out);
+}

@@ -1,0 +1,44 @@
+// The values of a record's columns in SQL, and SQL values written back.
+//
+// Types follow the values:
+//   byte short ushort long ulong date time     INTEGER
+//   real4 real8                                REAL (a NaN, which SQL has
+//                                              not, is a BLOB of its bytes)
+//   string zstring lstring                     TEXT, as q9dos shows it
+//   packed-decimal unpacked-decimal            exact: INTEGER when the field
+//       has no decimal places; else REAL when the value has at most 15
+//       digits (the REAL nearest the decimal, which SQLite shows and reads
+//       back as exactly that decimal and which compares as it does), else
+//       TEXT with all its digits
+//   anything a type cannot show, and every other type   BLOB of the bytes
+//
+// Writing takes INTEGER, REAL, TEXT (in the forms q9dos imports, "hex:..."
+// among them) and BLOB (exactly the element's bytes). A REAL goes in as the
+// shortest decimal that reads back as it, so 0.1 + 0.2 is refused by a
+// field of two places rather than rounded. NULL leaves the bytes that a
+// cleared record has.
+#ifndef Q9_SQLITE_SQL_VALUES_H_
+#define Q9_SQLITE_SQL_VALUES_H_
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/records/descriptor_walker.h"
+#include "sqlite/sqlite_api.h"
+
+// The declared SQL type of a column of this field.
+const char* DeclaredSqlType(const DescriptorField& field);
+
+// Sets the result of `context` to the element at `bytes`.
+void ResultElement(sqlite3_context* context, const DescriptorField& field,
+                   const uint8_t* bytes);
+
+// Writes a non-NULL `value` into the element at `out`. Returns "" or why it
+// does not fit, naming the value.
+std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
+                           uint8_t* out);
+
+// The shortest text that reads back as `value` ("0.1", "5245.62", "1e+300").
+std::string ShortestRealText(double value);
+
+#endif  // Q9_SQLITE_SQL_VALUES_H_

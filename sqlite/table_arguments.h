@@ -1,0 +1,39 @@
+// The arguments of a dosfile table:
+//
+//   CREATE VIRTUAL TABLE customers USING dosfile('customers.dat',
+//       'customers.layout', mode=0x42, options='/FILEBUFFERS=16');
+//
+// The first two arguments without a name are the file and the layout file;
+// named ones are file=, layout=, mode= (the open mode, decimal or 0x...;
+// 0x42 when not given: read and write, others may read and write), options=
+// (the declaration's driver options), owner= and oem= (1: text fields
+// converted between the OEM and ANSI character sets). A value may be
+// quoted with '...' or "..." (a doubled quote stands for itself); blanks
+// around names and values do not count.
+#ifndef Q9_SQLITE_TABLE_ARGUMENTS_H_
+#define Q9_SQLITE_TABLE_ARGUMENTS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Read and write, sharing the file with every other open of it.
+constexpr uint32_t kDefaultSqlOpenMode = 0x42;
+
+struct TableArguments {
+  std::string file;
+  std::string layout;
+  uint32_t mode = kDefaultSqlOpenMode;
+  std::string options;
+  std::string owner;
+  bool oem = false;
+};
+
+// Returns "" or what is wrong with the arguments.
+std::string ParseTableArguments(const std::vector<std::string>& arguments,
+                                TableArguments* parsed);
+
+// "0x42", "66" as an open mode; false for anything else.
+bool ParseSqlOpenMode(const std::string& text, uint32_t* mode);
+
+#endif  // Q9_SQLITE_TABLE_ARGUMENTS_H_

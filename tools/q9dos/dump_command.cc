@@ -1,0 +1,101 @@
+// q9dos dump: records decoded, as an aligned table, CSV, JSON lines or hex.
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/host_errors.h"
+#include "host/opcodes.h"
+#include "layout/record_error.h"
+#include "layout/record_reader.h"
+#include "tools/q9dos/commands.h"
+#include "tools/q9dos/hex_dump.h"
+#include "tools/q9dos/record_rows.h"
+#include "tools/q9dos/record_source.h"
+#include "tools/q9dos/table_text.h"
+
+namespace {
+
+std::string ShortNote(uint32_t got, uint32_t length) {
+  return "short record: " + std::to_string(got) + " of " + std::to_string(length) +
+         " bytes";
+}
+
+// The columns the table shows: those named, or all. A name selects the
+// column itself and every column below it ("NAME" gives "NAME.FIRST",
+// "MONTHLY" gives "MONTHLY[1]" ...).
+std::vector<size_t> ShownColumns(const RecordLayout& layout,
+                                 const std::vector<std::string>& names) {
+  std::vector<size_t> shown;
+  for (size_t c = 0; c < layout.Columns().size(); ++c) {
+    const std::string& column = layout.Columns()[c].name;
+    bool wanted = names.empty();
+    for (const std::string& name : names)
+      wanted = wanted || column == name ||
+               (column.rfind(name, 0) == 0 &&
+                (column[name.size()] == '.' || column[name.size()] == '['));
+    if (wanted) shown.push_back(c);
+  }
+  for (const std::string& name : names) {
+    bool found = false;
+    for (size_t c : shown) {
+      const std::string& column = layout.Columns()[c].name;
+      found = found || column.rfind(name, 0) == 0;
+    }
+    if (!found)
+      throw RecordError(kErrInvalidParameter, "--columns: \"" + name + "\" is not a field of the layout");
+  }
+  return shown;
+}
+
+}  // namespace
+
+void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& out) {
+  const std::string& format = options.format;
+  if (format != "table" && format != "csv" && format != "json" && format != "hex")
+    throw RecordError(kErrInvalidParameter,
+                   "format \"" + format + "\" is not table, csv, json or hex");
+  RecordLayout layout = LoadRecordSource(options.record);
+  // Without fields there is nothing to decode: the bytes are the record.
+  const bool raw = layout.Columns().empty() || format == "hex";
+  if (layout.Columns().empty() && (format == "csv" || format == "json"))
+    throw RecordError(kErrInvalidParameter,
+                   "csv and json need a --layout with fields");
+
+  DriverSession session(host);
+  auto file = session.Declare(options.file, layout.RecordSize(), layout.Descriptor());
+  file->Must(OP_OPEN, {session.OpenMode(kModeRead)});
+  RecordReader reader(file.get(), options.from, options.backward);
+
+  const std::vector<size_t> shown = ShownColumns(layout, options.columns);
+  std::vector<std::string> header{"POS"};
+  for (size_t c : shown) header.push_back(layout.Columns()[c].name);
+  TextTable table(header);
+  RecordRowWriter rows(layout, format == "json" ? RowFormat::kJson : RowFormat::kCsv, out);
+  if (format == "csv") rows.Begin();
+
+  const uint32_t length = layout.RecordSize();
+  std::vector<std::string> notes;
+  for (uint64_t n = 0; options.count == 0 || n < options.count; ++n) {
+    if (!reader.Next()) break;
+    const uint32_t position = reader.Position();
+    const uint32_t got = reader.BytesRead();
+    const uint8_t* record = file->Host().Record();
+    if (got < length)
+      notes.push_back("record at " + std::to_string(position) + ": " +
+                      ShortNote(got, length));
+    if (raw) {
+      out << "record at " << position << " (" << got << " bytes)\n";
+      WriteHexDump(out, record, got);
+    } else if (format == "table") {
+      std::vector<std::string> row{std::to_string(position)};
+      for (size_t c : shown) row.push_back(layout.Decode(c, record));
+      table.Add(std::move(row));
+    } else {
+      rows.Write(record);
+    }
+  }
+  if (format == "table" && !raw) table.Print(out);
+  std::ostream& note_out = format == "table" || raw ? out : std::cerr;
+  for (const std::string& note : notes) note_out << note << '\n';
+}

@@ -1,0 +1,26 @@
+#include "tools/q9dos/record_source.h"
+
+#include "host/host_errors.h"
+#include "layout/layout_parser.h"
+#include "layout/record_error.h"
+#include "runtime/records/byte_coding.h"
+#include "runtime/records/class_descriptor_builder.h"
+#include "runtime/records/class_descriptor_format.h"
+
+RecordLayout LoadRecordSource(const RecordSource& source) {
+  std::vector<uint8_t> descriptor;
+  if (!source.layout.empty()) {
+    descriptor = LoadLayoutFile(source.layout);
+  } else if (source.record_length != 0) {
+    descriptor = ClassDescriptorBuilder().RecordSize(source.record_length).Build();
+  } else {
+    throw RecordError(kErrInvalidParameter,
+                   "give the record's --layout or its --record-length");
+  }
+  if (source.record_length > LoadU32(&descriptor[kDescRecordSizeAt]))
+    StoreU32(&descriptor[kDescRecordSizeAt], source.record_length);
+  RecordLayout layout(std::move(descriptor));
+  if (layout.RecordSize() == 0)
+    throw RecordError(kErrInvalidParameter, "the record has no bytes (empty layout)");
+  return layout;
+}

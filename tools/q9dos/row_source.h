@@ -1,0 +1,24 @@
+// Reading import rows from CSV (a header line of column names, then one
+// row a record) or JSON lines (one object a record, keys are column
+// names), each row as column/text pairs with the line it came from.
+#ifndef Q9_TOOLS_Q9DOS_ROW_SOURCE_H_
+#define Q9_TOOLS_Q9DOS_ROW_SOURCE_H_
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/q9dos/record_rows.h"
+
+using NamedValues = std::vector<std::pair<std::string, std::string>>;
+
+// Calls `row` for each record row. Returns "" or the problem with the
+// input's structure, naming the line. `progress` gets bytes read so far.
+std::string ReadRows(std::istream& in, RowFormat format,
+                     const std::function<void(const NamedValues&, uint64_t line)>& row,
+                     const std::function<void(uint64_t bytes)>& progress);
+
+#endif  // Q9_TOOLS_Q9DOS_ROW_SOURCE_H_

@@ -1,0 +1,40 @@
+// One line of a q9dos script: an operation and its arguments.
+//
+//   OPERATION [ARGUMENT ...]        # comment
+//
+// OPERATION is an operation name with or without "OP_", in any case
+// ("next", "OP_GET", "get_len"), or one of the shorter names "prop"
+// (OP_GET_PROP) and "setprop" (OP_SET_PROP). Arguments, in any order:
+//
+//   a number (decimal, 0x hex, may be negative)   the next argument slot
+//   FIELD=VALUE, FIELD a column of the layout     sets that field of the
+//                                                 record before the call
+//   "text", hex:0a0b, or any other word           the next string argument
+//
+// "open" and "share" without a number take the open mode of --mode (0x42
+// when there is none). "prop 29458 0" asks property 29458 at index 0: the
+// property number goes first as a string, the index as a value.
+// "setprop 29443 0 trace.log" sets property 29443 at index 0 to
+// "trace.log": the value is the first string, the property the second.
+#ifndef Q9_TOOLS_Q9DOS_SCRIPT_LINE_H_
+#define Q9_TOOLS_Q9DOS_SCRIPT_LINE_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ScriptLine {
+  int32_t opcode = -1;     // -1: an empty or comment-only line
+  std::vector<uintptr_t> values;
+  std::vector<std::string> strings;
+  std::vector<std::pair<std::string, std::string>> fields;  // FIELD=VALUE
+};
+
+// Parses `text`; `is_field` says whether a name is a column of the record.
+// Returns "" or the problem.
+std::string ParseScriptLine(const std::string& text,
+                            bool (*is_field)(const std::string& name, const void* context),
+                            const void* context, ScriptLine* line);
+
+#endif  // Q9_TOOLS_Q9DOS_SCRIPT_LINE_H_

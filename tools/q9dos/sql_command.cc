@@ -1,0 +1,173 @@
+#include "tools/q9dos/sql_command.h"
+
+#include <sqlite3.h>
+
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "host/host_errors.h"
+#include "layout/record_error.h"
+#include "sqlite/dos_module.h"
+#include "sqlite/exact_sums.h"
+#include "tools/q9dos/csv_text.h"
+#include "tools/q9dos/table_text.h"
+
+namespace {
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// An SQLite failure as RecordError. A message that ends in a host error the
+// driver reported ("...: error 2 (file not found)") keeps that error.
+[[noreturn]] void ThrowSqlError(const std::string& message) {
+  static const std::regex kHostError(R"(^(.*): error (\d+) \([^()]*\)$)");
+  std::smatch match;
+  if (std::regex_match(message, match, kHostError))
+    throw RecordError(std::stoi(match[2].str()), "sql: " + match[1].str());
+  throw RecordError(kErrInvalidData, "sql: " + message);
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// CREATE VIRTUAL TABLE for "NAME=FILE:LAYOUT".
+std::string TableStatement(const HostOptions& host, const std::string& table) {
+  const size_t equals = table.find('=');
+  const size_t colon = table.rfind(':');
+  if (equals == std::string::npos || colon == std::string::npos || colon < equals ||
+      equals == 0 || colon == equals + 1 || colon + 1 == table.size())
+    throw RecordError(kErrInvalidParameter,
+                   "--table \"" + table + "\" is not NAME=FILE:LAYOUT");
+  const std::string name = table.substr(0, equals);
+  if (name.find('"') != std::string::npos)
+    throw RecordError(kErrInvalidParameter, "--table name \"" + name + "\" has a quote");
+  std::string sql = "CREATE VIRTUAL TABLE \"" + name + "\" USING dosfile(" +
+                    Quoted(table.substr(equals + 1, colon - equals - 1)) + ", " +
+                    Quoted(table.substr(colon + 1));
+  if (!host.mode.empty()) sql += ", mode=" + Quoted(host.mode);
+  if (!host.options.empty()) sql += ", options=" + Quoted(host.options);
+  if (!host.owner.empty()) sql += ", owner=" + Quoted(host.owner);
+  if (host.oem) sql += ", oem=1";
+  return sql + ")";
+}
+
+std::string HexText(const void* bytes, int size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = "hex:";
+  const auto* b = static_cast<const unsigned char*>(bytes);
+  for (int i = 0; i < size; ++i) {
+    text += kDigits[b[i] >> 4];
+    text += kDigits[b[i] & 15];
+  }
+  return text;
+}
+
+std::string CellText(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL: return "";
+    case SQLITE_BLOB:
+      return HexText(sqlite3_column_blob(statement, column),
+                     sqlite3_column_bytes(statement, column));
+    default:
+      return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  }
+}
+
+nlohmann::ordered_json CellJson(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL: return nullptr;
+    case SQLITE_INTEGER: return sqlite3_column_int64(statement, column);
+    case SQLITE_FLOAT: {
+      // SQLite's own text of the value (15 digits) keeps decimals as they
+      // show; JSON has no infinity, which stays text.
+      const std::string text = CellText(statement, column);
+      auto number = nlohmann::ordered_json::parse(text, nullptr, false);
+      return number.is_discarded() ? nlohmann::ordered_json(text) : number;
+    }
+    default: return CellText(statement, column);
+  }
+}
+
+// Runs one prepared statement and prints its rows.
+void RunStatement(sqlite3* db, sqlite3_stmt* statement, const std::string& format,
+                  std::ostream& out) {
+  const int columns = sqlite3_column_count(statement);
+  std::vector<std::string> names;
+  for (int c = 0; c < columns; ++c) names.push_back(sqlite3_column_name(statement, c));
+  TextTable table(names);
+  if (format == "csv" && columns > 0) WriteCsvRow(out, names);
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (format == "json") {
+      nlohmann::ordered_json row = nlohmann::ordered_json::object();
+      for (int c = 0; c < columns; ++c) row[names[c]] = CellJson(statement, c);
+      out << row.dump() << '\n';
+      continue;
+    }
+    std::vector<std::string> cells;
+    for (int c = 0; c < columns; ++c) cells.push_back(CellText(statement, c));
+    if (format == "csv")
+      WriteCsvRow(out, cells);
+    else
+      table.Add(std::move(cells));
+  }
+  if (rc != SQLITE_DONE) ThrowSqlError(sqlite3_errmsg(db));
+  if (format == "table" && columns > 0) table.Print(out);
+}
+
+void RunScript(sqlite3* db, const std::string& script, const std::string& format,
+               std::ostream& out) {
+  const char* rest = script.c_str();
+  while (*rest != 0) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, rest, -1, &raw, &tail) != SQLITE_OK)
+      ThrowSqlError(sqlite3_errmsg(db));
+    Statement statement(raw);
+    rest = tail;
+    if (statement == nullptr) continue;  // blanks or a comment
+    RunStatement(db, statement.get(), format, out);
+  }
+}
+
+}  // namespace
+
+void RunSql(const HostOptions& host, const SqlOptions& options, std::ostream& out) {
+  if (options.format != "table" && options.format != "csv" && options.format != "json")
+    throw RecordError(kErrInvalidParameter,
+                   "format \"" + options.format + "\" is not table, csv or json");
+  std::vector<std::string> creates;
+  for (const std::string& table : options.tables)
+    creates.push_back(TableStatement(host, table));
+  std::string script = options.statement;
+  if (script.empty())
+    script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+
+  DriverSession session(host);
+  DosModuleContext context;
+  context.dos = session.Library().Entry();
+  sqlite3* raw = nullptr;
+  if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
+    Database failed(raw);
+    throw RecordError(kErrNotEnoughMemory, "sql: cannot open an in-memory database");
+  }
+  Database db(raw);
+  if (RegisterDosFileModule(db.get(), &context, nullptr) != SQLITE_OK ||
+      RegisterExactSums(db.get()) != SQLITE_OK)
+    ThrowSqlError(sqlite3_errmsg(db.get()));
+  for (const std::string& create : creates) RunScript(db.get(), create, "table", out);
+  RunScript(db.get(), script, options.format, out);
+}

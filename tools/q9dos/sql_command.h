@@ -1,0 +1,29 @@
+// q9dos sql: SQL over DOS files. Runs a statement (or a script from
+// standard input) on an in-memory SQLite database that has the dosfile
+// module (dos_module.h) and the exact sums, with the named tables made
+// first:
+//
+//   q9dos sql "SELECT BRANCH, count(*) FROM customers GROUP BY BRANCH"
+//       --table customers=customers.dat:customers.layout   (one command line)
+//
+// Each table is CREATE VIRTUAL TABLE NAME USING dosfile('FILE', 'LAYOUT')
+// with the global --mode (default 0x42), --options, --owner and --oem.
+// Rows print as `dump` prints records: an aligned table, CSV or JSON lines.
+#ifndef Q9_TOOLS_Q9DOS_SQL_COMMAND_H_
+#define Q9_TOOLS_Q9DOS_SQL_COMMAND_H_
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "layout/driver_session.h"
+
+struct SqlOptions {
+  std::string statement;             // empty: a script from standard input
+  std::vector<std::string> tables;   // NAME=FILE:LAYOUT
+  std::string format = "table";      // table, csv, json
+};
+
+void RunSql(const HostOptions& host, const SqlOptions& options, std::ostream& out);
+
+#endif  // Q9_TOOLS_Q9DOS_SQL_COMMAND_H_
