@@ -124,11 +124,19 @@ foreach(check ${Q9_HOST_CHECKS})
 endforeach()
 
 # The include direction check must catch an upward include: one added to
-# bufio (the window) naming recops above it fails the check.
-add_test(NAME check_include_layers_catches_upward
-         COMMAND ${CMAKE_COMMAND}
-                 -DEXTRA_INCLUDE=driver/bufio/buffered_file.cc:driver/recops/reading.h
-                 -P ${PROJECT_SOURCE_DIR}/tests/checks/include_layers.cmake)
-set_tests_properties(check_include_layers_catches_upward PROPERTIES
-    PASS_REGULAR_EXPRESSION "driver/bufio/buffered_file.cc [^\n]* includes driver/recops/reading.h")
-
+# bufio (the window) naming recops above it, and one of the SQLite module
+# naming q9dos, each fail the check.
+foreach(trial catches_upward=driver/bufio/buffered_file.cc:driver/recops/reading.h
+              catches_module_on_tool=sqlite/dos_table.cc:tools/q9dos/csv_text.h)
+  string(REPLACE "=" ";" trial ${trial})
+  list(GET trial 0 name)
+  list(GET trial 1 extra)
+  string(REPLACE ":" ";" parts ${extra})
+  list(GET parts 0 file)
+  list(GET parts 1 header)
+  add_test(NAME check_include_layers_${name}
+           COMMAND ${CMAKE_COMMAND} -DEXTRA_INCLUDE=${extra}
+                   -P ${PROJECT_SOURCE_DIR}/tests/checks/include_layers.cmake)
+  set_tests_properties(check_include_layers_${name} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${file} [^\n]* includes ${header}")
+endforeach()
