@@ -126,17 +126,12 @@ endforeach()
 # The include direction check must catch an upward include: one added to
 # bufio (the window) naming recops above it, and one of the SQLite module
 # naming q9dos, each fail the check.
-foreach(trial catches_upward=driver/bufio/buffered_file.cc:driver/recops/reading.h
-              catches_module_on_tool=sqlite/dos_table.cc:tools/q9dos/csv_text.h)
-  string(REPLACE "=" ";" trial ${trial})
-  list(GET trial 0 name)
-  list(GET trial 1 extra)
-  string(REPLACE ":" ";" parts ${extra})
-  list(GET parts 0 file)
-  list(GET parts 1 header)
+function(q9_include_trial name file header)
   add_test(NAME check_include_layers_${name}
-           COMMAND ${CMAKE_COMMAND} -DEXTRA_INCLUDE=${extra}
+           COMMAND ${CMAKE_COMMAND} -DEXTRA_INCLUDE=${file}:${header}
                    -P ${PROJECT_SOURCE_DIR}/tests/checks/include_layers.cmake)
   set_tests_properties(check_include_layers_${name} PROPERTIES
       PASS_REGULAR_EXPRESSION "${file} [^\n]* includes ${header}")
-endforeach()
+endfunction()
+q9_include_trial(catches_upward driver/bufio/buffered_file.cc driver/recops/reading.h)
+q9_include_trial(catches_module_on_tool sqlite/dos_table.cc tools/q9dos/csv_text.h)
