@@ -2,25 +2,31 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/field_codec.h"
 #include "layout/record_error.h"
+#include "sqlite/append_check.h"
 #include "sqlite/column_names.h"
 #include "sqlite/dos_scan.h"
 #include "sqlite/sql_values.h"
+#include "sqlite/table_commit.h"
+#include "sqlite/utf8_escape.h"
 
 namespace {
 
 int ConnectError(char** message, const std::string& text) {
-  *message = sqlite3_mprintf("%s", ("dosfile: " + text).c_str());
+  *message = sqlite3_mprintf("%s", EscapeNonUtf8("dosfile: " + text).c_str());
   return SQLITE_ERROR;
 }
 
-int DosConnect(sqlite3* db, void* aux, int argc, const char* const* argv,
-               sqlite3_vtab** result, char** message) {
+// The columns of a table whose file or layout cannot be opened when a
+// database that holds it connects to it: enough to say why and to drop it.
+constexpr char kUnavailableSchema[] = "CREATE TABLE x(unavailable HIDDEN)";
+
+int Connect(sqlite3* db, void* aux, int argc, const char* const* argv,
+            sqlite3_vtab** result, char** message, bool creating) {
   auto table = std::make_unique<DosTable>();
   table->db = db;
   table->context = static_cast<DosModuleContext*>(aux);
@@ -36,19 +42,52 @@ int DosConnect(sqlite3* db, void* aux, int argc, const char* const* argv,
     try {
       table->source = std::make_unique<DosSource>(table->context->dos, arguments);
     } catch (...) {
-      return ConnectError(message, DescribeCurrentException());
+      if (creating) return ConnectError(message, DescribeCurrentException());
+      table->unavailable = DescribeCurrentException();
     }
-    const RecordLayout& layout = table->source->Layout();
-    std::vector<std::string> columns;
-    for (const Column& c : layout.Columns()) columns.push_back(c.name);
-    table->column_names = SqlColumnNames(columns);
-    schema = TableSchema(layout, table->column_names);
-    table->pending = std::make_unique<PendingWrites>(layout.RecordSize());
+    if (table->source != nullptr) {
+      const RecordLayout& layout = table->source->Layout();
+      std::vector<std::string> columns;
+      for (const Column& c : layout.Columns()) columns.push_back(c.name);
+      table->column_names = SqlColumnNames(columns);
+      schema = TableSchema(layout, table->column_names);
+      table->pending = std::make_unique<PendingWrites>(layout.RecordSize());
+    } else {
+      schema = kUnavailableSchema;
+    }
   }
   const int rc = sqlite3_declare_vtab(db, schema.c_str());
   if (rc != SQLITE_OK) return ConnectError(message, "cannot declare the columns: " + schema);
+  // Only a statement the user runs may reach a file: a view or trigger
+  // stored in a database (someone else's, perhaps) may not, whatever
+  // PRAGMA trusted_schema says. This holds for dosfile(...) as well.
+  if (sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY) != SQLITE_OK)
+    return ConnectError(message, "cannot restrict the table to direct use");
   *result = &table.release()->base;
   return SQLITE_OK;
+}
+
+// Whether a CREATE statement is running on `db`: SQLite calls xCreate
+// from within it, and xConnect only while it prepares a statement.
+bool CreatingTable(sqlite3* db) {
+  for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement != nullptr;
+       statement = sqlite3_next_stmt(db, statement)) {
+    if (!sqlite3_stmt_busy(statement)) continue;
+    const char* sql = sqlite3_sql(statement);
+    if (sql == nullptr) continue;
+    while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r') ++sql;
+    if (sqlite3_strnicmp(sql, "CREATE", 6) == 0) return true;
+  }
+  return false;
+}
+
+// xCreate and xConnect both, since SQLite makes a module's table-valued
+// form only when they are the same function. CREATE VIRTUAL TABLE needs
+// its file and layout to open; a table already in the database connects
+// without them, so that it can still be dropped.
+int DosConnect(sqlite3* db, void* aux, int argc, const char* const* argv,
+               sqlite3_vtab** result, char** message) {
+  return Connect(db, aux, argc, argv, result, message, CreatingTable(db));
 }
 
 int DosDisconnect(sqlite3_vtab* vtab) {
@@ -92,10 +131,13 @@ std::string EncodeColumns(DosTable* table, sqlite3_value** argv, uint8_t* record
 int DosUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv,
               sqlite3_int64* rowid) {
   auto* table = reinterpret_cast<DosTable*>(vtab);
+  if (!table->unavailable.empty()) return TableError(table, SQLITE_ERROR, table->unavailable);
   if (table->table_function)
     return TableError(table, SQLITE_READONLY,
                       "the table-valued form dosfile(...) only reads; "
                       "CREATE VIRTUAL TABLE ... USING dosfile(...) to write");
+  if (const std::string why = table->source->ReadOnlyReason(); !why.empty())
+    return TableError(table, SQLITE_READONLY, why);
   if (argc == 1)
     return TableError(table, SQLITE_CONSTRAINT,
                       "DELETE is refused: a DOS file is a run of records with no "
@@ -111,12 +153,15 @@ int DosUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv,
       layout.Clear(record.data());
       const std::string why = EncodeColumns(table, argv + 2, record.data());
       if (!why.empty()) return TableError(table, SQLITE_CONSTRAINT, why);
-      uint32_t end = 0;
-      if (!table->pending->HasAppends()) {
-        BorrowedFile file(table->source.get());
-        end = static_cast<uint32_t>(file->Must(OP_BYTES).value);
-      }
-      *rowid = table->pending->Append(record.data(), end);
+      BorrowedFile file(table->source.get());
+      // The file's end as the transaction's first append found it.
+      uint64_t end = table->pending->AppendedEnd();
+      if (!table->pending->HasAppends()) end = file->Must(OP_BYTES).value;
+      const std::string problem =
+          AppendProblem(table->source->Arguments().file, end, layout.RecordSize(), 1,
+                        IsOpenShared(file.get()));
+      if (!problem.empty()) return TableError(table, SQLITE_CONSTRAINT, problem);
+      *rowid = table->pending->Append(record.data(), static_cast<uint32_t>(end));
       return SQLITE_OK;
     }
     const sqlite3_int64 position = sqlite3_value_int64(argv[0]);
@@ -128,9 +173,10 @@ int DosUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv,
         !ReadCurrentRecord(table, static_cast<uint32_t>(position), record.data()))
       return TableError(table, SQLITE_CONSTRAINT,
                         "no whole record at position " + std::to_string(position));
+    const std::vector<uint8_t> read = record;
     const std::string why = EncodeColumns(table, argv + 2, record.data());
     if (!why.empty()) return TableError(table, SQLITE_CONSTRAINT, why);
-    table->pending->Put(static_cast<uint32_t>(position), record.data());
+    table->pending->Put(static_cast<uint32_t>(position), record.data(), read.data());
     return SQLITE_OK;
   } catch (...) {
     return TableError(table, SQLITE_ERROR, DescribeCurrentException());
@@ -139,33 +185,8 @@ int DosUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv,
 
 int DosBegin(sqlite3_vtab*) { return SQLITE_OK; }
 
-// Writes the transaction's records: appends with OP_ADD, rewrites with
-// OP_PUT_POS (at the position an append really got, for a record appended
-// in this transaction), then OP_FLUSH.
 int DosSync(sqlite3_vtab* vtab) {
-  auto* table = reinterpret_cast<DosTable*>(vtab);
-  if (table->table_function || table->pending->Empty()) return SQLITE_OK;
-  try {
-    BorrowedFile file(table->source.get());
-    std::map<uint32_t, uint32_t> appended_at;  // predicted -> real position
-    for (const PendingWrites::Write& write : table->pending->Writes()) {
-      memcpy(file->Host().Record(), write.record.data(), write.record.size());
-      if (write.append) {
-        file->Must(OP_ADD);
-        appended_at[write.position] = file->Host().Fcb()->position + 1;
-      } else {
-        auto real = appended_at.find(write.position);
-        const uint32_t position = real != appended_at.end() ? real->second : write.position;
-        file->Must(OP_PUT_POS, {position});
-      }
-    }
-    file->Must(OP_FLUSH);
-    return SQLITE_OK;
-  } catch (...) {
-    return TableError(table, SQLITE_IOERR,
-                      "commit: " + DescribeCurrentException() +
-                          " (records written before the failure stay in the file)");
-  }
+  return CommitPendingWrites(reinterpret_cast<DosTable*>(vtab));
 }
 
 int DosEndTransaction(sqlite3_vtab* vtab) {
@@ -177,7 +198,7 @@ int DosEndTransaction(sqlite3_vtab* vtab) {
 
 int DosSavepoint(sqlite3_vtab* vtab, int n) {
   auto* table = reinterpret_cast<DosTable*>(vtab);
-  if (table->table_function || n < 0) return SQLITE_OK;
+  if (table->pending == nullptr || n < 0) return SQLITE_OK;
   table->savepoints.resize(static_cast<size_t>(n) + 1, table->pending->Mark());
   table->savepoints[static_cast<size_t>(n)] = table->pending->Mark();
   return SQLITE_OK;
@@ -190,11 +211,17 @@ int DosRelease(sqlite3_vtab* vtab, int n) {
   return SQLITE_OK;
 }
 
+// SQLite numbers the savepoints inside a transaction from 0; -1 stands for
+// the SAVEPOINT that began the transaction, before every write of it.
 int DosRollbackTo(sqlite3_vtab* vtab, int n) {
   auto* table = reinterpret_cast<DosTable*>(vtab);
-  if (table->table_function || n < 0) return SQLITE_OK;
-  if (static_cast<size_t>(n) < table->savepoints.size())
+  if (table->pending == nullptr) return SQLITE_OK;
+  if (n < 0) {
+    table->pending->Clear();
+    table->savepoints.clear();
+  } else if (static_cast<size_t>(n) < table->savepoints.size()) {
     table->pending->RollbackTo(table->savepoints[static_cast<size_t>(n)]);
+  }
   return SQLITE_OK;
 }
 
@@ -203,7 +230,7 @@ int DosRename(sqlite3_vtab*, const char*) { return SQLITE_OK; }
 sqlite3_module MakeModule() {
   sqlite3_module module{};
   module.iVersion = 2;
-  // xCreate and xConnect alike: the table-valued form dosfile(...) exists
+  // xCreate as well as xConnect: the table-valued form dosfile(...) exists
   // by itself, and CREATE VIRTUAL TABLE opens a file that is already there.
   module.xCreate = DosConnect;
   module.xConnect = DosConnect;

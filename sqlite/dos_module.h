@@ -16,7 +16,13 @@
 // UPDATE rewrites the record at its position; DELETE is refused, and so
 // is a change of rowid or a value that does not fit its field, naming the
 // column and the value. Writes wait until the transaction commits
-// (dos_table.h), so a ROLLBACK leaves the file untouched.
+// (table_commit.h), so a ROLLBACK leaves the file untouched.
+//
+// Both forms serve only statements the user runs: a view or a trigger
+// stored in a database cannot reach a file ("unsafe use of virtual
+// table"), whatever PRAGMA trusted_schema says. A file that may only be
+// read is opened for reading when its mode asks to write as well; writes
+// are then refused.
 #ifndef Q9_SQLITE_DOS_MODULE_H_
 #define Q9_SQLITE_DOS_MODULE_H_
 

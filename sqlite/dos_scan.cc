@@ -20,6 +20,8 @@ constexpr int kRowidAbove = 2;     // rowid > N
 constexpr int kRowidAtLeast = 4;   // rowid >= N
 constexpr int kBackward = 8;
 constexpr int kArgumentBits = 16;  // then one bit per argument column given
+// The table-valued form without its file or layout.
+constexpr int kArgumentsMissing = kArgumentBits << kFunctionArgumentColumns;
 
 struct DosCursor {
   sqlite3_vtab_cursor base{};
@@ -223,6 +225,7 @@ void UseArguments(DosCursor* cursor, int index_number, sqlite3_value** argv,
 
 int DosBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
   auto* table = reinterpret_cast<DosTable*>(vtab);
+  if (!table->unavailable.empty()) return TableError(table, SQLITE_ERROR, table->unavailable);
   int equals = -1, above = -1;
   int argument[kFunctionArgumentColumns] = {-1, -1, -1, -1};
   for (int i = 0; i < info->nConstraint; ++i) {
@@ -242,10 +245,16 @@ int DosBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
   }
   int plan = 0, next_argument = 1;
   if (table->table_function) {
-    if (argument[0] < 0 || argument[1] < 0)
-      return TableError(table, SQLITE_ERROR,
-                        "dosfile(FILE, LAYOUT [, MODE [, OPTIONS]]) needs the file "
-                        "and the layout");
+    // SQLite also asks about parts of a WHERE clause alone (each side of
+    // an OR), without the arguments. Such a plan is priced out rather than
+    // refused, so that a query that really lacks them gets our message
+    // from xFilter instead of SQLite's "no query solution".
+    if (argument[0] < 0 || argument[1] < 0) {
+      info->idxNum = kArgumentsMissing;
+      info->estimatedCost = 1e300;
+      info->estimatedRows = INT64_MAX;
+      return SQLITE_OK;
+    }
     for (int a = 0; a < kFunctionArgumentColumns; ++a) {
       if (argument[a] < 0) continue;
       plan |= kArgumentBits << a;
@@ -313,6 +322,10 @@ int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*a
     cursor->started = false;
     cursor->position = 0;
     cursor->bound = 1;
+    if ((plan & kArgumentsMissing) != 0)
+      throw RecordError(kErrInvalidParameter,
+                        "dosfile(FILE, LAYOUT [, MODE [, OPTIONS]]) needs the file "
+                        "and the layout");
     int used = 0;
     if (cursor->table->table_function) UseArguments(cursor, plan, argv, &used);
     if ((plan & kRowidEquals) != 0) {

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "host/file_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/layout_parser.h"
 #include "layout/record_error.h"
 #include "sqlite/sql_values.h"
+#include "sqlite/utf8_escape.h"
 
 const char kTableFunctionSchema[] =
     "CREATE TABLE x(position INTEGER, record TEXT, file HIDDEN, layout HIDDEN, "
@@ -43,7 +45,16 @@ std::unique_ptr<DosFile> DosSource::Open() {
   // before each read with one fill rather than field by field.
   if (arguments_.oem) declaration.class_desc = layout_.Descriptor();
   auto file = std::make_unique<DosFile>(dos_, std::move(declaration));
-  file->Must(OP_OPEN, {arguments_.mode});
+  uint32_t mode = arguments_.mode;
+  if (read_only_) mode = (mode & ~kAccessMask) | kAccessRead;
+  CallResult opened = file->Call(OP_OPEN, {mode});
+  // A file the user may only read still serves every query that only
+  // reads; writes are then refused (ReadOnlyReason).
+  if (opened.error == kErrAccessDenied && (mode & kAccessMask) == kAccessReadWrite) {
+    opened = file->Call(OP_OPEN, {(mode & ~kAccessMask) | kAccessRead});
+    if (opened.error == 0) read_only_ = true;
+  }
+  file->Check(OP_OPEN, opened);
   return file;
 }
 
@@ -64,6 +75,20 @@ void DosSource::Release(DosFile* file) {
     if (files_[i].get() == file) busy_[i] = false;
 }
 
+void DosSource::CloseIdleFilesExcept(const DosFile* keep) {
+  for (size_t i = files_.size(); i-- > 0;) {
+    if (busy_[i] || files_[i].get() == keep) continue;
+    files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(i));
+    busy_.erase(busy_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+std::string DosSource::ReadOnlyReason() const {
+  if (!read_only_) return "";
+  return arguments_.file + " may only be read (opening it to write was denied), "
+                           "so the table takes no INSERT or UPDATE";
+}
+
 std::string TableSchema(const RecordLayout& layout,
                         const std::vector<std::string>& names) {
   std::string sql = "CREATE TABLE x(";
@@ -74,9 +99,14 @@ std::string TableSchema(const RecordLayout& layout,
   return sql + ")";
 }
 
+bool IsOpenShared(DosFile* file) {
+  return (file->Host().Fcb()->io_flags & kIoShared) != 0;
+}
+
 int TableError(DosTable* table, int code, const std::string& message) {
   sqlite3_free(table->base.zErrMsg);
-  table->base.zErrMsg = sqlite3_mprintf("%s", ("dosfile: " + message).c_str());
+  table->base.zErrMsg =
+      sqlite3_mprintf("%s", EscapeNonUtf8("dosfile: " + message).c_str());
   return code;
 }
 

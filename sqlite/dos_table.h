@@ -6,10 +6,9 @@
 // cursor at the same time (a join of the table with itself, the read
 // behind an UPDATE) opens another, which stays for later use.
 //
-// Writes wait in PendingWrites until the transaction commits (xSync): then
-// the appends go out with OP_ADD and the rewrites with OP_PUT_POS, in the
-// order they were made, and OP_FLUSH ends them. A ROLLBACK, or a statement
-// that fails, drops them, so nothing of them ever reaches the file.
+// Writes wait in PendingWrites until the transaction commits (xSync,
+// table_commit.h). A ROLLBACK, or a statement that fails, drops them, so
+// nothing of them ever reaches the file.
 #ifndef Q9_SQLITE_DOS_TABLE_H_
 #define Q9_SQLITE_DOS_TABLE_H_
 
@@ -43,6 +42,13 @@ class DosSource {
   // busy); throws RecordError when it cannot be opened.
   DosFile* Acquire();
   void Release(DosFile* file);
+  // Closes every open file that no one uses, except `keep`. After writes
+  // through `keep`, the others' buffer windows and cached sizes may show
+  // the file as it was before.
+  void CloseIdleFilesExcept(const DosFile* keep);
+  // "" when the file is open to write; else why writes are refused: the
+  // open mode asked to read and write, and only reading was allowed.
+  std::string ReadOnlyReason() const;
 
  private:
   std::unique_ptr<DosFile> Open();
@@ -52,6 +58,7 @@ class DosSource {
   RecordLayout layout_;
   std::vector<std::unique_ptr<DosFile>> files_;
   std::vector<bool> busy_;
+  bool read_only_ = false;
 };
 
 // Borrows a file of a source for a scope.
@@ -78,6 +85,9 @@ struct DosTable {
   // each query, so it has no source of its own.
   bool table_function = false;
   std::unique_ptr<DosSource> source;
+  // Why a table of the database has no source: its file or layout could
+  // not be opened. Every use but DROP TABLE fails with it.
+  std::string unavailable;
   std::vector<std::string> column_names;  // SQL names of the layout's columns
   std::unique_ptr<PendingWrites> pending;
   std::vector<size_t> savepoints;  // savepoint number -> pending mark
@@ -91,6 +101,10 @@ extern const char kTableFunctionSchema[];
 // Its hidden argument columns, in order, after its visible ones.
 constexpr int kFunctionVisibleColumns = 2;  // position, record
 constexpr int kFunctionArgumentColumns = 4;  // file, layout, mode, options
+
+// Whether `file` is open shared with other programs, which may write to it
+// at any time.
+bool IsOpenShared(DosFile* file);
 
 // Sets the table's error message (sqlite3_mprintf'd) and returns `code`.
 int TableError(DosTable* table, int code, const std::string& message);

@@ -29,6 +29,8 @@ struct Accumulator {
   double binary;    // values added in binary (Neumaier summation)
   double carry;
   long long count;  // values that are not NULL
+  long long positive_infinities;  // kept apart: they would turn the
+  long long negative_infinities;  // carry of the binary part into NaN
   bool any_real;
   bool overflow;    // the INTEGER sum left 64 bits
 };
@@ -45,6 +47,10 @@ void SetUnits(Accumulator* a, Int128 units) {
 
 void AddBinary(Accumulator* a, double value) {
   const double t = a->binary + value;
+  if (!std::isfinite(t)) {  // the sum itself overflowed: no carry is left
+    a->binary = t;
+    return;
+  }
   if (std::fabs(a->binary) >= std::fabs(value))
     a->carry += (a->binary - t) + value;
   else
@@ -128,6 +134,10 @@ void Add(Accumulator* a, sqlite3_value* value, int sign) {
   }
   a->any_real = true;
   const double v = sqlite3_value_double(value);
+  if (std::isinf(v)) {
+    (v > 0 ? a->positive_infinities : a->negative_infinities) += sign;
+    return;
+  }
   long long units;
   int scale;
   if (ShortDecimal(v, &units, &scale))
@@ -143,6 +153,9 @@ Accumulator* Of(sqlite3_context* context, bool create) {
 }
 
 double Total(const Accumulator& a) {
+  if (a.positive_infinities > 0 && a.negative_infinities > 0) return NAN;
+  if (a.positive_infinities > 0) return INFINITY;
+  if (a.negative_infinities > 0) return -INFINITY;
   const double exact = a.inexact ? 0 : ExactPartValue(a);
   return exact + (a.binary + a.carry);
 }
@@ -170,7 +183,11 @@ void SumValue(sqlite3_context* context) {
 
 void TotalValue(sqlite3_context* context) {
   const Accumulator* a = Of(context, false);
-  sqlite3_result_double(context, a == nullptr ? 0.0 : Total(*a));
+  const double total = a == nullptr ? 0.0 : Total(*a);
+  if (std::isnan(total))
+    sqlite3_result_error(context, "dos_total(): the values hold both +Inf and -Inf", -1);
+  else
+    sqlite3_result_double(context, total);
 }
 
 void AverageValue(sqlite3_context* context) {
@@ -185,13 +202,13 @@ void AverageValue(sqlite3_context* context) {
 
 int RegisterExactSums(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-  int rc = sqlite3_create_window_function(db, "sum", 1, flags, nullptr, Step,
+  int rc = sqlite3_create_window_function(db, "dos_sum", 1, flags, nullptr, Step,
                                           SumValue, SumValue, Inverse, nullptr);
   if (rc == SQLITE_OK)
-    rc = sqlite3_create_window_function(db, "total", 1, flags, nullptr, Step,
+    rc = sqlite3_create_window_function(db, "dos_total", 1, flags, nullptr, Step,
                                         TotalValue, TotalValue, Inverse, nullptr);
   if (rc == SQLITE_OK)
-    rc = sqlite3_create_window_function(db, "avg", 1, flags, nullptr, Step,
+    rc = sqlite3_create_window_function(db, "dos_avg", 1, flags, nullptr, Step,
                                         AverageValue, AverageValue, Inverse, nullptr);
   return rc;
 }

@@ -1,17 +1,23 @@
 #include "sqlite/pending_writes.h"
 
 uint32_t PendingWrites::Append(const uint8_t* record, uint32_t file_end) {
-  if (appends_ == 0) next_append_ = file_end + 1;
-  const uint32_t position = next_append_;
+  if (appends_ == 0) next_append_ = uint64_t{file_end} + 1;
+  const uint32_t position = static_cast<uint32_t>(next_append_);
   next_append_ += record_length_;
-  writes_.push_back({true, position, {record, record + record_length_}});
+  writes_.push_back({true, position, {record, record + record_length_}, {}});
   ++appends_;
   Index(writes_.size() - 1);
   return position;
 }
 
-void PendingWrites::Put(uint32_t position, const uint8_t* record) {
-  writes_.push_back({false, position, {record, record + record_length_}});
+void PendingWrites::Put(uint32_t position, const uint8_t* record, const uint8_t* original) {
+  std::vector<uint8_t> read;
+  auto earlier = latest_.find(position);
+  if (earlier != latest_.end())
+    read = writes_[earlier->second].original;
+  else
+    read.assign(original, original + record_length_);
+  writes_.push_back({false, position, {record, record + record_length_}, std::move(read)});
   Index(writes_.size() - 1);
 }
 
@@ -36,7 +42,7 @@ void PendingWrites::RollbackTo(size_t mark) {
   for (size_t i = 0; i < writes_.size(); ++i) {
     if (writes_[i].append) {
       ++appends_;
-      next_append_ = writes_[i].position + record_length_;
+      next_append_ = uint64_t{writes_[i].position} + record_length_;
     }
     Index(i);
   }

@@ -21,16 +21,26 @@ class PendingWrites {
     bool append;
     uint32_t position;  // 1-based; for an append the predicted one
     std::vector<uint8_t> record;
+    // A rewrite of a record of the file: its bytes as the transaction
+    // first read them, which the commit expects to find still there.
+    // Empty for an append and a rewrite of one.
+    std::vector<uint8_t> original;
   };
 
   explicit PendingWrites(uint32_t record_length) : record_length_(record_length) {}
 
   bool Empty() const { return writes_.empty(); }
   bool HasAppends() const { return appends_ > 0; }
+  size_t AppendCount() const { return appends_; }
+  // The file's size in bytes once the appends so far are written, as the
+  // first append predicted it; 0 without appends.
+  uint64_t AppendedEnd() const { return appends_ == 0 ? 0 : next_append_ - 1; }
   // Queues an append. `file_end` is the file's size in bytes, used when
   // this is the transaction's first append. Returns the record's position.
   uint32_t Append(const uint8_t* record, uint32_t file_end);
-  void Put(uint32_t position, const uint8_t* record);
+  // Queues a rewrite. `original` is the record's bytes in the file, used
+  // when this is the transaction's first write at `position`.
+  void Put(uint32_t position, const uint8_t* record, const uint8_t* original);
   // The latest bytes written at `position` in this transaction, or null.
   const uint8_t* Find(uint32_t position) const;
   // Positions of the appended records, in order.
@@ -48,7 +58,7 @@ class PendingWrites {
   std::vector<Write> writes_;
   std::unordered_map<uint32_t, size_t> latest_;  // position -> index
   size_t appends_ = 0;
-  uint32_t next_append_ = 0;  // position of the next append
+  uint64_t next_append_ = 0;  // position of the next append
 };
 
 #endif  // Q9_SQLITE_PENDING_WRITES_H_

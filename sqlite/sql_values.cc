@@ -159,24 +159,44 @@ bool DecimalUnits(const DescriptorField& field, sqlite3_value* value, int64_t* u
   const uint32_t decimals = ShapeOf(field).decimals;
   if (decimals > 15) return false;
   const int64_t scale = static_cast<int64_t>(kPowersOfTen[decimals]);
+  // A value whose units leave 64 bits has too many digits for any field
+  // that takes units; the text path refuses it with the field's limits.
   if (sqlite3_value_type(value) == SQLITE_INTEGER) {
     const int64_t v = sqlite3_value_int64(value);
     if (v > kRealExactUnits || v < -kRealExactUnits) return false;
-    *units = v * scale;
-    return true;
+    return !__builtin_mul_overflow(v, scale, units);
   }
   if (sqlite3_value_type(value) != SQLITE_FLOAT) return false;
   const double v = sqlite3_value_double(value);
   for (uint32_t places = 0; places <= decimals; ++places) {
     const double scaled = std::nearbyint(v * kPowersOfTen[places]);
     if (!(std::fabs(scaled) < 1e15)) return false;
-    if (scaled / kPowersOfTen[places] == v) {
-      *units = static_cast<int64_t>(scaled) *
-               static_cast<int64_t>(kPowersOfTen[decimals - places]);
-      return true;
-    }
+    if (scaled / kPowersOfTen[places] == v)
+      return !__builtin_mul_overflow(static_cast<int64_t>(scaled),
+                                     static_cast<int64_t>(kPowersOfTen[decimals - places]),
+                                     units);
   }
   return false;
+}
+
+// A REAL with no fraction that an int64_t holds, as that integer.
+bool IntegralReal(double value, int64_t* whole) {
+  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0) ||
+      value != std::trunc(value))
+    return false;
+  *whole = static_cast<int64_t>(value);
+  return true;
+}
+
+// A REAL as SQLite's own text of it ("100.0", "1.0e+20"): what an ordinary
+// TEXT column stores for it.
+std::string SqliteRealText(sqlite3_value* value) {
+  sqlite3_value* copy = sqlite3_value_dup(value);
+  const unsigned char* chars = copy != nullptr ? sqlite3_value_text(copy) : nullptr;
+  std::string text = chars != nullptr ? reinterpret_cast<const char*>(chars)
+                                      : ShortestRealText(sqlite3_value_double(value));
+  sqlite3_value_free(copy);
+  return text;
 }
 
 // A text that a string field takes as it is: printable ASCII that fits and
@@ -267,6 +287,10 @@ std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
   const int type = sqlite3_value_type(value);
   if (type == SQLITE_INTEGER && IntegerShapeOf(field, &shape))
     return StoreInteger(shape, sqlite3_value_int64(value), out);
+  int64_t whole;
+  if (type == SQLITE_FLOAT && IntegerShapeOf(field, &shape) &&
+      IntegralReal(sqlite3_value_double(value), &whole))
+    return StoreInteger(shape, whole, out);
   int64_t units;
   if (IsDecimal(field) && DecimalUnits(field, value, &units))
     return field.type == kTypePackedDecimal
@@ -285,8 +309,12 @@ std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
   if (type == SQLITE_INTEGER) {
     text = std::to_string(sqlite3_value_int64(value));
   } else if (type == SQLITE_FLOAT) {
-    text = IsDecimal(field) ? ShortestFixedText(sqlite3_value_double(value))
-                            : ShortestRealText(sqlite3_value_double(value));
+    if (IsDecimal(field))
+      text = ShortestFixedText(sqlite3_value_double(value));
+    else if (IsString(field))
+      text = SqliteRealText(value);
+    else
+      text = ShortestRealText(sqlite3_value_double(value));
   } else if (type == SQLITE_BLOB) {
     text = HexOf(sqlite3_value_blob(value), sqlite3_value_bytes(value));
   } else {

@@ -13,10 +13,13 @@
 //   anything a type cannot show, and every other type   BLOB of the bytes
 //
 // Writing takes INTEGER, REAL, TEXT (in the forms q9dos imports, "hex:..."
-// among them) and BLOB (exactly the element's bytes). A REAL goes in as the
-// shortest decimal that reads back as it, so 0.1 + 0.2 is refused by a
-// field of two places rather than rounded. NULL leaves the bytes that a
-// cleared record has.
+// among them) and BLOB (exactly the element's bytes). A REAL goes into a
+// decimal as the shortest decimal that reads back as it, so 0.1 + 0.2 is
+// refused by a field of two places rather than rounded; into an integer
+// field as its integer when it has no fraction (100.0 is 100); into a text
+// field as SQLite's own text of it, what an ordinary TEXT column stores
+// ("100.0"). A decimal with more digits than its field holds is refused,
+// never wrapped. NULL leaves the bytes that a cleared record has.
 #ifndef Q9_SQLITE_SQL_VALUES_H_
 #define Q9_SQLITE_SQL_VALUES_H_
 

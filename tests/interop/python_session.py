@@ -22,7 +22,7 @@ def file_bytes():
         return f.read()
 
 
-assert rows("SELECT count(*), sum(BALANCE) FROM c") == [(2500, 30464890.7)]
+assert rows("SELECT count(*), dos_sum(BALANCE) FROM c") == [(2500, 30464890.7)]
 assert rows("SELECT ID, NAME_FIRST, ADDRESS_CITY FROM c WHERE rowid = ?", 301) == \
     [(100003, "Olga", "Porto")]
 assert rows("SELECT ADDRESS_COUNTRY, count(*) FROM c WHERE BALANCE > CREDIT_LIMIT "

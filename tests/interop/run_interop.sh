@@ -31,7 +31,7 @@ fresh_customers
 out=$(sqlite3 :memory: <<SQL
 .load $bin/dosfile
 CREATE VIRTUAL TABLE c USING dosfile('customers.dat', 'customers.layout', mode=0x42, options='/FILEBUFFERS=16');
-SELECT count(*), sum(BALANCE) FROM c WHERE BALANCE > CREDIT_LIMIT;
+SELECT count(*), dos_sum(BALANCE) FROM c WHERE BALANCE > CREDIT_LIMIT;
 SELECT ADDRESS_CITY, count(*) FROM c WHERE STATUS = 2 GROUP BY ADDRESS_CITY ORDER BY 2 DESC, 1 LIMIT 2;
 SELECT rowid, ID, NAME_LAST FROM c ORDER BY rowid DESC LIMIT 2;
 INSERT INTO c(ID, NAME_FIRST, NAME_LAST, BALANCE, MONTHLY_3) VALUES (300001, 'Shell', 'Session', 99.9, 12);

@@ -23,11 +23,11 @@ TEST_F(SqlTest, ColumnsCarrySqlNamesAndTypesByValue) {
 TEST_F(SqlTest, DecimalsSumAndCompareAsNumbers) {
   CreateCustomers();
   // The exact totals of the example file.
-  EXPECT_EQ(Rows("SELECT count(*), sum(BALANCE), sum(CREDIT_LIMIT) FROM c"),
+  EXPECT_EQ(Rows("SELECT count(*), dos_sum(BALANCE), dos_sum(CREDIT_LIMIT) FROM c"),
             Strings{"2500|30464890.7|95355000"});
   EXPECT_EQ(One("SELECT count(*) FROM c WHERE BALANCE > CREDIT_LIMIT"), "681");
   EXPECT_EQ(One("SELECT ID FROM c WHERE BALANCE = 5245.62"), "100001");
-  EXPECT_EQ(Rows("SELECT ADDRESS_CITY, count(*), sum(BALANCE) FROM c "
+  EXPECT_EQ(Rows("SELECT ADDRESS_CITY, count(*), dos_sum(BALANCE) FROM c "
                  "WHERE BALANCE > CREDIT_LIMIT GROUP BY 1 ORDER BY 1 LIMIT 2"),
             Strings({"Aarhus|84|1344032.14", "Bergen|84|1377585.17"}));
 }

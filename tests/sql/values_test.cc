@@ -56,24 +56,38 @@ TEST_F(SqlTest, SumsAddDecimalsExactly) {
     const char* select;
     const char* result;
   } kCases[] = {
-      {"sum(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2)", "0.3"},
-      {"total(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2)", "0.3"},
-      {"avg(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2 UNION ALL SELECT NULL)", "0.15"},
-      {"typeof(sum(x)) FROM (SELECT 1 x UNION ALL SELECT 2)", "integer"},
-      {"sum(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT -5)",
+      {"dos_sum(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2)", "0.3"},
+      {"dos_total(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2)", "0.3"},
+      {"dos_avg(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2 UNION ALL SELECT NULL)", "0.15"},
+      {"typeof(dos_sum(x)) FROM (SELECT 1 x UNION ALL SELECT 2)", "integer"},
+      {"dos_sum(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT -5)",
        "9223372036854775802"},
-      {"sum(x) FROM (SELECT 1 x WHERE 0)", "NULL"},
-      {"total(x) FROM (SELECT 1 x WHERE 0)", "0.0"},
-      {"sum(x) FROM (SELECT 1e300 x UNION ALL SELECT 1e300)", "2.0e+300"},
-      {"sum(x) FROM (SELECT 1.5 x UNION ALL SELECT '2.25')", "3.75"},
-      {"group_concat(s) FROM (SELECT sum(x) OVER (ORDER BY x ROWS 1 PRECEDING) s "
+      {"dos_sum(x) FROM (SELECT 1 x WHERE 0)", "NULL"},
+      {"dos_total(x) FROM (SELECT 1 x WHERE 0)", "0.0"},
+      {"dos_sum(x) FROM (SELECT 1e300 x UNION ALL SELECT 1e300)", "2.0e+300"},
+      {"dos_sum(x) FROM (SELECT 1.5 x UNION ALL SELECT '2.25')", "3.75"},
+      {"group_concat(s) FROM (SELECT dos_sum(x) OVER (ORDER BY x ROWS 1 PRECEDING) s "
        "FROM (SELECT 0.1 x UNION ALL SELECT 0.2 UNION ALL SELECT 0.3))",
        "0.1,0.3,0.5"},
+      // An infinity is the result, even where its binary sum overflows.
+      {"dos_total(x) FROM (SELECT 1e308 x UNION ALL SELECT 1e308)", "Inf"},
+      {"dos_sum(x) FROM (SELECT 9e999 x UNION ALL SELECT 1.5)", "Inf"},
+      {"dos_avg(x) FROM (SELECT -9e999 x UNION ALL SELECT 0.1)", "-Inf"},
+      {"dos_sum(x) FROM (SELECT 9e999 x UNION ALL SELECT -9e999)", "NULL"},
+      {"group_concat(s) FROM (SELECT dos_total(column1) OVER (ROWS 1 PRECEDING) s "
+       "FROM (VALUES (9e999), (1), (2)))",
+       "Inf,Inf,3.0"},
+      // SQLite's own functions stay as they are: in binary.
+      {"sum(x) = 0.30000000000000004 FROM (SELECT 0.1 x UNION ALL SELECT 0.2)", "1"},
+      {"total(x) = 0.30000000000000004 FROM (SELECT 0.1 x UNION ALL SELECT 0.2)", "1"},
   };
   for (const auto& c : kCases)
     EXPECT_EQ(One(std::string("SELECT ") + c.select), c.result) << c.select;
-  EXPECT_NE(Error("SELECT sum(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT 1)")
+  EXPECT_NE(Error("SELECT dos_sum(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT 1)")
                 .find("integer overflow"),
+            std::string::npos);
+  EXPECT_NE(Error("SELECT dos_total(x) FROM (SELECT 9e999 x UNION ALL SELECT -9e999)")
+                .find("both +Inf and -Inf"),
             std::string::npos);
 }
 

@@ -121,4 +121,37 @@ TEST_F(SqlTest, ScanEndsBeforeARecordThatIsNotWhole) {
   EXPECT_EQ(Rows("SELECT ID FROM c WHERE rowid = 375001"), Strings{});
 }
 
+// Appending after a short record would put the new one off the record
+// boundary, where no scan finds it.
+TEST_F(SqlTest, InsertIsRefusedAfterARecordThatIsNotWhole) {
+  CreateCustomers();
+  const std::string whole = FileBytes();
+  const auto write_file = [&](const std::string& bytes) {
+    FILE* f = fopen((dir_ / "customers.dat").c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  };
+  const std::string kProblem =
+      "customers.dat: 375060 bytes are not a whole number of 150-byte records "
+      "(the last record, at position 375001, has 60 bytes)";
+  const std::string short_tail = whole + std::string(60, 'x');
+  write_file(short_tail);
+  EXPECT_NE(Error("INSERT INTO c(ID) VALUES (1)").find(kProblem), std::string::npos);
+  EXPECT_TRUE(FileBytes() == short_tail);
+
+  // The short record appears between the INSERT and the COMMIT.
+  write_file(whole);
+  Rows("BEGIN; INSERT INTO c(ID) VALUES (1)");
+  write_file(short_tail);
+  EXPECT_NE(Error("COMMIT").find(kProblem), std::string::npos);
+  EXPECT_TRUE(FileBytes() == short_tail);
+  // The transaction stays open, to be committed again once the file is
+  // whole, or rolled back.
+  write_file(whole);
+  EXPECT_EQ(One("SELECT count(*) FROM c"), "2501");
+  Rows("ROLLBACK");
+  EXPECT_EQ(One("SELECT count(*) FROM c"), "2500");
+  EXPECT_TRUE(FileBytes() == whole);
+}
+
 }  // namespace

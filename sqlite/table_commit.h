@@ -1,0 +1,22 @@
+// The commit of a dosfile table's transaction: its pending writes go to
+// the file all together or not at all as far as other programs can tell.
+//
+// Under the file's lock (waited for a few seconds), the commit first checks
+// what could make a write wrong: each record it rewrites must still hold
+// the bytes the transaction read (else another program changed it since,
+// and writing the whole record back would undo that change), and the
+// appends must fit (append_check.h). Any problem fails the commit with
+// SQLITE_BUSY and a sentence naming it, before a byte is written. Then the
+// appends go out with OP_ADD and the rewrites with OP_PUT_POS (at the
+// position an append really got, for a record appended in this
+// transaction), in the order they were made, and OP_FLUSH ends them.
+#ifndef Q9_SQLITE_TABLE_COMMIT_H_
+#define Q9_SQLITE_TABLE_COMMIT_H_
+
+#include "sqlite/dos_table.h"
+
+// xSync: returns an SQLite result code, with the table's message set on
+// failure.
+int CommitPendingWrites(DosTable* table);
+
+#endif  // Q9_SQLITE_TABLE_COMMIT_H_

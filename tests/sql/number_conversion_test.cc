@@ -1,0 +1,88 @@
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/sql/sql_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A table of one record layout with the numeric fields whose conversions
+// can go wrong, over an empty file.
+class NumberTest : public SqlTest {
+ protected:
+  void SetUp() override {
+    SqlTest::SetUp();
+    std::ofstream("n.layout") << "record N\n"
+                                 "AMOUNT  packed-decimal(18,5)\n"
+                                 "WHOLE   packed-decimal(18)\n"
+                                 "FINE    packed-decimal(17,15)\n"
+                                 "COUNT   long\n"
+                                 "NOTE    string(24)\n";
+    std::ofstream("n.dat");
+    Rows("CREATE VIRTUAL TABLE n USING dosfile('n.dat', 'n.layout')");
+  }
+};
+
+TEST_F(NumberTest, DecimalsTooBigForTheFieldAreRefusedNotWrapped) {
+  const struct {
+    const char* value;
+    const char* column;
+    const char* problem;
+  } kRefused[] = {
+      // Scaled to 10^-5 units these leave 64 bits.
+      {"184467440737096", "AMOUNT", "has more than 13 digits before the point"},
+      {"92233720368548", "AMOUNT", "has more than 13 digits before the point"},
+      {"-92233720368548", "AMOUNT", "has more than 13 digits before the point"},
+      {"184467440737096.0", "AMOUNT", "has more than 13 digits before the point"},
+      {"123456789012345.0", "FINE", "has more than 2 digits before the point"},
+      {"1000", "FINE", "has more than 2 digits before the point"},
+  };
+  for (const auto& c : kRefused) {
+    const std::string sql =
+        std::string("INSERT INTO n(") + c.column + ") VALUES (" + c.value + ")";
+    const std::string error = Error(sql);
+    EXPECT_NE(error.find(std::string("column ") + c.column), std::string::npos) << sql;
+    EXPECT_NE(error.find(c.problem), std::string::npos) << sql << ": " << error;
+  }
+  EXPECT_EQ(FileBytes("n.dat"), "");
+  // The largest values of each field are stored exactly.
+  Rows("INSERT INTO n(AMOUNT, WHOLE, FINE) VALUES "
+       "(9999999999999, 999999999999999999, 99), "
+       "('-9999999999999.99999', -999999999999999999, -0.000000000000001)");
+  EXPECT_EQ(Rows("SELECT AMOUNT, WHOLE, FINE FROM n"),
+            Strings({"9999999999999.00000|999999999999999999|99.000000000000000",
+                     "-9999999999999.99999|-999999999999999999|-1.0e-15"}));
+}
+
+TEST_F(NumberTest, RealsGoIntoIntegerAndTextColumnsAsSqliteStoresThem) {
+  // An integral REAL is that integer; any other is refused.
+  Rows("INSERT INTO n(COUNT) VALUES (100.0), (5.0), (-2147483648.0)");
+  EXPECT_EQ(Rows("SELECT COUNT, typeof(COUNT) FROM n"),
+            Strings({"100|integer", "5|integer", "-2147483648|integer"}));
+  const struct {
+    const char* value;
+    const char* problem;
+  } kRefused[] = {
+      {"2.5", "is not an integer"},
+      {"2147483648.0", "is outside -2147483648..2147483647"},
+      {"1e300", "COUNT"},
+  };
+  for (const auto& c : kRefused)
+    EXPECT_NE(Error(std::string("INSERT INTO n(COUNT) VALUES (") + c.value + ")")
+                  .find(c.problem),
+              std::string::npos)
+        << c.value;
+
+  // A REAL into text reads as it does in an ordinary TEXT column.
+  Rows("CREATE TABLE native(note TEXT)");
+  for (const char* value : {"100.0", "0.5", "-2.25", "1e20", "0.1 + 0.2", "1.0/3"}) {
+    Rows(std::string("DELETE FROM native; INSERT INTO native VALUES (") + value + ")");
+    Rows(std::string("UPDATE n SET NOTE = ") + value + " WHERE rowid = 1");
+    EXPECT_EQ(One("SELECT NOTE FROM n WHERE rowid = 1"), One("SELECT note FROM native"))
+        << value;
+  }
+}
+
+}  // namespace
