@@ -1,7 +1,5 @@
 #include "layout/driver_session.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 
 #if defined(_WIN32)
@@ -10,6 +8,7 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
+#include "layout/open_modes.h"
 #include "layout/record_error.h"
 
 DosFile::DosFile(DosEntryPoint dos, FileDeclaration declaration)
@@ -23,6 +22,10 @@ CallResult DosFile::Call(int32_t opcode, const std::vector<uintptr_t>& args,
 CallResult DosFile::Must(int32_t opcode, const std::vector<uintptr_t>& args,
                          const std::vector<std::string>& strings) {
   CallResult result = host_.Call(opcode, args, strings);
+  if ((opcode == OP_OPEN || opcode == OP_SHARE) && result.error == kErrSharingViolation &&
+      !args.empty())
+    throw RecordError(result.error,
+                      name_ + ": " + SharingViolationHint(static_cast<uint32_t>(args[0])));
   Check(opcode, result);
   return result;
 }
@@ -54,17 +57,6 @@ std::string DefaultDriverPath() {
 #endif
   return beside.string();
 #endif
-}
-
-uint32_t ParseOpenMode(const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long mode = strtoull(text.c_str(), &end, 0);
-  if (text.empty() || *end != 0 || errno != 0 || mode > 0xFFFFFFFFull ||
-      text[0] == '-')
-    throw RecordError(kErrInvalidParameter,
-                   "--mode \"" + text + "\" is not a 32-bit number (e.g. 0x42)");
-  return static_cast<uint32_t>(mode);
 }
 
 DriverSession::DriverSession(HostOptions options) : options_(std::move(options)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/records.h"
+#include "layout/open_modes.h"
 #include "runtime/api/driver_library.h"
 #include "runtime/api/host_api.h"
 
@@ -23,11 +24,16 @@ struct HostOptions {
   bool create_allowed = false;  // declaration attribute: the file may be created
 };
 
-// Open modes q9dos uses unless --mode says otherwise: read only, others
-// may read but not write; read and write, no one else. Both keep the
-// driver's buffer window on.
-constexpr uint32_t kModeRead = 0x20;
+// Open modes q9dos uses unless --mode says otherwise. Reading shares the
+// file with everyone, so that it works while an application has it open
+// for writing (the driver then reads the size again before each use);
+// writing takes the file to itself, with the driver's buffer window on.
+constexpr uint32_t kModeRead = 0x40;
 constexpr uint32_t kModeReadWrite = 0x12;
+// The named modes of q9dos's --shared, --exclusive and --read-only.
+constexpr uint32_t kModeShared = 0x42;
+constexpr uint32_t kModeExclusive = 0x12;
+constexpr uint32_t kModeReadOnlyShared = 0x40;
 
 // One declared file. Destroying it closes the file if open.
 class DosFile {
@@ -36,7 +42,8 @@ class DosFile {
 
   CallResult Call(int32_t opcode, const std::vector<uintptr_t>& args = {},
                   const std::vector<std::string>& strings = {});
-  // As Call, but an error throws RecordError naming the file and operation.
+  // As Call, but an error throws RecordError naming the file and operation;
+  // a sharing violation on OP_OPEN or OP_SHARE says what it means instead.
   CallResult Must(int32_t opcode, const std::vector<uintptr_t>& args = {},
                   const std::vector<std::string>& strings = {});
   // Throws RecordError naming the file and operation when `result` failed.
@@ -79,8 +86,5 @@ inline constexpr const char* kDefaultDriverName = "libq9dosx.so";
 // The driver library that sits beside the running q9dos (or, for an
 // installed q9dos on Linux, the installed driver when none is beside it).
 std::string DefaultDriverPath();
-
-// "0x42", "66" as an open mode; throws RecordError on anything else.
-uint32_t ParseOpenMode(const std::string& text);
 
 #endif  // Q9_LAYOUT_DRIVER_SESSION_H_

@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "host/driver_services.h"
+#include "layout/date_time_text.h"
 #include "layout/decimal_text.h"
 #include "layout/hex_text.h"
+#include "layout/text_encoding.h"
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/field_types.h"
 
@@ -133,6 +135,25 @@ bool Printable(const uint8_t* bytes, size_t count) {
   return true;
 }
 
+// A byte that is no character in any code page a file's text may be in.
+bool HasControlByte(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// A control character in UTF-8 text: C0, DEL or C1 (U+0080..U+009F, which
+// some code pages give their undefined bytes).
+bool HasControlCharacter(const std::string& utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
 bool AllZero(const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i)
     if (bytes[i] != 0) return false;
@@ -141,7 +162,7 @@ bool AllZero(const uint8_t* bytes, size_t count) {
 
 // The text of a string element, or "" with *ok false when it must be hex.
 std::string StringText(uint8_t type, const uint8_t* bytes, uint32_t size,
-                       bool* ok) {
+                       const TextEncoding* encoding, bool* ok) {
   const char* chars = reinterpret_cast<const char*>(bytes);
   size_t length = 0;
   *ok = false;
@@ -160,21 +181,50 @@ std::string StringText(uint8_t type, const uint8_t* bytes, uint32_t size,
     chars += 1;
   }
   std::string text(chars, length);
-  if (!Printable(reinterpret_cast<const uint8_t*>(text.data()), length) ||
-      IsHexValue(text))
+  if (encoding != nullptr) {
+    std::string utf8;
+    if (HasControlByte(text) || !encoding->ToUtf8(text.data(), text.size(), &utf8) ||
+        HasControlCharacter(utf8))
+      return "";
+    text = std::move(utf8);
+  } else if (!Printable(reinterpret_cast<const uint8_t*>(text.data()), length)) {
     return "";
+  }
+  if (IsHexValue(text)) return "";
   *ok = true;
   return text;
 }
 
-std::string EncodeString(uint8_t type, const std::string& text, uint32_t size,
-                         uint8_t* out) {
+// The bytes of `text` in the encoding's code page. Returns "" or why the
+// text has none.
+std::string CodePageBytes(const std::string& text, const TextEncoding& encoding,
+                          std::string* bytes) {
+  const std::string control = "text with a control character (write it as hex:...)";
+  if (HasControlCharacter(text)) return control;
+  std::string why = encoding.FromUtf8(text, bytes);
+  if (!why.empty()) return why;
+  return HasControlByte(*bytes) ? control : "";
+}
+
+std::string EncodeString(uint8_t type, const std::string& utf8, uint32_t size,
+                         uint8_t* out, const TextEncoding* encoding) {
   const uint32_t room = type == kTypeString ? size : size - 1;
+  std::string text = utf8;
+  if (encoding != nullptr) {
+    std::string why = CodePageBytes(utf8, *encoding, &text);
+    if (!why.empty()) return why;
+    if (text.size() > room)
+      return "\"" + utf8 + "\" takes " + std::to_string(text.size()) + " bytes in " +
+             encoding->Description() + ", more than the " + std::to_string(room) +
+             " the field holds";
+  }
   if (text.size() > room)
     return "\"" + text + "\" is longer than " + std::to_string(room) +
            " characters";
-  if (!Printable(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
-    return "text with a character outside printable ASCII (write it as hex:...)";
+  if (encoding == nullptr &&
+      !Printable(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+    return "text with a character outside printable ASCII (write it as hex:..., or give"
+           " the file's --encoding)";
   if (type == kTypeString) {
     memset(out, ' ', size);
     memcpy(out, text.data(), text.size());
@@ -206,7 +256,8 @@ bool IsRealType(uint8_t type) { return type == kTypeReal4 || type == kTypeReal8;
 }  // namespace
 
 bool IsJsonNumber(const DescriptorField& field, const std::string& text) {
-  if (IsHexValue(text)) return false;
+  DateTimeCounting counting;
+  if (IsHexValue(text) || DateTimeCountingOf(field, &counting)) return false;
   if (IsRealType(field.type)) return text != "inf" && text != "-inf";
   return IsIntegerType(field.type);
 }
@@ -221,8 +272,15 @@ bool IsIntegerType(uint8_t type) {
   return IntegerShapeOf(type, &shape);
 }
 
-std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes) {
+std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
+                          const TextEncoding* encoding) {
   const uint32_t size = field.elem_size;
+  DateTimeCounting counting;
+  if (DateTimeCountingOf(field, &counting)) {
+    std::string text;
+    if (DateTimeText(counting, static_cast<int32_t>(LoadU32(bytes)), &text)) return text;
+    return HexValue(bytes, size);
+  }
   IntegerShape shape;
   if (IntegerShapeOf(field.type, &shape) && shape.size == size)
     return DecodeInteger(shape, bytes);
@@ -230,7 +288,7 @@ std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes) {
     return DecodeReal(bytes, size);
   if (size > 0 && IsStringType(field.type)) {
     bool ok;
-    std::string text = StringText(field.type, bytes, size, &ok);
+    std::string text = StringText(field.type, bytes, size, encoding, &ok);
     if (ok) return text;
   }
   if (field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal) {
@@ -243,16 +301,23 @@ std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes) {
 }
 
 std::string EncodeElement(const DescriptorField& field, const std::string& text,
-                          uint8_t* out) {
+                          uint8_t* out, const TextEncoding* encoding) {
   const uint32_t size = field.elem_size;
   if (IsHexValue(text)) return ParseHexValue(text, size, out);
+  DateTimeCounting counting;
+  if (DateTimeCountingOf(field, &counting)) {
+    int32_t count;
+    std::string why = DateTimeCount(counting, text, &count);
+    if (why.empty()) StoreU32(out, static_cast<uint32_t>(count));
+    return why;
+  }
   IntegerShape shape;
   if (IntegerShapeOf(field.type, &shape) && shape.size == size)
     return EncodeInteger(shape, text, out);
   if (IsRealType(field.type) && size == FindTypeSizeRule(field.type)->fixed_size)
     return EncodeReal(text, size, out);
   if (size > 0 && IsStringType(field.type))
-    return EncodeString(field.type, text, size, out);
+    return EncodeString(field.type, text, size, out, encoding);
   if (field.type == kTypePackedDecimal)
     return EncodePacked(text, ShapeOf(field), size, out, IsUnsignedPacked(field));
   if (field.type == kTypeUnpackedDecimal)
@@ -268,6 +333,8 @@ std::string DescribeFieldType(const DescriptorField& field) {
     text += "(" + std::to_string(shape.digits) + "," +
             std::to_string(shape.decimals) + ")";
     if (IsUnsignedPacked(field)) text += " UNSIGNED";
+  } else if (DateTimeCounting counting; DateTimeCountingOf(field, &counting)) {
+    text += "(" + DateTimeSettingText(counting) + ")";
   } else if (field.type != kTypeGroup &&
              (FindTypeSizeRule(field.type) == nullptr ||
               FindTypeSizeRule(field.type)->kind != SizeKind::kFixed)) {

@@ -3,7 +3,9 @@
 //
 //   BYTE USHORT ULONG          unsigned decimal integers
 //   SHORT LONG DATE TIME       signed decimal integers (a date and a time are
-//                              the host's signed day and time counts)
+//                              the host's signed day and time counts); a
+//                              date or time whose layout gives its counting
+//                              is ISO text (date_time_text.h)
 //   REAL4 REAL8                IEEE numbers, in the fewest digits that give
 //                              the same bits back ("0.1", "-2.5e+20",
 //                              "inf"); a NaN comes out as hex
@@ -22,6 +24,13 @@
 // byte beyond the field, bytes after the text that are not zero) and a
 // string that would itself read "hex:..." come out as hex, so that decoding
 // and encoding give every byte back.
+//
+// Given a text encoding, string texts are UTF-8 and their bytes those of
+// the encoding's code page: a byte from 0x80 up is a character of the code
+// page, one the code page does not define makes the string hex, and a text
+// with a character the code page lacks is refused. A string's size counts
+// bytes of the code page. Control characters (C0, DEL and C1) are hex
+// either way.
 #ifndef Q9_LAYOUT_FIELD_CODEC_H_
 #define Q9_LAYOUT_FIELD_CODEC_H_
 
@@ -30,11 +39,14 @@
 
 #include "runtime/records/descriptor_walker.h"
 
-std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes);
+class TextEncoding;
+
+std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
+                          const TextEncoding* encoding = nullptr);
 
 // Writes field.elem_size bytes. Returns "" or why the text does not fit.
 std::string EncodeElement(const DescriptorField& field, const std::string& text,
-                          uint8_t* out);
+                          uint8_t* out, const TextEncoding* encoding = nullptr);
 
 // The type text that marks a packed decimal field unsigned (the layout
 // keyword "unsigned"): it is written with sign nibble 0xF.

@@ -1,5 +1,6 @@
 #include "layout/layout_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <fstream>
@@ -7,7 +8,9 @@
 #include <sstream>
 
 #include "host/host_errors.h"
+#include "layout/date_time_text.h"
 #include "layout/field_codec.h"
+#include "layout/name_suggestion.h"
 #include "layout/record_error.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/descriptor_walker.h"
@@ -94,11 +97,45 @@ bool ValidName(const std::string& name) {
   return true;
 }
 
-std::string TypeKeyword(const char* rule_name) {
+// A type name in its layout spelling: lower case with "-" for blanks, so
+// that "PACKED DECIMAL" as the driver names it reads as "packed-decimal".
+std::string TypeKeyword(const std::string& name) {
   std::string word;
-  for (const char* c = rule_name; *c != 0; ++c)
-    word += *c == ' ' ? '-' : static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+  for (char c : name)
+    word += c == ' ' ? '-' : static_cast<char>(tolower(static_cast<unsigned char>(c)));
   return word;
+}
+
+// The type names a field may take, groups excepted.
+std::vector<std::string> FieldTypeNames() {
+  std::vector<std::string> names;
+  for (int type = 1; FindTypeSizeRule(type) != nullptr; ++type)
+    if (type != kTypeGroup) names.push_back(TypeKeyword(FindTypeSizeRule(type)->name));
+  return names;
+}
+
+std::string UnknownType(const std::string& word) {
+  std::string list;
+  for (const std::string& name : FieldTypeNames()) list += (list.empty() ? "" : ", ") + name;
+  return "\"" + word + "\" is not a type name or code 0..255" +
+         DidYouMean(TypeKeyword(word), FieldTypeNames()) + "; the types are " + list;
+}
+
+// How many words after a field's name make up its type: one ("long",
+// "packed-decimal(9,2)"), or up to three for a type written as the driver
+// names it ("PACKED DECIMAL(9,2)", "HOST TYPE 12(4)"), the size on the last.
+size_t TypeWordCount(const std::vector<Token>& tokens) {
+  for (size_t count = std::min<size_t>(3, tokens.size() - 1); count > 1; --count) {
+    std::string words;
+    bool plain = true;
+    for (size_t i = 1; i <= count; ++i) {
+      if (tokens[i].quoted || (i < count && tokens[i].text.find('(') != std::string::npos))
+        plain = false;
+      words += (i > 1 ? " " : "") + tokens[i].text;
+    }
+    if (plain && LayoutTypeCode(words.substr(0, words.find('('))) >= 0) return count;
+  }
+  return 1;
 }
 
 class LayoutParser {
@@ -187,7 +224,9 @@ class LayoutParser {
       return "field \"" + name + "\" needs a type";
     std::string why = CheckNewName(name);
     if (!why.empty()) return why;
+    const size_t type_words = TypeWordCount(tokens);
     std::string type_word = tokens[1].text, args;
+    for (size_t i = 2; i <= type_words; ++i) type_word += " " + tokens[i].text;
     size_t open = type_word.find('(');
     if (open != std::string::npos) {
       if (type_word.back() != ')') return "\"" + type_word + "\": text after ')'";
@@ -195,8 +234,16 @@ class LayoutParser {
       type_word.resize(open);
     }
     int type = LayoutTypeCode(type_word);
-    if (type < 0) return "\"" + type_word + "\" is not a type name or code 0..255";
+    if (type < 0) return UnknownType(type_word);
     if (type == kTypeGroup) return "a group is declared with \"group\" ... \"end\"";
+    std::string counting_text;
+    if ((type == kTypeDate || type == kTypeTime) && args.find('=') != std::string::npos) {
+      DateTimeCounting counting;
+      why = ParseDateTimeSetting(type == kTypeTime, args, &counting);
+      if (!why.empty()) return "field \"" + name + "\": " + why;
+      counting_text = DateTimeSettingText(counting);
+      args.clear();
+    }
     std::vector<uint32_t> numbers;
     if (!args.empty() && !ParseNumberList(args, &numbers))
       return "\"(" + args + ")\" is not a size";
@@ -209,7 +256,8 @@ class LayoutParser {
         return "field \"" + name + "\": this type takes one size";
       builder_.Field(name, type, numbers.empty() ? 0 : numbers[0]);
     }
-    why = Modifiers(tokens, 2, name, type);
+    if (!counting_text.empty()) builder_.TypeText(counting_text);
+    why = Modifiers(tokens, 1 + type_words, name, type);
     Remember(name);
     return why;
   }
@@ -221,7 +269,7 @@ class LayoutParser {
     bool placed = false, labelled = false, dimensioned = false, sign = false;
     for (size_t i = from; i < tokens.size(); ++i) {
       const Token& t = tokens[i];
-      if (!t.quoted && t.text == "unsigned") {
+      if (!t.quoted && TypeKeyword(t.text) == "unsigned") {
         if (type != kTypePackedDecimal)
           return "\"unsigned\" applies to a packed-decimal field only";
         if (sign) return "\"" + name + "\" is unsigned twice";
@@ -300,7 +348,7 @@ int LayoutTypeCode(const std::string& name) {
   uint32_t code;
   if (ParseNumber(name, &code)) return code <= 255 ? static_cast<int>(code) : -1;
   for (int type = 1; FindTypeSizeRule(type) != nullptr; ++type)
-    if (TypeKeyword(FindTypeSizeRule(type)->name) == name) return type;
+    if (TypeKeyword(FindTypeSizeRule(type)->name) == TypeKeyword(name)) return type;
   return -1;
 }
 

@@ -27,7 +27,9 @@
 // type name of runtime/records/field_types.h in lower case with "-" for blanks
 // (byte short ushort date time long ulong real4 real8 packed-decimal
 // unpacked-decimal legacy-real4 legacy-real8 string zstring lstring binary
-// host-type-12 ...) or a type code number, with its size in parentheses
+// host-type-12 ...), the same name as the driver and `q9dos stat` write it
+// ("LONG", "PACKED DECIMAL(9,2) UNSIGNED"; any case), or a type code
+// number, with its size in parentheses
 // where the type needs one: a string's bytes (string(20); an lstring's
 // bytes include its length byte), a decimal's digits and decimal places
 // (packed-decimal(9,2); the places default to 0), the bytes of binary and
@@ -42,6 +44,9 @@
 // out so far. "unsigned" marks a packed-decimal field that holds no sign:
 // it is written with the sign nibble 0xF (as COBOL writes PIC 9 COMP-3) and
 // refuses negative values. "label" is a quoted text with \" and \\ escapes.
+// A date or time field may say how it counts, "date(day1=1800-12-28)",
+// "time(unit=0.01s)" or "time(unit=0.01s,midnight=1)" (date_time_text.h):
+// its values are then ISO dates and times.
 //
 // A layout that cannot be built is refused with the line and the problem:
 // "orders.layout:7: field \"QTY\": digits not 1..31".
@@ -64,8 +69,8 @@ ParsedLayout ParseLayout(const std::string& text, const std::string& source);
 // RecordError with the host error for it.
 std::vector<uint8_t> LoadLayoutFile(const std::string& path);
 
-// The type code of a layout type name ("packed-decimal", "long", "24"), or
-// -1.
+// The type code of a layout type name ("packed-decimal", "long", "24"), in
+// any case and with blanks for "-" ("PACKED DECIMAL"), or -1.
 int LayoutTypeCode(const std::string& name);
 
 #endif  // Q9_LAYOUT_LAYOUT_PARSER_H_

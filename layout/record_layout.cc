@@ -4,6 +4,7 @@
 
 #include "host/driver_services.h"
 #include "host/host_errors.h"
+#include "layout/column_lookup.h"
 #include "layout/field_codec.h"
 #include "layout/record_error.h"
 #include "runtime/records/field_types.h"
@@ -31,6 +32,9 @@ RecordLayout::RecordLayout(std::vector<uint8_t> descriptor)
   DescriptorField field;
   while (all.Next(&field)) fields_.push_back(field);
   AddColumns(walker, walker.field_count(), 0, "", false);
+  std::vector<std::string> names;
+  for (const Column& column : columns_) names.push_back(column.name);
+  sql_names_ = SqlColumnNamesOf(names);
 }
 
 void RecordLayout::AddColumns(DescriptorWalker& walker, uint32_t count,
@@ -75,14 +79,12 @@ std::vector<size_t> RecordLayout::OwnedColumns() const {
 }
 
 int RecordLayout::FindColumn(const std::string& name) const {
-  for (size_t i = 0; i < columns_.size(); ++i)
-    if (columns_[i].name == name) return static_cast<int>(i);
-  return -1;
+  return LookUpColumn(columns_, sql_names_, name);
 }
 
 std::string RecordLayout::Decode(size_t column, const uint8_t* record) const {
   const Column& c = columns_[column];
-  return DecodeElement(c.field, record + c.offset);
+  return DecodeElement(c.field, record + c.offset, encoding_.get());
 }
 
 void RecordLayout::Clear(uint8_t* record) const {
@@ -99,7 +101,7 @@ void RecordLayout::Clear(uint8_t* record) const {
 std::string RecordLayout::Encode(size_t column, const std::string& text,
                                  uint8_t* record) const {
   const Column& c = columns_[column];
-  std::string why = EncodeElement(c.field, text, record + c.offset);
+  std::string why = EncodeElement(c.field, text, record + c.offset, encoding_.get());
   if (why.empty()) return "";
   return "field " + c.name + " (" + DescribeFieldType(c.field) + "): " + why;
 }

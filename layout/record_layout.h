@@ -15,8 +15,11 @@
 #define Q9_LAYOUT_RECORD_LAYOUT_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "layout/text_encoding.h"
 
 #include "runtime/records/descriptor_walker.h"
 
@@ -42,8 +45,20 @@ class RecordLayout {
   const std::vector<DescriptorField>& Fields() const { return fields_; }
   // Indexes into Columns() of the columns that own their storage.
   std::vector<size_t> OwnedColumns() const;
-  // The column of that name, or -1.
+  // The column of that name, or -1: the layout name ("NAME.FIRST") or the
+  // SQL name ("NAME_FIRST"), exactly or else without regard to case
+  // (column_lookup.h). Throws RecordError on a name that fits two columns.
   int FindColumn(const std::string& name) const;
+  // The SQL name of each column, in the order of Columns().
+  const std::vector<std::string>& SqlNames() const { return sql_names_; }
+
+  // From now on the text of string columns is UTF-8, its bytes in the
+  // record those of `encoding`'s code page (field_codec.h); nullptr, as at
+  // the start, keeps the bytes as they are.
+  void SetTextEncoding(std::shared_ptr<const TextEncoding> encoding) {
+    encoding_ = std::move(encoding);
+  }
+  const TextEncoding* Encoding() const { return encoding_.get(); }
 
   // The text of column `column` of `record` (RecordSize() bytes).
   std::string Decode(size_t column, const uint8_t* record) const;
@@ -63,7 +78,9 @@ class RecordLayout {
   uint32_t record_size_ = 0;
   std::vector<DescriptorField> fields_;
   std::vector<Column> columns_;
+  std::vector<std::string> sql_names_;
   uint64_t claimed_end_ = 0;
+  std::shared_ptr<const TextEncoding> encoding_;
 };
 
 // "[2,3]" for element `element` of a field with these dimensions; "" for a

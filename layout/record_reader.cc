@@ -8,10 +8,22 @@
 
 RecordReader::RecordReader(DosFile* file, uint32_t from, bool backward)
     : file_(file), backward_(backward) {
+  if (from == 0 && backward) from = LastRecordStart();
   if (from == 0)
     file_->Must(OP_SET);
   else
     file_->Must(OP_SET_POS, {from});
+}
+
+// OP_PREVIOUS after OP_SET starts at the last record-length run that ends at
+// the end of the file, which a short last record puts out of step with the
+// records: the backward walk starts at the last record instead, whole or
+// short, and steps back over whole records from there.
+uint32_t RecordReader::LastRecordStart() {
+  const uint64_t size = file_->Must(OP_BYTES).value;
+  const uint32_t length = file_->Host().RecordLen();
+  if (size == 0 || length == 0) return 0;
+  return static_cast<uint32_t>((size - 1) / length * length + 1);
 }
 
 bool RecordReader::Next() {

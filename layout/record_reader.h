@@ -1,7 +1,8 @@
 // Reads the records of an open file in sequence through the driver:
 // forward with OP_NEXT from a position (OP_SET_POS) or the start (OP_SET),
-// backward with OP_PREVIOUS from a position or from the last run of
-// record-length bytes that ends at the end of the file.
+// backward with OP_PREVIOUS from a position or from the last record (a
+// short last record included), so that the records read backward are
+// those read forward, in reverse.
 #ifndef Q9_LAYOUT_RECORD_READER_H_
 #define Q9_LAYOUT_RECORD_READER_H_
 
@@ -27,6 +28,8 @@ class RecordReader {
   uint32_t BytesRead() const;
 
  private:
+  uint32_t LastRecordStart();
+
   DosFile* file_;
   bool backward_;
   bool started_ = false;

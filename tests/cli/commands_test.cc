@@ -75,7 +75,7 @@ TEST_F(Q9dos, ImportAppendsOrReplaces) {
   MakeItems();
   ASSERT_EQ(Run("import items.dat -l item.layout --from items.csv --append").status, 0);
   EXPECT_EQ(fs::file_size(dir_ / "items.dat"), 6 * kRecordLength);
-  ASSERT_EQ(Run("import items.dat -l item.layout --from items.csv").status, 0);
+  ASSERT_EQ(Run("import items.dat -l item.layout --from items.csv --replace").status, 0);
   EXPECT_EQ(fs::file_size(dir_ / "items.dat"), 3 * kRecordLength);
 }
 
@@ -90,14 +90,14 @@ TEST_F(Q9dos, ImportOfABadValueChangesNothing) {
       {"ID,QTY\n1,2\n2,65536\n", "items2.csv:3: field QTY (USHORT): \"65536\" is outside 0..65535"},
       {"ID,NAME.FIRST\n1,Alexandra\n", "items2.csv:2: field NAME.FIRST (STRING(8)): \"Alexandra\" is longer than 8"},
       {"ID,PRICE\n1,1.234\n", "items2.csv:2: field PRICE (PACKED DECIMAL(7,2)): \"1.234\" has more than 2 decimal places"},
-      {"ID,WHAT\n1,2\n", "items2.csv:2: \"WHAT\" is not a field of the layout"},
+      {"ID,WHAT\n1,2\n", "items2.csv:1: \"WHAT\" is not a field of the layout"},
       {"ID,CODE\n1,hex:0102\n", "field CODE lies over another field"},
       {"ID,QTY\n1\n", "items2.csv: line 2: 1 values for 2 columns"},
       {"ID,QTY\n1,\"2\n", "items2.csv: line 2:"},
   };
   for (const auto& c : kCases) {
     WriteAll(dir_ / "items2.csv", c.csv);
-    for (const char* mode : {"", " --append"}) {
+    for (const char* mode : {" --replace", " --append"}) {
       Outcome o = Run(std::string("import items.dat -l item.layout --from items2.csv") + mode);
       EXPECT_EQ(o.status, 1) << c.csv;
       EXPECT_TRUE(Contains(o.err, c.message)) << o.err;
@@ -228,16 +228,18 @@ TEST_F(Q9dos, HelpListsTheCommandsAndTheirOptions) {
   } kCases[] = {
       {"--help",
        {"\n  info ", "\n  dump ", "\n  export ", "\n  import ", "\n  stat ", "\n  run ",
-        "\n  --driver ", "\n  --mode ", "\n  --owner ", "\n  --options ", "\n  --oem ",
-        "\n  --create-allowed "}},
+        "\n  --driver ", "\n  --mode ", "\n  --shared ", "\n  --exclusive ", "\n  --read-only ",
+        "\n  --owner ", "\n  --options ", "\n  --oem ", "\n  --create-allowed "}},
       {"info --help", {"the driver's registration record"}},
       {"dump --help",
        {"\n  FILE ", "\n  -l,--layout ", "\n  --record-length ", "\n  -f,--format ",
         "\n  --from ", "\n  -n,--count ", "\n  -c,--columns ", "\n  -b,--backward "}},
-      {"export --help", {"\n  FILE ", "\n  -l,--layout ", "\n  -f,--format ", "\n  -o,--output "}},
+      {"export --help",
+       {"\n  FILE ", "\n  -l,--layout ", "\n  -f,--format ", "\n  -o,--output ",
+        "\n  -c,--columns ", "\n  --include-short "}},
       {"import --help",
        {"\n  FILE ", "\n  -l,--layout ", "\n  --from ", "\n  -f,--format ", "\n  --append ",
-        "\n  --create "}},
+        "\n  --replace ", "\n  --create ", "\n  --allow-empty ", "\n  --force "}},
       {"stat --help", {"\n  FILE ", "\n  -l,--layout ", "\n  --record-length "}},
       {"run --help", {"\n  SCRIPT ", "\n  --file ", "\n  -l,--layout "}},
   };
@@ -268,8 +270,11 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
       "add ID=4 NAME.FIRST=\"Di Ann\" QTY=9\n"
       "records\n"
       "close\n";
-  Outcome o = Run("run --file items.dat -l item.layout", script);
-  ASSERT_EQ(o.status, 0) << o.err;
+  // The OP_NEXT at the end fails; --keep-going runs the rest, and the run
+  // still fails.
+  Outcome o = Run("run --keep-going --file items.dat -l item.layout", script);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "q9dos: stdin: 1 line failed, the first stdin:9: OP_NEXT: error 33 (end of file)\n");
   const char* kExpected[] = {
       "1: OP_OPEN -> ok\n",
       "2: OP_RECORDS -> ok  value=3\n",
@@ -308,7 +313,8 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
       {"dump items.dat -l missing.layout", 1,
        "q9dos: layout missing.layout: cannot read it: error 2 (file not found)"},
       {"dump items.dat -l bad.layout", 1,
-       "q9dos: layout bad.layout:2: \"strng\" is not a type name or code 0..255: error 13"},
+       "q9dos: layout bad.layout:2: \"strng\" is not a type name or code 0..255 (did you mean "
+       "string?); the types are byte, short, "},
       {"dump items.dat", 1, "give the record's --layout or its --record-length: error 87"},
       {"--driver RUNTIME info", 1, "error 193 (library holds no driver)"},
       {"--driver nothing.so info", 1, "cannot load driver library nothing.so"},
@@ -317,8 +323,9 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
        "new.dat: no such file (--create makes a new one): error 2 (file not found)"},
       {"import items.dat -l item.layout --from none.csv", 1,
        "none.csv: cannot read it: error 2 (file not found)"},
-      {"dump items.dat -l item.layout --format xml", 2, "error 87 (invalid parameter)"},
-      {"frobnicate", 2, "error 87 (invalid parameter)"},
+      // Usage errors point to the help instead of a host error.
+      {"dump items.dat -l item.layout --format xml", 2, "(see q9dos dump --help)"},
+      {"frobnicate", 2, "q9dos: unknown command 'frobnicate' (see q9dos --help)"},
   };
 #if !defined(_WIN32)
   fs::create_symlink("loop.dat", dir_ / "loop.dat");  // a name that cannot be looked up

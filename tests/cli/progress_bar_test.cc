@@ -47,12 +47,14 @@ TEST_F(Q9dos, ProgressBarOnATerminalForALongJobOnly) {
     uint64_t count;  // 0: no bar
     const char* out;
   } kCases[] = {
-      {{"import", "in1.dat", "-l", "byte.layout", "--from", "long.csv", "--create"},
+      {{"import", "in1.dat", "-l", "byte.layout", "--from", "long.csv", "--create", "--replace"},
        "import", 24999, "imported 24999 records into in1.dat\r\n"},
-      {{"import", "in2.dat", "-l", "byte.layout", "--from", "short.csv", "--create"},
+      {{"import", "in2.dat", "-l", "byte.layout", "--from", "short.csv", "--create", "--replace"},
        "import", 0, "imported 24998 records into in2.dat\r\n"},
-      {{"export", "long.dat", "-l", "byte.layout", "-o", "long.out.csv"}, "export", 50000, ""},
-      {{"export", "short.dat", "-l", "byte.layout", "-o", "short.out.csv"}, "export", 0, ""},
+      {{"export", "long.dat", "-l", "byte.layout", "-o", "long.out.csv"},
+       "export", 50000, "exported 50000 records to long.out.csv\r\n"},
+      {{"export", "short.dat", "-l", "byte.layout", "-o", "short.out.csv"},
+       "export", 0, "exported 49999 records to short.out.csv\r\n"},
   };
   for (const auto& c : kCases) {
     const std::string command = c.args[0] + " " + c.args[1];

@@ -97,6 +97,37 @@ TEST(LayoutParser, KnowsEveryTypeOfTheRuntimeByName) {
   EXPECT_EQ(LayoutTypeCode("decimal"), -1);
 }
 
+// The type names `q9dos stat` shows (the driver's, upper case with blanks)
+// declare the same record as the layout spelling.
+TEST(LayoutParser, ReadsTypesAsTheDriverNamesThem) {
+  const std::string layout_spelling =
+      "ID long\nAMT packed-decimal(11,2)\nQTY packed-decimal(5) unsigned\n"
+      "RAW host-type-12(4) at 30\nOLD legacy-real8\nNAME string(20) \"Name\"\n";
+  const std::string driver_spelling =
+      "ID LONG\nAMT PACKED DECIMAL(11,2)\nQTY PACKED DECIMAL(5) UNSIGNED\n"
+      "RAW HOST TYPE 12(4) at 30\nOLD Legacy Real8\nNAME STRING(20) \"Name\"\n";
+  ParsedLayout expected = ParseLayout(layout_spelling, "a.layout");
+  ParsedLayout parsed = ParseLayout(driver_spelling, "b.layout");
+  ASSERT_EQ(expected.error, "");
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.descriptor, expected.descriptor);
+  EXPECT_EQ(LayoutTypeCode("PACKED DECIMAL"), kTypePackedDecimal);
+  EXPECT_EQ(LayoutTypeCode("ZString"), kTypeZString);
+}
+
+TEST(LayoutParser, AnUnknownTypeListsTheTypes) {
+  const std::string near = ErrorOf("A long\nB strng(4)\n");
+  EXPECT_EQ(near.rfind("t.layout:2: \"strng\" is not a type name or code 0..255 "
+                       "(did you mean string?); the types are byte, short, ", 0), 0u)
+      << near;
+  EXPECT_NE(near.find(", packed-decimal, "), std::string::npos) << near;
+  EXPECT_NE(near.find(", binary"), std::string::npos) << near;
+  EXPECT_EQ(near.find("group"), std::string::npos) << near;
+  const std::string far = ErrorOf("A widget\n");
+  EXPECT_EQ(far.find("did you mean"), std::string::npos) << far;
+  EXPECT_NE(far.find("the types are byte, "), std::string::npos) << far;
+}
+
 TEST(LayoutParser, NamesTheLineAndTheProblem) {
   const struct {
     const char* text;

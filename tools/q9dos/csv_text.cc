@@ -2,10 +2,15 @@
 
 #include <csv.h>
 
+#include <cctype>
+
 namespace {
 
-bool NeedsQuotes(const std::string& field) {
-  return field.find_first_of(",\"\r\n") != std::string::npos ||
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool NeedsQuotes(const std::string& field, char delimiter) {
+  return field.find_first_of("\"\r\n") != std::string::npos ||
+         field.find(delimiter) != std::string::npos ||
          (!field.empty() && (field.front() == ' ' || field.back() == ' '));
 }
 
@@ -33,10 +38,45 @@ struct ParserGuard {
 
 }  // namespace
 
-void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields) {
+std::string ParseCsvDelimiter(const std::string& text, char* delimiter) {
+  if (text == "tab" || text == "\t") {
+    *delimiter = '\t';
+    return "";
+  }
+  if (text.size() != 1)
+    return "--delimiter \"" + text + "\" is not one character (e.g. ; or tab)";
+  const char c = text[0];
+  if (c == '"' || c == ' ' || c == '\r' || c == '\n' || c == '.' || c == '-' ||
+      c == '+' || isalnum(static_cast<unsigned char>(c)) ||
+      static_cast<unsigned char>(c) >= 0x80)
+    return "--delimiter \"" + text + "\" cannot delimit CSV fields (e.g. , ; | or tab)";
+  *delimiter = c;
+  return "";
+}
+
+std::string DecimalCommaAsPoint(const std::string& text) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+      text.find('.') != std::string::npos)
+    return text;
+  std::string point = text;
+  point[comma] = '.';
+  return point;
+}
+
+std::string DecimalPointAsComma(const std::string& text) {
+  const size_t point = text.find('.');
+  if (point == std::string::npos || text.find(',') != std::string::npos) return text;
+  std::string comma = text;
+  comma[point] = ',';
+  return comma;
+}
+
+void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields,
+                 char delimiter) {
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out << ',';
-    if (!NeedsQuotes(fields[i])) {
+    if (i > 0) out << delimiter;
+    if (!NeedsQuotes(fields[i], delimiter)) {
       out << fields[i];
       continue;
     }
@@ -50,11 +90,13 @@ void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields) {
 std::string ReadCsv(std::istream& in,
                     const std::function<bool(const std::vector<std::string>&,
                                              uint64_t line)>& row,
-                    const std::function<void(uint64_t bytes)>& progress) {
+                    const std::function<void(uint64_t bytes)>& progress,
+                    char delimiter) {
   csv_parser parser;
   if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
     return "cannot start the CSV reader";
   ParserGuard guard{&parser};
+  csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
   CsvState state;
   std::string line, problem;
   uint64_t line_number = 0, bytes = 0;
@@ -68,6 +110,7 @@ std::string ReadCsv(std::istream& in,
   while (!stopped && std::getline(in, line)) {
     ++line_number;
     bytes += line.size() + 1;
+    if (line_number == 1 && line.compare(0, 3, kByteOrderMark) == 0) line.erase(0, 3);
     line += '\n';
     if (csv_parse(&parser, line.data(), line.size(), OnField, OnRowEnd, &state) !=
         line.size()) {

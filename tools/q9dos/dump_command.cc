@@ -8,6 +8,7 @@
 #include "host/opcodes.h"
 #include "layout/record_error.h"
 #include "layout/record_reader.h"
+#include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/hex_dump.h"
 #include "tools/q9dos/record_rows.h"
@@ -19,33 +20,6 @@ namespace {
 std::string ShortNote(uint32_t got, uint32_t length) {
   return "short record: " + std::to_string(got) + " of " + std::to_string(length) +
          " bytes";
-}
-
-// The columns the table shows: those named, or all. A name selects the
-// column itself and every column below it ("NAME" gives "NAME.FIRST",
-// "MONTHLY" gives "MONTHLY[1]" ...).
-std::vector<size_t> ShownColumns(const RecordLayout& layout,
-                                 const std::vector<std::string>& names) {
-  std::vector<size_t> shown;
-  for (size_t c = 0; c < layout.Columns().size(); ++c) {
-    const std::string& column = layout.Columns()[c].name;
-    bool wanted = names.empty();
-    for (const std::string& name : names)
-      wanted = wanted || column == name ||
-               (column.rfind(name, 0) == 0 &&
-                (column[name.size()] == '.' || column[name.size()] == '['));
-    if (wanted) shown.push_back(c);
-  }
-  for (const std::string& name : names) {
-    bool found = false;
-    for (size_t c : shown) {
-      const std::string& column = layout.Columns()[c].name;
-      found = found || column.rfind(name, 0) == 0;
-    }
-    if (!found)
-      throw RecordError(kErrInvalidParameter, "--columns: \"" + name + "\" is not a field of the layout");
-  }
-  return shown;
 }
 
 }  // namespace
@@ -61,17 +35,26 @@ void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& 
   if (layout.Columns().empty() && (format == "csv" || format == "json"))
     throw RecordError(kErrInvalidParameter,
                    "csv and json need a --layout with fields");
+  if (format == "hex" && !options.columns.empty())
+    throw RecordError(kErrInvalidParameter, "--columns applies to table, csv and json, not hex");
+  // The table shows every column, overlays too; CSV and JSON lines by
+  // default only those that import takes back.
+  std::vector<size_t> all(layout.Columns().size());
+  for (size_t c = 0; c < all.size(); ++c) all[c] = c;
+  const std::vector<size_t> shown = SelectColumns(
+      layout, options.columns, format == "table" ? all : layout.OwnedColumns());
 
   DriverSession session(host);
   auto file = session.Declare(options.file, layout.RecordSize(), layout.Descriptor());
   file->Must(OP_OPEN, {session.OpenMode(kModeRead)});
   RecordReader reader(file.get(), options.from, options.backward);
 
-  const std::vector<size_t> shown = ShownColumns(layout, options.columns);
   std::vector<std::string> header{"POS"};
   for (size_t c : shown) header.push_back(layout.Columns()[c].name);
   TextTable table(header);
-  RecordRowWriter rows(layout, format == "json" ? RowFormat::kJson : RowFormat::kCsv, out);
+  RecordRowWriter rows(layout, format == "json" ? RowFormat::kJson : RowFormat::kCsv, out,
+                       shown);
+  rows.SetCsvDialect(options.record.csv);
   if (format == "csv") rows.Begin();
 
   const uint32_t length = layout.RecordSize();

@@ -1,28 +1,43 @@
 // q9dos import: rows of CSV or JSON lines written as records with OP_ADD.
 //
-// The records go to a new file beside the target (a copy of it with
-// --append), created with OP_CREATE and filled through the driver; only
-// when every row has been written does that file replace the target. A
-// failed import therefore leaves the target as it was.
-#include <unistd.h>
-
+// A file that holds records is changed only as the user asks:
+//   --append   adds the records in place, through the driver in a shared
+//              mode, so that the programs that use the file may go on
+//              reading and appending meanwhile (import_append.h);
+//   --replace  builds a new file beside the target and renames it over the
+//              target, while an open that denies all others makes sure no
+//              other program has the file open.
+// A new file (--create) is built and renamed in the same way. A bad row
+// changes nothing: an append encodes every row before its first write, and
+// a new file takes the target's place only once every row is in it.
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/record_error.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/import_append.h"
+#include "tools/q9dos/import_rows.h"
+#include "tools/q9dos/import_target.h"
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_source.h"
-#include "tools/q9dos/row_source.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Windows renames no file over one that is open (the runtime's opens do
+// not share deletion), so the open that keeps other programs out is closed
+// just before the rename there; POSIX renames over an open file.
+#if defined(_WIN32)
+constexpr bool kRenameNeedsTargetClosed = true;
+#else
+constexpr bool kRenameNeedsTargetClosed = false;
+#endif
 
 RowFormat FormatOf(const ImportOptions& options) {
   if (!options.format.empty()) return ParseRowFormat(options.format);
@@ -30,107 +45,115 @@ RowFormat FormatOf(const ImportOptions& options) {
   return ext == ".json" || ext == ".jsonl" ? RowFormat::kJson : RowFormat::kCsv;
 }
 
-// The column of each name of a row; throws on a name that is no column or
-// a column that lies over another field.
-size_t ColumnFor(const RecordLayout& layout, const std::string& name,
-                 const std::string& where) {
-  int column = layout.FindColumn(name);
-  if (column < 0)
-    throw RecordError(kErrInvalidData, where + ": \"" + name + "\" is not a field of the layout");
-  if (layout.Columns()[static_cast<size_t>(column)].overlay)
-    throw RecordError(kErrInvalidData, where + ": field " + name +
-                                        " lies over another field; give that field instead");
-  return static_cast<size_t>(column);
+struct Input {
+  std::ifstream stream;
+  uint64_t size = 0;  // for the progress bar; 0 when unknown
+};
+
+void OpenInput(const std::string& name, Input* input) {
+  input->stream.open(name, std::ios::binary);
+  if (!input->stream)
+    throw RecordError(errno == ENOENT ? kErrFileNotFound : kErrAccessDenied,
+                      name + ": cannot read it");
+  std::error_code unknown;
+  const uintmax_t size = fs::file_size(name, unknown);
+  input->size = unknown ? 0 : size;
 }
 
-// Removes the work file unless the import got as far as renaming it.
-class WorkFile {
- public:
-  explicit WorkFile(const fs::path& target)
-      : path_(target.string() + ".q9import-" + std::to_string(getpid())) {}
-  ~WorkFile() {
-    std::error_code ignored;
-    if (!kept_) fs::remove(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-  void Keep() { kept_ = true; }
+// Reads and encodes every row into `work`, a new file that the driver
+// creates. Returns the number of records.
+uint64_t BuildFile(const DriverSession& session, const RecordLayout& layout,
+                   const ImportRows& rows, Input& input, const fs::path& work) {
+  auto file = session.Declare(work.string(), layout.RecordSize(), layout.Descriptor(),
+                              kDeclMayCreate);
+  file->Must(OP_CREATE);
+  file->Must(OP_OPEN, {session.OpenMode(kModeReadWrite)});
+  ProgressBar progress("import", input.size);
+  const uint64_t count = rows.Read(
+      input.stream, file->Host().Record(), [&] { file->Must(OP_ADD); },
+      [&](uint64_t bytes, uint64_t records) { progress.Update(bytes, records); });
+  file->Must(OP_CLOSE);
+  progress.Finish(count);
+  return count;
+}
 
- private:
-  fs::path path_;
-  bool kept_ = false;
-};
+uint64_t MakeNewFile(const DriverSession& session, const RecordLayout& layout,
+                     const ImportRows& rows, Input& input, const ImportTarget& target) {
+  WorkFile work(target.real);
+  const uint64_t count = BuildFile(session, layout, rows, input, work.Path());
+  work.Replace(target);
+  return count;
+}
+
+uint64_t ReplaceFile(const DriverSession& session, const RecordLayout& layout,
+                     const ImportRows& rows, Input& input, const ImportTarget& target,
+                     const ImportOptions& options) {
+  auto alone = session.Declare(target.name, layout.RecordSize(), layout.Descriptor());
+  OpenUnshared(*alone, kModeExclusive, target.name);
+  const uint64_t size = alone->Must(OP_BYTES).value;
+  if (!options.force) RequireWholeRecords(target.name, size, layout.RecordSize());
+  WorkFile work(target.real);
+  const uint64_t count = BuildFile(session, layout, rows, input, work.Path());
+  if (count == 0 && size > 0 && !options.allow_empty)
+    throw RecordError(kErrInvalidParameter,
+                      target.name + ": " + options.input +
+                          " has no rows, so --replace would empty the file "
+                          "(--allow-empty empties it)");
+  if (kRenameNeedsTargetClosed) alone->Must(OP_CLOSE);
+  work.Replace(target);
+  return count;
+}
+
+uint64_t AppendToFile(const DriverSession& session, const RecordLayout& layout,
+                      const ImportRows& rows, Input& input, const ImportTarget& target,
+                      const ImportOptions& options) {
+  auto file = session.Declare(target.name, layout.RecordSize(), layout.Descriptor());
+  OpenUnshared(*file, session.OpenMode(kModeShared), target.name);
+  // Checked here as well as under the lock, so that a layout that does not
+  // fit is reported before the input is read.
+  if (!options.force)
+    RequireWholeRecords(target.name, file->Must(OP_BYTES).value, layout.RecordSize());
+  std::vector<uint8_t> records;
+  std::vector<uint8_t> record(layout.RecordSize());
+  ProgressBar progress("import", input.size);
+  const uint64_t count = rows.Read(
+      input.stream, record.data(),
+      [&] { records.insert(records.end(), record.begin(), record.end()); },
+      [&](uint64_t bytes, uint64_t taken) { progress.Update(bytes, taken); });
+  if (count > 0) AppendUnderLock(*file, records, target.name, options.force);
+  file->Must(OP_CLOSE);
+  progress.Finish(count);
+  return count;
+}
 
 }  // namespace
 
 void RunImport(const HostOptions& host, const ImportOptions& options,
                std::ostream& out) {
-  RowFormat format = FormatOf(options);
+  const RowFormat format = FormatOf(options);
   RecordLayout layout = LoadRecordSource(options.record);
   if (layout.Columns().empty())
     throw RecordError(kErrInvalidParameter, "import needs a --layout with fields");
 
-  std::ifstream in(options.input, std::ios::binary);
-  if (!in)
-    throw RecordError(errno == ENOENT ? kErrFileNotFound : kErrAccessDenied,
-                   options.input + ": cannot read it");
-  std::error_code error;
-  const uint64_t input_size = fs::file_size(options.input, error);
-
-  const fs::path target(options.file);
-  const bool exists = fs::exists(target, error);
-  if (error)
-    throw RecordError(HostErrorOf(error, options.file),
-                   options.file + ": cannot look it up: " + error.message());
-  if (!exists && !options.create)
+  Input input;
+  OpenInput(options.input, &input);
+  const ImportTarget target = LookUpTarget(options.file);
+  if (!target.exists && !options.create)
     throw RecordError(kErrFileNotFound,
-                   options.file + ": no such file (--create makes a new one)");
+                      options.file + ": no such file (--create makes a new one)");
+  if (target.exists && target.size > 0 && !options.append && !options.replace)
+    throw RecordError(kErrInvalidParameter,
+                      options.file + " already holds records: --append adds to them, "
+                                     "--replace replaces them");
 
   DriverSession session(host);
-  WorkFile work(target);
-  if (options.append && exists) {
-    fs::copy_file(target, work.Path(), fs::copy_options::overwrite_existing, error);
-    if (error)
-      throw RecordError(kErrAccessDenied, options.file + ": cannot copy it: " + error.message());
-  }
-  uint64_t count = 0;
-  {
-    auto file = session.Declare(work.Path().string(), layout.RecordSize(),
-                                layout.Descriptor(), kDeclMayCreate);
-    if (!(options.append && exists)) file->Must(OP_CREATE);
-    file->Must(OP_OPEN, {session.OpenMode(kModeReadWrite)});
-
-    ProgressBar progress("import", input_size);
-    uint8_t* record = file->Host().Record();
-    std::string problem = ReadRows(
-        in, format,
-        [&](const NamedValues& values, uint64_t line) {
-          const std::string where = options.input + ":" + std::to_string(line);
-          layout.Clear(record);
-          std::set<size_t> seen;
-          for (const auto& [name, text] : values) {
-            size_t column = ColumnFor(layout, name, where);
-            if (!seen.insert(column).second)
-              throw RecordError(kErrInvalidData, where + ": field " + name + " given twice");
-            std::string why = layout.Encode(column, text, record);
-            if (!why.empty()) throw RecordError(kErrInvalidData, where + ": " + why);
-          }
-          file->Must(OP_ADD);
-          ++count;
-        },
-        [&](uint64_t bytes) { progress.Update(bytes, count); });
-    if (!problem.empty()) throw RecordError(kErrInvalidData, options.input + ": " + problem);
-    file->Must(OP_CLOSE);
-    progress.Finish(count);
-  }
-  if (exists) {
-    // The new file keeps the target's permissions when they can be read
-    // and set; otherwise it has the ones it was created with.
-    const fs::file_status status = fs::status(target, error);
-    if (!error) fs::permissions(work.Path(), status.permissions(), error);
-  }
-  fs::rename(work.Path(), target, error);
-  if (error)
-    throw RecordError(kErrAccessDenied, options.file + ": cannot replace it: " + error.message());
-  work.Keep();
+  const ImportRows rows(layout, format, options.input, options.record.csv);
+  uint64_t count;
+  if (!target.exists)
+    count = MakeNewFile(session, layout, rows, input, target);
+  else if (options.replace)
+    count = ReplaceFile(session, layout, rows, input, target, options);
+  else
+    count = AppendToFile(session, layout, rows, input, target, options);
   out << "imported " << count << " records into " << options.file << '\n';
 }

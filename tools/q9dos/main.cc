@@ -12,8 +12,12 @@
 
 #include "host/host_errors.h"
 #include "layout/record_error.h"
+#include "layout/text_encoding.h"
 #include "runtime/services/errors.h"
+#include "tools/q9dos/command_line.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/script_error.h"
+#include "tools/q9dos/usage_error.h"
 #ifdef Q9_HAVE_SQL
 #include "tools/q9dos/sql_command.h"
 #endif
@@ -28,6 +32,29 @@ void AddRecordOptions(CLI::App* command, RecordSource* record, bool layout_requi
                                      " with it: a longer record)");
   if (layout_required) layout->required();
   (void)length;
+  command->add_option("--encoding", record->encoding,
+                      "code page of the text fields, e.g. 850, 1252, latin1: CSV and JSON "
+                      "text is UTF-8 (default: text is ASCII, other bytes as hex:...)")
+      ->check([](const std::string& name) {
+        try {
+          TextEncoding encoding(name);
+          return std::string();
+        } catch (const RecordError& error) {
+          return std::string(error.what());
+        }
+      });
+  // The commands that read or write CSV rows.
+  const std::string& name = command->get_name();
+  if (name != "import" && name != "export" && name != "dump") return;
+  command->add_option_function<std::string>(
+      "--delimiter",
+      [record](const std::string& text) {
+        std::string why = ParseCsvDelimiter(text, &record->csv.delimiter);
+        if (!why.empty()) throw CLI::ValidationError(why);
+      },
+      "CSV field delimiter: one character, e.g. ; or tab (default: ,)");
+  command->add_flag("--decimal-comma", record->csv.decimal_comma,
+                    "CSV decimal and real numbers with a decimal comma, e.g. 12,50");
 }
 
 }  // namespace
@@ -42,6 +69,7 @@ int main(int argc, char** argv) {
   CLI::App app{"q9dos: inspect, dump, export, import and script DOS files through the "
                "DOS file driver"};
   app.require_subcommand(0, 1);
+  app.fallthrough();  // commands inherit it: global options may follow the command
   HostOptions host;
   bool version = false;
   app.add_flag("--version", version,
@@ -49,9 +77,25 @@ int main(int argc, char** argv) {
   app.add_option("--driver", host.driver,
                  std::string("driver library (default: ") + kDefaultDriverName +
                      " beside q9dos)");
-  app.add_option("--mode", host.mode,
-                 "open mode passed to OP_OPEN, e.g. 0x42 (default: 0x20 to read, "
-                 "0x12 to write)");
+  auto* mode = app.add_option(
+      "--mode", host.mode,
+      "open mode passed to OP_OPEN in hexadecimal, e.g. 0x22: access (0 read, 1 write, "
+      "2 both) plus sharing (0x10 deny all, 0x20 deny write, 0x30 deny read, 0x40 deny "
+      "none); default: 0x40 to read, 0x12 to write");
+  auto* shared = app.add_flag_callback(
+      "--shared", [&host] { host.mode = "0x42"; },
+      "open to read and write beside other programs that share the file too (mode 0x42)");
+  auto* exclusive = app.add_flag_callback(
+      "--exclusive", [&host] { host.mode = "0x12"; },
+      "open to read and write with the file to itself: no other program may open it "
+      "(mode 0x12)");
+  auto* read_only = app.add_flag_callback(
+      "--read-only", [&host] { host.mode = "0x40"; },
+      "open only to read, while other programs may read and write it (mode 0x40, how "
+      "dump, export and stat open by default)");
+  mode->excludes(shared, exclusive, read_only);
+  shared->excludes(exclusive, read_only);
+  exclusive->excludes(read_only);
   app.add_option("--owner", host.owner, "owner text of the declaration");
   app.add_option("--options", host.options,
                  "driver option text of the declaration, e.g. /FILEBUFFERS=16/QUICKSCAN=ON");
@@ -71,10 +115,11 @@ int main(int argc, char** argv) {
   dump_cmd->add_option("--from", dump.from, "1-based byte position to start at");
   dump_cmd->add_option("-n,--count", dump.count, "records to show (default: all)");
   dump_cmd->add_option("-c,--columns", dump.columns,
-                       "columns of the table, e.g. ID,NAME (a group stands for its members)")
+                       "columns to show, in this order, e.g. QTY,NAME or qty,name_first (a "
+                       "group stands for its members)")
       ->delimiter(',');
   dump_cmd->add_flag("-b,--backward", dump.backward,
-                     "read backward (OP_PREVIOUS) from --from or the end");
+                     "read backward (OP_PREVIOUS) from --from or the last record");
 
   ExportOptions exp;
   auto* export_cmd = app.add_subcommand("export", "write all records as CSV or JSON lines");
@@ -83,18 +128,38 @@ int main(int argc, char** argv) {
   export_cmd->add_option("-f,--format", exp.format, "csv or json")
       ->check(CLI::IsMember({"csv", "json"}));
   export_cmd->add_option("-o,--output", exp.output, "output file (default: stdout)");
+  export_cmd->add_option("-c,--columns", exp.columns,
+                         "columns to write, in this order, e.g. ID,NAME (a group stands "
+                         "for its members; default: all that import takes back)")
+      ->delimiter(',');
+  export_cmd->add_flag("--include-short", exp.include_short,
+                       "export a short last record too, filled up as a whole record");
 
   ImportOptions imp;
   auto* import_cmd = app.add_subcommand(
-      "import", "replace (or --append to) a file's records from CSV or JSON lines");
+      "import", "write rows of CSV or JSON lines into a file as records (--append, "
+                "--replace or --create)");
   import_cmd->add_option("FILE", imp.file, "DOS file")->required();
   AddRecordOptions(import_cmd, &imp.record, true);
   import_cmd->add_option("--from", imp.input, "CSV or JSON lines file")->required();
   import_cmd->add_option("-f,--format", imp.format,
                          "csv or json (default: json for .json/.jsonl, else csv)")
       ->check(CLI::IsMember({"csv", "json"}));
-  import_cmd->add_flag("--append", imp.append, "add to the records already there");
+  auto* import_append = import_cmd->add_flag(
+      "--append", imp.append,
+      "add the records to those already there, in place: programs that share the file "
+      "may go on using it");
+  auto* import_replace = import_cmd->add_flag(
+      "--replace", imp.replace,
+      "replace the file's records (refused while another program has the file open)");
+  import_append->excludes(import_replace);
   import_cmd->add_flag("--create", imp.create, "make the file when it does not exist");
+  import_cmd->add_flag("--allow-empty", imp.allow_empty,
+                       "with --replace: let an input without rows empty the file")
+      ->needs(import_replace);
+  import_cmd->add_flag("--force", imp.force,
+                       "write even when the file's size is not a whole number of the "
+                       "layout's records");
 
   std::string stat_file;
   RecordSource stat_record;
@@ -102,12 +167,14 @@ int main(int argc, char** argv) {
   stat_cmd->add_option("FILE", stat_file, "DOS file")->required();
   AddRecordOptions(stat_cmd, &stat_record, false);
 
-  std::string run_file, script;
-  RecordSource run_record;
+  RunOptions run;
   auto* run_cmd = app.add_subcommand("run", "run a script of driver operations on a file");
-  run_cmd->add_option("SCRIPT", script, "script file (default: standard input)");
-  run_cmd->add_option("--file", run_file, "the DOS file the script works on")->required();
-  AddRecordOptions(run_cmd, &run_record, false);
+  run_cmd->add_option("SCRIPT", run.script, "script file (default: standard input)");
+  run_cmd->add_option("--file", run.file, "the DOS file the script works on")->required();
+  AddRecordOptions(run_cmd, &run.record, false);
+  run_cmd->add_flag("--keep-going", run.keep_going,
+                    "run the lines after one that fails or is refused (the exit status "
+                    "is still 1)");
 
 #ifdef Q9_HAVE_SQL
   SqlOptions sql;
@@ -120,21 +187,21 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"table", "csv", "json"}));
 #endif
 
+  FinishCommandLine(&app);
+  if (argc < 2) {
+    std::cerr << ShortHelp(&app);
+    return 2;
+  }
   try {
-    app.parse(argc, argv);
+    ParseCommandLine(&app, argc, argv);
+    if (!version && app.get_subcommands().empty())
+      throw UsageError("a command is required after the global options");
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "q9dos: " << e.what() << ": error "
-              << DescribeHostError(kErrInvalidParameter) << " (see q9dos --help)\n";
-    return 2;
-  }
-
-  if (!version && app.get_subcommands().empty()) {
-    std::cerr << "q9dos: a command is required: error "
-              << DescribeHostError(kErrInvalidParameter) << " (see q9dos --help)\n";
+  } catch (const UsageError& e) {
+    std::cerr << e.Line() << '\n';
     return 2;
   }
 
@@ -145,10 +212,18 @@ int main(int argc, char** argv) {
     if (*export_cmd) RunExport(host, exp, std::cout);
     if (*import_cmd) RunImport(host, imp, std::cout);
     if (*stat_cmd) RunStat(host, stat_file, stat_record, std::cout);
-    if (*run_cmd) RunScript(host, run_file, run_record, script, std::cout);
+    if (*run_cmd) RunScript(host, run, std::cout);
 #ifdef Q9_HAVE_SQL
     if (*sql_cmd) RunSql(host, sql, std::cout);
 #endif
+  } catch (const UsageError& e) {
+    std::cout.flush();
+    std::cerr << e.Line() << '\n';
+    return 2;
+  } catch (const ScriptError& e) {
+    std::cout.flush();
+    std::cerr << "q9dos: " << e.what() << '\n';
+    return 1;
   } catch (...) {
     std::cout.flush();
     std::cerr << "q9dos: " << DescribeCurrentException() << '\n';

@@ -1,9 +1,12 @@
 #include "tools/q9dos/record_rows.h"
 
+#include <utility>
+
 #include "host/host_errors.h"
 #include "layout/record_error.h"
 #include "layout/record_json.h"
 #include "tools/q9dos/csv_text.h"
+#include "tools/q9dos/row_source.h"
 
 RowFormat ParseRowFormat(const std::string& name) {
   if (name == "csv") return RowFormat::kCsv;
@@ -12,22 +15,26 @@ RowFormat ParseRowFormat(const std::string& name) {
 }
 
 RecordRowWriter::RecordRowWriter(const RecordLayout& layout, RowFormat format,
-                                 std::ostream& out)
-    : layout_(layout), format_(format), out_(out), owned_(layout.OwnedColumns()) {}
+                                 std::ostream& out, std::vector<size_t> columns)
+    : layout_(layout), format_(format), out_(out), columns_(std::move(columns)) {}
 
 void RecordRowWriter::Begin() {
   if (format_ != RowFormat::kCsv) return;
   std::vector<std::string> names;
-  for (size_t c : owned_) names.push_back(layout_.Columns()[c].name);
-  WriteCsvRow(out_, names);
+  for (size_t c : columns_) names.push_back(layout_.Columns()[c].name);
+  WriteCsvRow(out_, names, csv_.delimiter);
 }
 
 void RecordRowWriter::Write(const uint8_t* record) {
   if (format_ == RowFormat::kCsv) {
     std::vector<std::string> values;
-    for (size_t c : owned_) values.push_back(layout_.Decode(c, record));
-    WriteCsvRow(out_, values);
+    for (size_t c : columns_) {
+      values.push_back(layout_.Decode(c, record));
+      if (csv_.decimal_comma && TakesDecimalComma(layout_.Columns()[c].field))
+        values.back() = DecimalPointAsComma(values.back());
+    }
+    WriteCsvRow(out_, values, csv_.delimiter);
     return;
   }
-  WriteRecordJson(layout_, owned_, record, out_);
+  WriteRecordJson(layout_, columns_, record, out_);
 }

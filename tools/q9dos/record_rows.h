@@ -1,14 +1,16 @@
-// Records written as rows of CSV or JSON lines: the columns that own their
-// storage (RecordLayout::OwnedColumns), so that importing a row gives the
-// record back byte for byte.
+// Records written as rows of CSV or JSON lines: the columns asked for, by
+// default those that own their storage (RecordLayout::OwnedColumns), so
+// that importing a row gives the record back byte for byte.
 #ifndef Q9_TOOLS_Q9DOS_RECORD_ROWS_H_
 #define Q9_TOOLS_Q9DOS_RECORD_ROWS_H_
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "layout/record_layout.h"
+#include "tools/q9dos/csv_text.h"
 
 enum class RowFormat { kCsv, kJson };
 
@@ -17,7 +19,14 @@ RowFormat ParseRowFormat(const std::string& name);
 
 class RecordRowWriter {
  public:
-  RecordRowWriter(const RecordLayout& layout, RowFormat format, std::ostream& out);
+  // `columns` are indexes into layout.Columns(), in the order written.
+  RecordRowWriter(const RecordLayout& layout, RowFormat format, std::ostream& out,
+                  std::vector<size_t> columns);
+  RecordRowWriter(const RecordLayout& layout, RowFormat format, std::ostream& out)
+      : RecordRowWriter(layout, format, out, layout.OwnedColumns()) {}
+  // CSV in that dialect from now on (by default comma-separated, decimal
+  // point).
+  void SetCsvDialect(const CsvDialect& dialect) { csv_ = dialect; }
   // The CSV header line (nothing for JSON).
   void Begin();
   void Write(const uint8_t* record);
@@ -26,7 +35,8 @@ class RecordRowWriter {
   const RecordLayout& layout_;
   RowFormat format_;
   std::ostream& out_;
-  std::vector<size_t> owned_;
+  std::vector<size_t> columns_;
+  CsvDialect csv_;
 };
 
 #endif  // Q9_TOOLS_Q9DOS_RECORD_ROWS_H_

@@ -3,6 +3,7 @@
 #include "host/host_errors.h"
 #include "layout/layout_parser.h"
 #include "layout/record_error.h"
+#include "layout/text_encoding.h"
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/class_descriptor_format.h"
@@ -22,5 +23,7 @@ RecordLayout LoadRecordSource(const RecordSource& source) {
   RecordLayout layout(std::move(descriptor));
   if (layout.RecordSize() == 0)
     throw RecordError(kErrInvalidParameter, "the record has no bytes (empty layout)");
+  if (!source.encoding.empty())
+    layout.SetTextEncoding(std::make_shared<const TextEncoding>(source.encoding));
   return layout;
 }

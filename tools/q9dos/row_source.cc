@@ -1,14 +1,23 @@
 #include "tools/q9dos/row_source.h"
 
 #include "layout/json_lines.h"
+#include "runtime/records/field_types.h"
 #include "tools/q9dos/csv_text.h"
 
 namespace {
 
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool ColumnTakesDecimalComma(const RecordLayout& layout, const std::string& name) {
+  const int column = layout.FindColumn(name);
+  return column >= 0 && TakesDecimalComma(layout.Columns()[static_cast<size_t>(column)].field);
+}
+
 std::string ReadCsvRows(
-    std::istream& in,
+    std::istream& in, const CsvDialect& dialect, const RecordLayout* layout,
     const std::function<void(const NamedValues&, uint64_t line)>& row,
     const std::function<void(uint64_t bytes)>& progress) {
+  std::vector<bool> decimal_comma;  // by the header's columns
   std::vector<std::string> header;
   std::string problem;
   std::string csv_problem = ReadCsv(
@@ -16,6 +25,9 @@ std::string ReadCsvRows(
       [&](const std::vector<std::string>& fields, uint64_t line) {
         if (header.empty()) {
           header = fields;
+          for (const std::string& name : header)
+            decimal_comma.push_back(dialect.decimal_comma && layout != nullptr &&
+                                    ColumnTakesDecimalComma(*layout, name));
           return true;
         }
         if (fields.size() != header.size()) {
@@ -26,11 +38,12 @@ std::string ReadCsvRows(
         }
         NamedValues values;
         for (size_t i = 0; i < fields.size(); ++i)
-          values.emplace_back(header[i], fields[i]);
+          values.emplace_back(header[i],
+                              decimal_comma[i] ? DecimalCommaAsPoint(fields[i]) : fields[i]);
         row(values, line);
         return true;
       },
-      progress);
+      progress, dialect.delimiter);
   return problem.empty() ? csv_problem : problem;
 }
 
@@ -43,6 +56,7 @@ std::string ReadJsonRows(
   while (std::getline(in, text)) {
     ++line;
     bytes += text.size() + 1;
+    if (line == 1 && text.compare(0, 3, kByteOrderMark) == 0) text.erase(0, 3);
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
     NamedValues values;
     std::string why = ParseJsonLine(text, &values);
@@ -55,9 +69,22 @@ std::string ReadJsonRows(
 
 }  // namespace
 
+bool TakesDecimalComma(const DescriptorField& field) {
+  return field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal ||
+         field.type == kTypeReal4 || field.type == kTypeReal8;
+}
+
 std::string ReadRows(std::istream& in, RowFormat format,
                      const std::function<void(const NamedValues&, uint64_t line)>& row,
                      const std::function<void(uint64_t bytes)>& progress) {
-  return format == RowFormat::kCsv ? ReadCsvRows(in, row, progress)
+  return format == RowFormat::kCsv ? ReadCsvRows(in, CsvDialect(), nullptr, row, progress)
+                                   : ReadJsonRows(in, row, progress);
+}
+
+std::string ReadRows(std::istream& in, RowFormat format, const CsvDialect& dialect,
+                     const RecordLayout& layout,
+                     const std::function<void(const NamedValues&, uint64_t line)>& row,
+                     const std::function<void(uint64_t bytes)>& progress) {
+  return format == RowFormat::kCsv ? ReadCsvRows(in, dialect, &layout, row, progress)
                                    : ReadJsonRows(in, row, progress);
 }

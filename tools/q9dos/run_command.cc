@@ -1,17 +1,26 @@
 // q9dos run: a script of driver operations (script_line.h) on one file,
-// printing what each returns. Operations that fail print their error and
-// the script goes on; a line that cannot be read stops it.
+// printing what each returns. A line that fails (the driver reports an
+// error) or that q9dos refuses (it cannot be read, names a field the layout
+// lacks, or puts without a current record) stops the script, unless
+// --keep-going runs the rest; either way the run fails when any line did.
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/hex_text.h"
+#include "layout/name_suggestion.h"
 #include "layout/record_error.h"
+#include "layout/record_fit.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/current_record.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/script_error.h"
 #include "tools/q9dos/script_line.h"
+#include "tools/q9dos/usage_error.h"
 
 namespace {
 
@@ -50,40 +59,110 @@ std::string RecordText(const RecordLayout& layout, const uint8_t* record,
   return text;
 }
 
+std::vector<std::string> ColumnNames(const RecordLayout& layout) {
+  std::vector<std::string> names;
+  for (const Column& column : layout.Columns()) names.push_back(column.name);
+  return names;
+}
+
+// The record as the line's FIELD=VALUE words make it, into `record` (a copy
+// of the record buffer, so that a refused line leaves the buffer as it
+// was). Returns "" or why the line is refused.
+std::string SetFields(const RecordLayout& layout, const ScriptLine& line,
+                      std::vector<uint8_t>* record) {
+  for (const auto& [field, value] : line.fields) {
+    if (layout.Columns().empty())
+      return "the record has no fields to set (" + field + "=...): give its --layout";
+    int column;
+    try {
+      column = layout.FindColumn(field);
+    } catch (const RecordError& e) {
+      return e.what();
+    }
+    if (column < 0)
+      return "the layout has no field \"" + field + "\"" + DidYouMean(field, ColumnNames(layout));
+    std::string bad = layout.Encode(static_cast<size_t>(column), value, record->data());
+    if (!bad.empty()) return bad;
+  }
+  return "";
+}
+
+// Counts the lines that fail and stops the script at the first unless it
+// is to keep going.
+class FailureLog {
+ public:
+  FailureLog(std::string source, bool keep_going)
+      : source_(std::move(source)), keep_going_(keep_going) {}
+
+  void Failed(int number, const std::string& why) {
+    if (failures_++ == 0) first_ = source_ + ":" + std::to_string(number) + ": " + why;
+    if (!keep_going_)
+      throw ScriptError(first_ + "; the script stops there (--keep-going runs the rest)");
+  }
+
+  // Throws when any line failed.
+  void Finish() const {
+    if (failures_ == 0) return;
+    throw ScriptError(source_ + ": " + std::to_string(failures_) +
+                      (failures_ == 1 ? " line" : " lines") + " failed, the first " + first_);
+  }
+
+ private:
+  std::string source_;
+  bool keep_going_;
+  int failures_ = 0;
+  std::string first_;
+};
+
 }  // namespace
 
-void RunScript(const HostOptions& host, const std::string& name,
-               const RecordSource& record, const std::string& script,
-               std::ostream& out) {
-  RecordLayout layout = LoadRecordSource(record);
+void RunScript(const HostOptions& host, const RunOptions& options, std::ostream& out) {
+  if (options.record.layout.empty() && options.record.record_length == 0)
+    throw UsageError("give the record's --layout or its --record-length", "run");
+  RecordLayout layout = LoadRecordSource(options.record);
+  const bool from_stdin = options.script.empty() || options.script == "-";
   std::ifstream file_in;
-  if (!script.empty() && script != "-") {
-    file_in.open(script);
-    if (!file_in) throw RecordError(kErrFileNotFound, script + ": cannot read it");
+  if (!from_stdin) {
+    file_in.open(options.script);
+    if (!file_in) throw RecordError(kErrFileNotFound, options.script + ": cannot read it");
   }
-  std::istream& in = script.empty() || script == "-" ? std::cin : file_in;
-  const std::string source = script.empty() || script == "-" ? "stdin" : script;
+  std::istream& in = from_stdin ? std::cin : file_in;
+  FailureLog failures(from_stdin ? "stdin" : options.script, options.keep_going);
 
   DriverSession session(host);
-  auto file = session.Declare(name, layout.RecordSize(), layout.Descriptor());
-  layout.Clear(file->Host().Record());  // as a program's record starts
+  auto file = session.Declare(options.file, layout.RecordSize(), layout.Descriptor());
+  HostFile& dos = file->Host();
+  layout.Clear(dos.Record());  // as a program's record starts
+  CurrentRecord current;
+  bool opened = false;
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     ScriptLine line;
     std::string why = ParseScriptLine(text, IsColumn, &layout, &line);
-    if (!why.empty())
-      throw RecordError(kErrInvalidParameter, source + ":" + std::to_string(number) + ": " + why);
+    if (!why.empty()) {
+      out << number << ": refused: " << why << '\n';
+      failures.Failed(number, why);
+      continue;
+    }
     if (line.opcode < 0) continue;
+    const std::string name = OpcodeName(line.opcode);
+    if (line.opcode == OP_PUT && !current.Valid())
+      why = "no current record to put back (get, next, previous or reget one first; "
+            "put_pos writes at a position)";
+    std::vector<uint8_t> record(dos.Record(), dos.Record() + dos.RecordLen());
+    if (why.empty()) why = SetFields(layout, line, &record);
+    if (!why.empty()) {
+      out << number << ": " << name << " -> refused: " << why << '\n';
+      failures.Failed(number, name + ": " + why);
+      continue;
+    }
+    memcpy(dos.Record(), record.data(), record.size());
+
     if ((line.opcode == OP_OPEN || line.opcode == OP_SHARE) && line.values.empty())
       line.values.push_back(session.OpenMode(kScriptOpenMode));
-    for (const auto& [field, value] : line.fields) {
-      std::string bad = layout.Encode(static_cast<size_t>(layout.FindColumn(field)), value,
-                                      file->Host().Record());
-      if (!bad.empty())
-        throw RecordError(kErrInvalidData, source + ":" + std::to_string(number) + ": " + bad);
-    }
     CallResult result = file->Call(line.opcode, line.values, line.strings);
-    out << number << ": " << OpcodeName(line.opcode) << " -> ";
+    current.After(line.opcode, line.values, result, dos.Fcb());
+    out << number << ": " << name << " -> ";
     if (result.error != 0)
       out << "error " << result.Message();
     else
@@ -91,8 +170,25 @@ void RunScript(const HostOptions& host, const std::string& name,
     if (HasValue(line.opcode)) out << "  value=" << result.value;
     if (result.has_text) out << "  text=" << Printable(result.text);
     if (ReadsRecord(line.opcode) && result.error == 0)
-      out << "  at " << file->Host().Fcb()->position + 1 << "\n   " << RecordText(layout, file->Host().Record(),
-                                    file->Host().Fcb()->last_bytes);
+      out << "  at " << dos.Fcb()->position + 1 << "\n   "
+          << RecordText(layout, dos.Record(), dos.Fcb()->last_bytes);
     out << '\n';
+    if (result.error != 0) {
+      out.flush();
+      failures.Failed(number, name + ": error " + result.Message());
+      continue;
+    }
+    if ((line.opcode == OP_OPEN || line.opcode == OP_SHARE) && !opened) {
+      opened = true;
+      // Writing through a layout that does not fit the file puts records
+      // where the file's own program never reads them.
+      std::string misfit =
+          RecordFitProblem(options.file, dos.Fcb()->file_size, layout.RecordSize());
+      if (!misfit.empty()) {
+        out.flush();
+        std::cerr << "q9dos: warning: " << misfit << '\n';
+      }
+    }
   }
+  failures.Finish();
 }

@@ -12,7 +12,8 @@ namespace {
 
 struct Word {
   std::string text;
-  bool quoted;
+  bool quoted;         // holds quoted text
+  bool starts_quoted;  // opens with a quote: "A=B" is a text, A="B" a field
 };
 
 // Words and quoted texts ("..." with \" and \\); a quote may also follow
@@ -22,7 +23,7 @@ std::string SplitWords(const std::string& text, std::vector<Word>* words) {
   while (at < text.size()) {
     if (isspace(static_cast<unsigned char>(text[at]))) { ++at; continue; }
     if (text[at] == '#') break;
-    Word word{"", false};
+    Word word{"", false, text[at] == '"'};
     while (at < text.size() && !isspace(static_cast<unsigned char>(text[at]))) {
       if (text[at] != '"') { word.text += text[at++]; continue; }
       word.quoted = true;
@@ -53,6 +54,24 @@ bool ParseValue(const std::string& text, uintptr_t* value) {
   return true;
 }
 
+// The number arguments a write needs: its position and length.
+size_t WriteArguments(int32_t opcode, const char** what) {
+  switch (opcode) {
+    case OP_ADD_LEN:
+    case OP_APPEND_LEN:
+      *what = "a length (0 cuts the file at its end)";
+      return 1;
+    case OP_PUT_POS:
+      *what = "a position (0 appends)";
+      return 1;
+    case OP_PUT_POS_LEN:
+      *what = "a position and a length (0 appends; length 0 cuts the file)";
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 int32_t OperationCode(const std::string& name) {
   std::string lower;
   for (char c : name) lower += static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -62,6 +81,21 @@ int32_t OperationCode(const std::string& name) {
 }
 
 }  // namespace
+
+bool WritesRecord(int32_t opcode) {
+  switch (opcode) {
+    case OP_ADD:
+    case OP_APPEND:
+    case OP_ADD_LEN:
+    case OP_APPEND_LEN:
+    case OP_PUT:
+    case OP_PUT_POS:
+    case OP_PUT_POS_LEN:
+      return true;
+    default:
+      return false;
+  }
+}
 
 std::string ParseScriptLine(const std::string& text,
                             bool (*is_field)(const std::string&, const void*),
@@ -81,7 +115,8 @@ std::string ParseScriptLine(const std::string& text,
     if (!word.quoted && ParseValue(word.text, &value)) {
       line->values.push_back(value);
     } else if (equals != std::string::npos && equals > 0 &&
-               is_field(word.text.substr(0, equals), context)) {
+               ((WritesRecord(line->opcode) && !word.starts_quoted) ||
+                is_field(word.text.substr(0, equals), context))) {
       line->fields.emplace_back(word.text.substr(0, equals), word.text.substr(equals + 1));
     } else if (!word.quoted && IsHexValue(word.text)) {
       std::string bytes((word.text.size() - 4) / 2, '\0');
@@ -93,6 +128,9 @@ std::string ParseScriptLine(const std::string& text,
       line->strings.push_back(word.text);
     }
   }
+  const char* needed = nullptr;
+  if (line->values.size() < WriteArguments(line->opcode, &needed))
+    return std::string(OpcodeName(line->opcode)) + " takes " + needed;
   // Property operations take the property number as text: GET_PROP as its
   // first string, SET_PROP as its second (after the value).
   if ((line->opcode == OP_GET_PROP || line->opcode == OP_SET_PROP) &&

@@ -11,6 +11,12 @@
 //                                                 record before the call
 //   "text", hex:0a0b, or any other word           the next string argument
 //
+// On an operation that writes the record (WritesRecord) every unquoted
+// NAME=VALUE word is a field, so that a mistyped field name is refused
+// instead of passed on as a string; elsewhere "send FILEBUFFERS=8" passes
+// its word on. The writes that take a position or length refuse a line
+// without it: "put_pos" alone would otherwise append (position 0).
+//
 // "open" and "share" without a number take the open mode of --mode (0x42
 // when there is none). "prop 29458 0" asks property 29458 at index 0: the
 // property number goes first as a string, the index as a value.
@@ -30,6 +36,10 @@ struct ScriptLine {
   std::vector<std::string> strings;
   std::vector<std::pair<std::string, std::string>> fields;  // FIELD=VALUE
 };
+
+// Whether `opcode` writes the record buffer to the file (OP_ADD, OP_PUT,
+// OP_PUT_POS_LEN, ...).
+bool WritesRecord(int32_t opcode);
 
 // Parses `text`; `is_field` says whether a name is a column of the record.
 // Returns "" or the problem.

@@ -52,11 +52,30 @@ std::string YesNo(const std::string& flag) { return flag == "1" ? "yes" : "no"; 
 
 std::string OrNone(const std::string& text) { return text.empty() ? "(none)" : text; }
 
+// The record lengths up to this that divide a file's size are listed when
+// no length is given.
+constexpr uint64_t kLongestListedLength = 4096;
+
+// What the size says about the record length when none is given.
+std::string LengthsThatDivide(uint64_t size) {
+  if (size == 0) return "any (the file is empty)";
+  std::string lengths;
+  for (uint64_t length = 1; length <= kLongestListedLength && length <= size; ++length)
+    if (size % length == 0) lengths += std::to_string(length) + " ";
+  return lengths + "make whole records (lengths up to " +
+         std::to_string(kLongestListedLength) + " listed)";
+}
+
 }  // namespace
 
 void RunStat(const HostOptions& host, const std::string& name,
              const RecordSource& record, std::ostream& out) {
-  RecordLayout layout = LoadRecordSource(record);
+  // Without a layout or length the file is read as 1-byte records, and the
+  // report lists the lengths that would make whole records instead.
+  const bool length_given = !record.layout.empty() || record.record_length != 0;
+  RecordSource bytes = record;
+  if (!length_given) bytes.record_length = 1;
+  RecordLayout layout = LoadRecordSource(bytes);
   DriverSession session(host);
   auto file = session.Declare(name, layout.RecordSize(), layout.Descriptor());
   file->Must(OP_OPEN, {session.OpenMode(kModeRead)});
@@ -66,10 +85,15 @@ void RunStat(const HostOptions& host, const std::string& name,
   const uint64_t size = f->Must(OP_BYTES).value;
   const uint64_t records = f->Must(OP_RECORDS).value;
   out << "file           " << f->Must(OP_NAME).text << '\n'
-      << "size           " << size << " bytes\n"
-      << "record length  " << length << " bytes\n"
-      << "records        " << records << '\n';
-  if (size % length != 0)
+      << "size           " << size << " bytes\n";
+  if (!length_given)
+    out << "record length  not given (--record-length or --layout gives the records and "
+           "fields)\n"
+        << "lengths        " << LengthsThatDivide(size) << '\n';
+  else
+    out << "record length  " << length << " bytes\n"
+        << "records        " << records << '\n';
+  if (length_given && size % length != 0)
     out << "last record    short: " << size % length << " of " << length
         << " bytes at position " << records * length + 1 << '\n';
   out << "driver         " << Property(f, kPropDriverName, 0) << '\n'

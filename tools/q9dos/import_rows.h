@@ -1,0 +1,45 @@
+// The rows of an import's input as records of a layout. Column names are
+// checked where the input writes them: a CSV's header, reported at line 1,
+// when its first row comes (a header without rows goes unchecked), and
+// each JSON line at its own line. An empty value and a column the row
+// leaves out mean the same: the column keeps the value a cleared record
+// has.
+#ifndef Q9_TOOLS_Q9DOS_IMPORT_ROWS_H_
+#define Q9_TOOLS_Q9DOS_IMPORT_ROWS_H_
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "layout/record_layout.h"
+#include "tools/q9dos/row_source.h"
+
+class ImportRows {
+ public:
+  // `input` names the input in messages ("rows.csv:3: ..."); a CSV input
+  // is read in `dialect`.
+  ImportRows(const RecordLayout& layout, RowFormat format, std::string input,
+             CsvDialect dialect = CsvDialect());
+
+  // Reads every row of `in`: fills `record` (the layout's RecordSize()
+  // bytes) with it and calls `take`. `progress` gets the bytes read and
+  // the records taken so far. Returns the number of records. Throws
+  // RecordError (13) naming the input's line on a bad name, value or row.
+  uint64_t Read(std::istream& in, uint8_t* record, const std::function<void()>& take,
+                const std::function<void(uint64_t bytes, uint64_t records)>& progress) const;
+
+ private:
+  // The column of each name of a row, in the row's order.
+  std::vector<size_t> ColumnsOf(const NamedValues& values, const std::string& where) const;
+  // "ID, NAME.FIRST, ...": the columns an import can write.
+  std::string ImportableNames() const;
+
+  const RecordLayout& layout_;
+  RowFormat format_;
+  std::string input_;
+  CsvDialect dialect_;
+};
+
+#endif  // Q9_TOOLS_Q9DOS_IMPORT_ROWS_H_

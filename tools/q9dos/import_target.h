@@ -1,0 +1,49 @@
+// The file an import writes, and the checks made on it before any write.
+#ifndef Q9_TOOLS_Q9DOS_IMPORT_TARGET_H_
+#define Q9_TOOLS_Q9DOS_IMPORT_TARGET_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "layout/driver_session.h"
+
+struct ImportTarget {
+  std::string name;            // as the user gave it, for messages
+  std::filesystem::path real;  // the file behind any symbolic links
+  bool exists = false;
+  uint64_t size = 0;           // 0 when it does not exist
+};
+
+// Looks `name` up; throws RecordError when it cannot be looked up.
+ImportTarget LookUpTarget(const std::string& name);
+
+// OP_OPEN in `mode`. Another program's open that this one conflicts with
+// throws "NAME: the file is open in another program" (error 32); any other
+// failure throws as DosFile::Must does.
+void OpenUnshared(DosFile& file, uint32_t mode, const std::string& name);
+
+// Throws RecordError (13) with RecordFitProblem's sentence when `size`
+// bytes are not a whole number of `record_length`-byte records.
+void RequireWholeRecords(const std::string& name, uint64_t size, uint32_t record_length);
+
+// A file beside the target that a new version of it is built in; removed
+// unless the import got as far as renaming it over the target.
+class WorkFile {
+ public:
+  explicit WorkFile(const std::filesystem::path& target);
+  ~WorkFile();
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // Gives the work file the target's permissions (when the target exists
+  // and they can be read and set) and renames it over the target.
+  void Replace(const ImportTarget& target);
+
+ private:
+  std::filesystem::path path_;
+  bool renamed_ = false;
+};
+
+#endif  // Q9_TOOLS_Q9DOS_IMPORT_TARGET_H_
