@@ -135,3 +135,22 @@ function(q9_include_trial name file header)
 endfunction()
 q9_include_trial(catches_upward driver/bufio/buffered_file.cc driver/recops/reading.h)
 q9_include_trial(catches_module_on_tool sqlite/dos_table.cc tools/q9dos/csv_text.h)
+
+# q9soak, the long mixed run of scripts/soak: built with the tests, never run
+# by CTest. It has no *_test.cc, so the loop above makes no program of
+# tests/soak.
+if(Q9_HAVE_DRIVER)
+  file(GLOB Q9_SOAK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/soak/*.cc)
+  add_executable(q9soak ${Q9_SOAK_SOURCES})
+  target_link_libraries(q9soak PRIVATE q9test_support)
+  if(WIN32)
+    target_link_libraries(q9soak PRIVATE psapi)
+  endif()
+  # Its record format and final accounting are tested with the reliability
+  # tests.
+  if(TARGET reliability_tests)
+    target_sources(reliability_tests PRIVATE
+        ${PROJECT_SOURCE_DIR}/tests/soak/soak_record.cc
+        ${PROJECT_SOURCE_DIR}/tests/soak/file_accounting.cc)
+  endif()
+endif()

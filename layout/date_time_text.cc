@@ -219,14 +219,14 @@ std::string DateTimeCount(const DateTimeCounting& counting, const std::string& t
   }
   int64_t value;
   if (!counting.is_time) {
-    int64_t days;
+    int64_t days = 0;
     if (!ParseDate(text, &days))
       return "\"" + text + "\" is not a date YYYY-MM-DD of the years 1 to 9999";
     value = days - counting.day1 + 1;
     if (value == 0)
       return "\"" + text + "\" is the day before day 1, whose count 0 means no date";
   } else {
-    int64_t units;
+    int64_t units = 0;
     std::string why = ParseTime(text, counting.units_per_second, &units);
     if (!why.empty()) return why;
     value = units + counting.midnight;

@@ -8,15 +8,11 @@
 // The same appends on a deliberately broken host, whose locks belong to the
 // process (two declarations in one process never exclude each other), must
 // find lost or torn records: it shows that the check can fail.
-#ifndef _WIN32
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "runtime/testing/memory_files.h"
-#include "tests/reliability/classic_locks.h"
 #include "tests/reliability/shared_file_stress.h"
 
 namespace {
@@ -40,13 +36,28 @@ int Expected(const StressPlan& plan) {
 // process, records each, opener threads, opener processes, lock holders,
 // increments each. The full 8 x 5,000 runs once; the other rows take fewer
 // records so that the suite stays quick under emulation.
+//
+// On Windows every row, the broken host's too, keeps its processes,
+// threads and record lengths but writes a tenth of the records: under
+// 32-bit wine on qemu a shared append takes over ten times as long as it
+// does natively under the sanitizers, and starting a process takes about a
+// second. At a tenth the rows took about 55 s together on the 2-core
+// machine with a load near 12 from other builds (about 140 s at a fifth),
+// against 15 s natively. A tenth still has every process append hundreds
+// of times while the others do, and the broken host lose half its records.
+#if defined(_WIN32)
+constexpr int kShare = 10;
+#else
+constexpr int kShare = 1;
+#endif
 const StressPlan kPlans[] = {
-    {"records_of_32_bytes", 32, 8, 1, 5000},
-    {"records_of_100_bytes", 100, 8, 1, 1000},
-    {"records_of_600_bytes", 600, 8, 1, 400},
-    {"two_declarations_in_one_process", 32, 1, 2, 5000},
-    {"opens_and_closes_meanwhile", 32, 4, 1, 1000, true, 2},
-    {"counter_under_lock", 32, 4, 1, 1000, false, 0, 2, 300},
+    {"records_of_32_bytes", 32, 8, 1, 5000 / kShare},
+    {"records_of_100_bytes", 100, 8, 1, 1000 / kShare},
+    {"records_of_600_bytes", 600, 8, 1, 400 / kShare},
+    {"two_declarations_in_one_process", 32, 1, 2, 5000 / kShare},
+    {"opens_and_closes_meanwhile", 32, 4, 1, 1000 / kShare, true, 2},
+    {"counter_under_lock", 32, 4, 1, 1000 / kShare, false, 0, 2,
+     300 / kShare},
 };
 
 class SharedAppendStress : public ::testing::TestWithParam<StressPlan> {};
@@ -73,15 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(SharedAppendStressCheck, ABrokenHostLockIsCaught) {
-  ClassicLocks broken;
-  ScopedFileServices use(broken.table());
-  const StressPlan plan = {"broken_host", 32, 1, 2, 5000};
+  StressPlan plan = {"broken_host", 32, 1, 2, 5000 / kShare};
+  plan.process_owned_locks = true;
   const StressReport report = RunAndPrint(plan);
-  EXPECT_FALSE(report.failure.empty() && report.tally.Clean(Expected(plan)))
+  // The appends themselves succeed: what the broken lock costs is records.
+  EXPECT_EQ(report.failure, "");
+  EXPECT_GT(report.tally.lost + report.tally.torn, 0)
       << "process-wide locks let two declarations in one process append at "
          "the same end; the check must see lost or torn records";
 }
 
 }  // namespace
-
-#endif  // _WIN32

@@ -1,15 +1,9 @@
-#ifndef _WIN32
-
 #include "tests/reliability/shared_file_stress.h"
-
-#include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <functional>
 #include <iterator>
-#include <new>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -17,13 +11,17 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/api/host_api.h"
+#include "runtime/testing/memory_files.h"
 #include "tests/files/file_backend.h"
 #include "tests/recops/record_file.h"
-#include "tests/support/fork_child.h"
+#include "tests/reliability/process_owned_locks.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
 constexpr char kLeaf[] = "STRESS.DAT";
+// What the test sends an opener process when the appenders are done.
+constexpr char kStop = 's';
 
 // How a worker ended: its exit status.
 enum WorkerEnd {
@@ -36,6 +34,7 @@ enum WorkerEnd {
   kPutFailed,
   kUnlockFailed,
   kCloseFailed,
+  kBadArguments,
 };
 
 std::string Meaning(int end) {
@@ -49,11 +48,12 @@ std::string Meaning(int end) {
       "a failed put",
       "a failed unlock",
       "a failed close",
+      "arguments it could not read",
   };
   if (end >= 0 && end < static_cast<int>(std::size(kMeanings))) {
     return kMeanings[end];
   }
-  return "status " + std::to_string(end);
+  return end < 0 ? "a crash or no start" : "status " + std::to_string(end);
 }
 
 FileDeclaration Declaration(const std::string& path, uint32_t record_len) {
@@ -114,124 +114,159 @@ int OpenAndClose(const std::string& path, uint32_t record_len,
   return kEndedWell;
 }
 
-// A count in memory that forked children share with the parent.
-class SharedCount {
- public:
-  static_assert(std::atomic<int>::is_always_lock_free);
-  SharedCount() {
-    void* memory = mmap(nullptr, sizeof(std::atomic<int>),
-                        PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                        -1, 0);
-    if (memory != MAP_FAILED) count_ = new (memory) std::atomic<int>(0);
-  }
-  ~SharedCount() {
-    if (count_ != nullptr) munmap(count_, sizeof *count_);
-  }
-  SharedCount(const SharedCount&) = delete;
-  SharedCount& operator=(const SharedCount&) = delete;
-  bool ok() const { return count_ != nullptr; }
-  std::atomic<int>& count() { return *count_; }
+// A count crosses the channel as decimal digits and a newline.
+void SendCount(ByteChannel& channel, int count) {
+  for (char c : std::to_string(count) + "\n") channel.Send(c);
+}
 
- private:
-  std::atomic<int>* count_ = nullptr;
-};
+int ReceiveCount(ByteChannel& channel) {
+  int count = 0;
+  for (int c = channel.Receive(); c >= '0' && c <= '9';
+       c = channel.Receive()) {
+    count = count * 10 + (c - '0');
+  }
+  return count;
+}
 
-// One appender process: its appenders, each on a thread of its own, and
-// an opener thread beside them when the plan asks for one.
-int AppenderProcess(const StressPlan& plan, const std::string& path,
-                    int process, std::atomic<int>& cycles) {
-  const int appenders = plan.appenders_per_process;
+// The numbers a role takes after the file's path; false when one is not a
+// number.
+bool Numbers(const std::vector<std::string>& args, size_t count,
+             std::vector<int>* numbers) {
+  if (args.size() != count + 1) return false;
+  for (size_t i = 1; i <= count; ++i) {
+    try {
+      numbers->push_back(std::stoi(args[i]));
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One appender process, args: path, record length, first writer number,
+// appenders, records each, opener thread (0/1), process-owned locks (0/1).
+// Its appenders each run on a thread of their own, with an opener thread
+// beside them when asked; it sends the opener's rounds before it ends.
+int AppenderProcess(const std::vector<std::string>& args,
+                    ByteChannel& parent) {
+  std::vector<int> n;
+  if (!Numbers(args, 6, &n)) return kBadArguments;
+  const std::string& path = args[0];
+  const uint32_t record_len = static_cast<uint32_t>(n[0]);
+  const int first_writer = n[1], appenders = n[2], records_each = n[3];
+  std::unique_ptr<ProcessOwnedLocks> broken;
+  std::unique_ptr<ScopedFileServices> use_broken;
+  if (n[5] != 0) {
+    broken = std::make_unique<ProcessOwnedLocks>();
+    use_broken = std::make_unique<ScopedFileServices>(broken->table());
+  }
+
   std::vector<int> ends(appenders + 1, kEndedWell);
   std::atomic<bool> appended{false};
+  std::atomic<int> cycles{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < appenders; ++t) {
     threads.emplace_back([&, t] {
-      ends[t] = AppendRecords(path, plan.record_len,
-                              process * appenders + t, plan.records_each);
+      ends[t] = AppendRecords(path, record_len, first_writer + t,
+                              records_each);
     });
   }
   std::thread opener;
-  if (plan.opener_threads) {
+  if (n[4] != 0) {
     opener = std::thread([&] {
       ends[appenders] = OpenAndClose(
-          path, plan.record_len, [&] { return appended.load(); }, cycles);
+          path, record_len, [&] { return appended.load(); }, cycles);
     });
   }
   for (std::thread& thread : threads) thread.join();
   appended = true;
   if (opener.joinable()) opener.join();
+  SendCount(parent, cycles);
   for (int end : ends) {
     if (end != kEndedWell) return end;
   }
   return kEndedWell;
 }
+const ChildRole kAppenderProcess("StressAppenderProcess", AppenderProcess);
+
+// args: path, record length, increments.
+int LockHolderProcess(const std::vector<std::string>& args, ByteChannel&) {
+  std::vector<int> n;
+  if (!Numbers(args, 2, &n)) return kBadArguments;
+  return IncrementCounter(args[0], static_cast<uint32_t>(n[0]), n[1]);
+}
+const ChildRole kLockHolderProcess("StressLockHolder", LockHolderProcess);
+
+// args: path, record length. Opens and closes the file until the test says
+// stop, then sends its rounds.
+int OpenerProcess(const std::vector<std::string>& args, ByteChannel& parent) {
+  std::vector<int> n;
+  if (!Numbers(args, 1, &n)) return kBadArguments;
+  std::atomic<int> cycles{0};
+  const int end = OpenAndClose(args[0], static_cast<uint32_t>(n[0]),
+                               [&] { return parent.Ready(); }, cycles);
+  if (parent.Receive() != kStop) return end;
+  SendCount(parent, cycles);
+  return end;
+}
+const ChildRole kOpenerProcess("StressOpener", OpenerProcess);
 
 struct Worker {
   std::string role;
-  pid_t pid;
+  std::unique_ptr<ChildProcess> process;
 };
-
-// Whether the write end of `fd`'s pipe has been closed by everyone.
-bool Hung(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, 0) > 0;
-}
 
 }  // namespace
 
 StressReport RunStress(const StressPlan& plan) {
   StressReport report;
   const uint32_t record_len = plan.record_len;
+  const std::string len = std::to_string(record_len);
   const bool counted = plan.lock_holders > 0;
   PlatformBackend files;
   files.Put(kLeaf, counted ? CounterRecord(0, record_len) : "");
   const std::string path = files.Path(kLeaf);
-  SharedCount cycles;
-  int appending[2];  // closed by the parent once the appenders are done
-  if (!cycles.ok() || pipe(appending) != 0) {
-    report.failure = "could not set up shared memory or a pipe";
-    return report;
-  }
 
-  // Every child drops the write end, so that only the parent's keeps the
-  // pipe open.
-  auto start = [&](const std::function<int()>& body) {
-    return StartChild([&] {
-      close(appending[1]);
-      return body();
-    });
+  auto start = [](const std::string& role, const ChildRole& body,
+                  const std::vector<std::string>& args) {
+    return Worker{role, std::make_unique<ChildProcess>(body, args)};
   };
   std::vector<Worker> workers;
   for (int p = 0; p < plan.appender_processes; ++p) {
-    workers.push_back({"appender process " + std::to_string(p), start([&] {
-      return AppenderProcess(plan, path, p, cycles.count());
-    })});
+    workers.push_back(start(
+        "appender process " + std::to_string(p), kAppenderProcess,
+        {path, len, std::to_string(p * plan.appenders_per_process),
+         std::to_string(plan.appenders_per_process),
+         std::to_string(plan.records_each), plan.opener_threads ? "1" : "0",
+         plan.process_owned_locks ? "1" : "0"}));
   }
   for (int h = 0; h < plan.lock_holders; ++h) {
-    workers.push_back({"lock holder " + std::to_string(h), start([&] {
-      return IncrementCounter(path, record_len, plan.increments_each);
-    })});
+    workers.push_back(start("lock holder " + std::to_string(h),
+                            kLockHolderProcess,
+                            {path, len, std::to_string(plan.increments_each)}));
   }
   std::vector<Worker> openers;
   for (int o = 0; o < plan.opener_processes; ++o) {
-    openers.push_back({"opener " + std::to_string(o), start([&] {
-      return OpenAndClose(path, record_len,
-                          [&] { return Hung(appending[0]); }, cycles.count());
-    })});
+    openers.push_back(
+        start("opener " + std::to_string(o), kOpenerProcess, {path, len}));
   }
-  close(appending[0]);
 
-  auto join = [&](const std::vector<Worker>& group) {
-    for (const Worker& worker : group) {
-      const int end = JoinChild(worker.pid);
-      if (end != kEndedWell && report.failure.empty()) {
-        report.failure = worker.role + " ended with " + Meaning(end);
-      }
+  int cycles = 0;
+  auto join = [&](Worker& worker) {
+    const int end = worker.process->Join();
+    if (end != kEndedWell && report.failure.empty()) {
+      report.failure = worker.role + " ended with " + Meaning(end);
     }
   };
-  join(workers);
-  close(appending[1]);
-  join(openers);
+  for (Worker& worker : workers) {
+    cycles += ReceiveCount(worker.process->channel());
+    join(worker);
+  }
+  for (Worker& opener : openers) {
+    opener.process->channel().Send(kStop);
+    cycles += ReceiveCount(opener.process->channel());
+    join(opener);
+  }
 
   std::string bytes = files.Get(kLeaf).value_or("");
   if (counted) {
@@ -241,8 +276,6 @@ StressReport RunStress(const StressPlan& plan) {
   report.tally = TallyRecords(
       bytes, record_len, plan.appender_processes * plan.appenders_per_process,
       plan.records_each);
-  report.open_close_cycles = cycles.count().load();
+  report.open_close_cycles = cycles;
   return report;
 }
-
-#endif  // _WIN32

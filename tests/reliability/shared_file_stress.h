@@ -1,12 +1,12 @@
 // Real processes and threads working on one real file at once through DOS,
-// each with a declaration of its own in shared mode 0x42 (POSIX only:
-// Windows has no fork). Appenders add numbered records with OP_ADD; lock
-// holders increment a counter record at position 1 under OP_LOCK; openers
-// keep opening and closing the file until the appenders are done.
+// each with a declaration of its own in shared mode 0x42. Appenders add
+// numbered records with OP_ADD; lock holders increment a counter record at
+// position 1 under OP_LOCK; openers keep opening and closing the file until
+// the appenders are done. Each process is a child role
+// (tests/support/child_process.h), so the same plans run on POSIX and on
+// Windows.
 #ifndef Q9_TESTS_RELIABILITY_SHARED_FILE_STRESS_H_
 #define Q9_TESTS_RELIABILITY_SHARED_FILE_STRESS_H_
-
-#ifndef _WIN32
 
 #include <cstdint>
 #include <string>
@@ -26,6 +26,9 @@ struct StressPlan {
   // Processes that increment the counter, and how often each does.
   int lock_holders = 0;
   int increments_each = 0;
+  // The appender processes run on a broken host whose locks belong to the
+  // process (tests/reliability/process_owned_locks.h).
+  bool process_owned_locks = false;
 };
 
 struct StressReport {
@@ -35,9 +38,7 @@ struct StressReport {
   int open_close_cycles = 0;
 };
 
-// Runs `plan` on a fresh file under the file services in force.
+// Runs `plan` on a fresh file under the platform's file services.
 StressReport RunStress(const StressPlan& plan);
-
-#endif  // _WIN32
 
 #endif  // Q9_TESTS_RELIABILITY_SHARED_FILE_STRESS_H_

@@ -24,17 +24,4 @@ int InChild(const std::function<int()>& body) {
   return result;
 }
 
-pid_t StartChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  return pid;
-}
-
-int JoinChild(pid_t pid) {
-  int status = 0;
-  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-    return -1;
-  return WEXITSTATUS(status);
-}
-
 #endif  // _WIN32
