@@ -1,4 +1,6 @@
-// SQL names of a layout's columns, usable in SQL without quotes.
+// SQL names of a layout's columns, usable in SQL without quotes: the names
+// the record library gives (layout/column_lookup.h), so that a name the
+// module shows finds the same column everywhere else.
 //
 // The column "NAME.FIRST" of a group member becomes NAME_FIRST, the element
 // "MONTHLY[1]" MONTHLY_1, "SCORES[2,3]" SCORES_2_3 and "LINES[2].QTY"

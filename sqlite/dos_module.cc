@@ -8,7 +8,6 @@
 #include "layout/field_codec.h"
 #include "layout/record_error.h"
 #include "sqlite/append_check.h"
-#include "sqlite/column_names.h"
 #include "sqlite/dos_scan.h"
 #include "sqlite/sql_values.h"
 #include "sqlite/table_commit.h"
@@ -46,12 +45,9 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv,
       table->unavailable = DescribeCurrentException();
     }
     if (table->source != nullptr) {
-      const RecordLayout& layout = table->source->Layout();
-      std::vector<std::string> columns;
-      for (const Column& c : layout.Columns()) columns.push_back(c.name);
-      table->column_names = SqlColumnNames(columns);
-      schema = TableSchema(layout, table->column_names);
-      table->pending = std::make_unique<PendingWrites>(layout.RecordSize());
+      NameColumns(table.get());
+      schema = TableSchema(*table);
+      table->pending = std::make_unique<PendingWrites>(table->source->RecordLength());
     } else {
       schema = kUnavailableSchema;
     }
@@ -124,6 +120,16 @@ std::string EncodeColumns(DosTable* table, sqlite3_value** argv, uint8_t* record
     const std::string why = EncodeSqlValue(column.field, value, record + column.offset);
     if (!why.empty())
       return "column " + name + " (" + DescribeFieldType(column.field) + "): " + why;
+  }
+  // A digits column given a value sets its decimal with those digits.
+  for (size_t k = 0; k < table->digit_columns.size(); ++k) {
+    sqlite3_value* value = argv[layout.Columns().size() + k];
+    if (sqlite3_value_nochange(value) || sqlite3_value_type(value) == SQLITE_NULL) continue;
+    const Column& column = layout.Columns()[table->digit_columns[k]];
+    const std::string why = EncodeSqlValue(column.field, value, record + column.offset);
+    if (!why.empty())
+      return "column " + table->digit_column_names[k] + " (" +
+             DescribeFieldType(column.field) + "): " + why;
   }
   return "";
 }

@@ -7,7 +7,10 @@
 //
 // A table has one column per column of the layout (column_names.h gives
 // their SQL names, sql_values.h their values); rowid is the record's byte
-// position (dos_scan.h). The table-valued form dosfile(FILE, LAYOUT [,
+// position (dos_scan.h). A decimal column that may hold more than 15
+// digits, more than its REAL shows, also has a hidden TEXT column NAME_DIGITS
+// with its exact digits: SELECT it by name, and INSERT or UPDATE it to set
+// the decimal to exactly those digits. The table-valued form dosfile(FILE, LAYOUT [,
 // MODE [, OPTIONS]]) reads only, and since SQLite fixes the columns of such
 // a table before it sees the arguments, its rows are (position, record):
 // the record as one JSON object, as q9dos export writes it.

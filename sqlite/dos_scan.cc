@@ -83,9 +83,20 @@ bool NextAppend(DosCursor* cursor) {
     if (position < cursor->bound) continue;
     cursor->position = position;
     cursor->record = pending->Find(position);
+    // Gone when a statement running inside this scan renumbered them.
+    if (cursor->record == nullptr) continue;
     return true;
   }
   return false;
+}
+
+// Numbers the transaction's appends after the file's records as they are
+// when the statement starts, which other programs may have appended to.
+void FollowFileEnd(DosCursor* cursor) {
+  PendingWrites* pending = PendingOf(cursor);
+  if (pending == nullptr || !pending->HasAppends()) return;
+  BorrowedFile file(cursor->source);
+  pending->FollowFileEnd(file->Must(OP_BYTES).value);
 }
 
 // Reads the file's next record in the scan's direction; false at its end.
@@ -328,6 +339,7 @@ int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*a
                         "and the layout");
     int used = 0;
     if (cursor->table->table_function) UseArguments(cursor, plan, argv, &used);
+    FollowFileEnd(cursor);
     if ((plan & kRowidEquals) != 0) {
       ReadPoint(cursor, argv[used]);
       return SQLITE_OK;
@@ -386,7 +398,14 @@ int DosColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
   if (!cursor->table->table_function) {
     // An UPDATE asks only for the columns it changes.
     if (sqlite3_vtab_nochange(context)) return SQLITE_OK;
-    const Column& c = layout.Columns()[static_cast<size_t>(column)];
+    const size_t index = static_cast<size_t>(column);
+    const size_t columns = layout.Columns().size();
+    if (index >= columns) {
+      const Column& c = layout.Columns()[cursor->table->digit_columns[index - columns]];
+      ResultDecimalDigits(context, c.field, cursor->record + c.offset);
+      return SQLITE_OK;
+    }
+    const Column& c = layout.Columns()[index];
     ResultElement(context, c.field, cursor->record + c.offset);
     return SQLITE_OK;
   }

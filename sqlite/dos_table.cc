@@ -7,6 +7,7 @@
 #include "host/opcodes.h"
 #include "layout/layout_parser.h"
 #include "layout/record_error.h"
+#include "sqlite/column_names.h"
 #include "sqlite/sql_values.h"
 #include "sqlite/utf8_escape.h"
 
@@ -89,13 +90,30 @@ std::string DosSource::ReadOnlyReason() const {
                            "so the table takes no INSERT or UPDATE";
 }
 
-std::string TableSchema(const RecordLayout& layout,
-                        const std::vector<std::string>& names) {
+void NameColumns(DosTable* table) {
+  const std::vector<Column>& columns = table->source->Layout().Columns();
+  std::vector<std::string> wanted;
+  for (const Column& c : columns) wanted.push_back(c.name);
+  table->digit_columns.clear();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (NeedsDigitsColumn(columns[i].field)) table->digit_columns.push_back(i);
+  // The visible names first, so that a digits name never takes one of them.
+  std::vector<std::string> names = SqlColumnNames(wanted);
+  for (size_t i : table->digit_columns) wanted.push_back(names[i] + "_DIGITS");
+  names = SqlColumnNames(wanted);
+  table->column_names.assign(names.begin(), names.begin() + columns.size());
+  table->digit_column_names.assign(names.begin() + columns.size(), names.end());
+}
+
+std::string TableSchema(const DosTable& table) {
+  const RecordLayout& layout = table.source->Layout();
   std::string sql = "CREATE TABLE x(";
-  for (size_t i = 0; i < names.size(); ++i) {
+  for (size_t i = 0; i < table.column_names.size(); ++i) {
     if (i > 0) sql += ", ";
-    sql += "\"" + names[i] + "\" " + DeclaredSqlType(layout.Columns()[i].field);
+    sql += "\"" + table.column_names[i] + "\" " + DeclaredSqlType(layout.Columns()[i].field);
   }
+  for (const std::string& name : table.digit_column_names)
+    sql += ", \"" + name + "\" TEXT HIDDEN";
   return sql + ")";
 }
 

@@ -89,13 +89,19 @@ struct DosTable {
   // not be opened. Every use but DROP TABLE fails with it.
   std::string unavailable;
   std::vector<std::string> column_names;  // SQL names of the layout's columns
+  // The hidden digits columns (sql_values.h: NeedsDigitsColumn), which
+  // follow the layout's columns: the layout column of each, and its name.
+  std::vector<size_t> digit_columns;
+  std::vector<std::string> digit_column_names;
   std::unique_ptr<PendingWrites> pending;
   std::vector<size_t> savepoints;  // savepoint number -> pending mark
 };
 
+// Names the table's columns from its layout: column_names, and the digits
+// columns, each the name of its column and "_DIGITS".
+void NameColumns(DosTable* table);
 // The CREATE TABLE statement that declares the table's columns.
-std::string TableSchema(const RecordLayout& layout,
-                        const std::vector<std::string>& names);
+std::string TableSchema(const DosTable& table);
 // The schema of the table-valued form.
 extern const char kTableFunctionSchema[];
 // Its hidden argument columns, in order, after its visible ones.

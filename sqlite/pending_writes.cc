@@ -27,6 +27,26 @@ const uint8_t* PendingWrites::Find(uint32_t position) const {
   return found == latest_.end() ? nullptr : writes_[found->second].record.data();
 }
 
+void PendingWrites::FollowFileEnd(uint64_t file_size) {
+  if (appends_ == 0) return;
+  const uint64_t first = next_append_ - uint64_t{record_length_} * appends_;
+  // The first position on a record boundary at or after the file's end.
+  const uint64_t records = (file_size + record_length_ - 1) / record_length_;
+  const uint64_t follow = records * record_length_ + 1;
+  if (follow <= first) return;
+  const uint64_t shift = follow - first;
+  // Past 4 GiB no position can name them; the commit refuses such appends.
+  if (next_append_ - 1 + shift > UINT32_MAX) return;
+  latest_.clear();
+  for (size_t i = 0; i < writes_.size(); ++i) {
+    const uint32_t position = writes_[i].position;
+    if (position >= first && position < next_append_)
+      writes_[i].position += static_cast<uint32_t>(shift);
+    Index(i);
+  }
+  next_append_ += shift;
+}
+
 std::vector<uint32_t> PendingWrites::AppendedPositions() const {
   std::vector<uint32_t> positions;
   for (const Write& write : writes_)

@@ -5,6 +5,8 @@
 // An appended record is given the position it will have if no other
 // process appends before the commit: the end of the file when the first
 // append was made, plus one record length for each append before it.
+// When other programs append meanwhile, FollowFileEnd moves them past the
+// file's new end; the commit writes them where they really land.
 // Savepoints are marks in the list; rolling back to one drops what came
 // after it.
 #ifndef Q9_SQLITE_PENDING_WRITES_H_
@@ -43,6 +45,11 @@ class PendingWrites {
   void Put(uint32_t position, const uint8_t* record, const uint8_t* original);
   // The latest bytes written at `position` in this transaction, or null.
   const uint8_t* Find(uint32_t position) const;
+  // Renumbers the appended records (and the rewrites of them) to follow a
+  // file of `file_size` bytes, when another program has appended since
+  // they were numbered: a scan then shows the file's records and after
+  // them this transaction's, each position once. Never moves them back.
+  void FollowFileEnd(uint64_t file_size);
   // Positions of the appended records, in order.
   std::vector<uint32_t> AppendedPositions() const;
   const std::vector<Write>& Writes() const { return writes_; }

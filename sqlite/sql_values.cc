@@ -98,8 +98,10 @@ void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
     ResultBlob(context, bytes, field.elem_size);
     return;
   }
-  sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
+  // More digits than a REAL holds: the REAL nearest the decimal (strtod
+  // rounds correctly), so that it orders as a number among the column's
+  // values; its exact digits are in the column's digits column.
+  sqlite3_result_double(context, strtod(text.c_str(), nullptr));
 }
 
 std::string HexOf(const void* bytes, int size) {
@@ -244,6 +246,22 @@ const char* DeclaredSqlType(const DescriptorField& field) {
   if (IsString(field)) return "TEXT";
   if (IsDecimal(field)) return ShapeOf(field).decimals == 0 ? "INTEGER" : "NUMERIC";
   return "BLOB";
+}
+
+bool NeedsDigitsColumn(const DescriptorField& field) {
+  if (!IsDecimal(field)) return false;
+  const DecimalShape shape = ShapeOf(field);
+  return shape.decimals > 0 && shape.digits > 15;
+}
+
+void ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
+                         const uint8_t* bytes) {
+  const std::string text = DecodeElement(field, bytes);
+  if (IsHexValue(text))
+    ResultBlob(context, bytes, field.elem_size);
+  else
+    sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
 }
 
 void ResultElement(sqlite3_context* context, const DescriptorField& field,

@@ -5,11 +5,12 @@
 //   real4 real8                                REAL (a NaN, which SQL has
 //                                              not, is a BLOB of its bytes)
 //   string zstring lstring                     TEXT, as q9dos shows it
-//   packed-decimal unpacked-decimal            exact: INTEGER when the field
-//       has no decimal places; else REAL when the value has at most 15
-//       digits (the REAL nearest the decimal, which SQLite shows and reads
-//       back as exactly that decimal and which compares as it does), else
-//       TEXT with all its digits
+//   packed-decimal unpacked-decimal            INTEGER when the field has
+//       no decimal places; else REAL, the REAL nearest the decimal: with at
+//       most 15 digits SQLite shows and reads it back as exactly that
+//       decimal, and it compares as the decimal does. A field that holds
+//       more digits also has a hidden TEXT column of its exact digits
+//       (NeedsDigitsColumn)
 //   anything a type cannot show, and every other type   BLOB of the bytes
 //
 // Writing takes INTEGER, REAL, TEXT (in the forms q9dos imports, "hex:..."
@@ -35,6 +36,15 @@ const char* DeclaredSqlType(const DescriptorField& field);
 // Sets the result of `context` to the element at `bytes`.
 void ResultElement(sqlite3_context* context, const DescriptorField& field,
                    const uint8_t* bytes);
+
+// Whether a column of this field also has a hidden TEXT column with its
+// exact digits: a decimal with places that may have more than 15 digits,
+// more than a REAL holds.
+bool NeedsDigitsColumn(const DescriptorField& field);
+// Sets the result of `context` to the decimal at `bytes` as its exact
+// digits ("12345678901234.5678"); a BLOB of the bytes when they hold none.
+void ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
+                         const uint8_t* bytes);
 
 // Writes a non-NULL `value` into the element at `out`. Returns "" or why it
 // does not fit, naming the value.

@@ -1,8 +1,9 @@
 #include "sqlite/table_arguments.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
+
+#include "layout/open_modes.h"
+#include "layout/record_error.h"
 
 namespace {
 
@@ -48,14 +49,17 @@ size_t NameEnd(const std::string& text) {
 
 }  // namespace
 
+std::string OpenModeProblem(const std::string& text, uint32_t* mode) {
+  try {
+    *mode = ParseOpenMode(text, "mode");
+    return "";
+  } catch (const RecordError& error) {
+    return error.what();
+  }
+}
+
 bool ParseSqlOpenMode(const std::string& text, uint32_t* mode) {
-  if (text.empty() || !isdigit(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long value = strtoull(text.c_str(), &end, 0);
-  if (*end != 0 || errno != 0 || value > 0xFFFFFFFFull) return false;
-  *mode = static_cast<uint32_t>(value);
-  return true;
+  return OpenModeProblem(text, mode).empty();
 }
 
 std::string ParseTableArguments(const std::vector<std::string>& arguments,
@@ -84,8 +88,8 @@ std::string ParseTableArguments(const std::vector<std::string>& arguments,
       parsed->layout = value;
       has_layout = true;
     } else if (name == "mode") {
-      if (!ParseSqlOpenMode(value, &parsed->mode))
-        return "mode \"" + value + "\" is not a 32-bit open mode (e.g. 0x42)";
+      const std::string why = OpenModeProblem(value, &parsed->mode);
+      if (!why.empty()) return why;
     } else if (name == "options") {
       parsed->options = value;
     } else if (name == "owner") {

@@ -4,8 +4,9 @@
 //       'customers.layout', mode=0x42, options='/FILEBUFFERS=16');
 //
 // The first two arguments without a name are the file and the layout file;
-// named ones are file=, layout=, mode= (the open mode, decimal or 0x...;
-// 0x42 when not given: read and write, others may read and write), options=
+// named ones are file=, layout=, mode= (the open mode, 0x... or the decimal
+// that is exactly a mode; 0x42 when not given: read and write, others may
+// read and write), options=
 // (the declaration's driver options), owner= and oem= (1: text fields
 // converted between the OEM and ANSI character sets). A value may be
 // quoted with '...' or "..." (a doubled quote stands for itself); blanks
@@ -33,7 +34,11 @@ struct TableArguments {
 std::string ParseTableArguments(const std::vector<std::string>& arguments,
                                 TableArguments* parsed);
 
-// "0x42", "66" as an open mode; false for anything else.
+// "0x42", "66" as an open mode, by the rule of ParseOpenMode
+// (layout/open_modes.h); false for anything else, "42" included.
 bool ParseSqlOpenMode(const std::string& text, uint32_t* mode);
+
+// "" and *mode set, or why `text` is no open mode.
+std::string OpenModeProblem(const std::string& text, uint32_t* mode);
 
 #endif  // Q9_SQLITE_TABLE_ARGUMENTS_H_

@@ -7,6 +7,7 @@
 #include "host/opcodes.h"
 #include "layout/record_error.h"
 #include "sqlite/append_check.h"
+#include "sqlite/commit_undo.h"
 
 namespace {
 
@@ -58,6 +59,26 @@ std::string CommitProblem(DosTable* table, DosFile* file) {
   return "";
 }
 
+// Writes the appends with OP_ADD and the rewrites with OP_PUT_POS (at the
+// position an append really got, for a record appended in this
+// transaction), in the order they were made; OP_FLUSH ends them. Throws
+// RecordError on the first failure.
+void WritePending(const PendingWrites& pending, DosFile* file) {
+  std::map<uint32_t, uint32_t> appended_at;  // predicted -> real position
+  for (const PendingWrites::Write& write : pending.Writes()) {
+    memcpy(file->Host().Record(), write.record.data(), write.record.size());
+    if (write.append) {
+      file->Must(OP_ADD);
+      appended_at[write.position] = file->Host().Fcb()->position + 1;
+    } else {
+      auto real = appended_at.find(write.position);
+      const uint32_t position = real != appended_at.end() ? real->second : write.position;
+      file->Must(OP_PUT_POS, {position});
+    }
+  }
+  file->Must(OP_FLUSH);
+}
+
 }  // namespace
 
 int CommitPendingWrites(DosTable* table) {
@@ -78,24 +99,26 @@ int CommitPendingWrites(DosTable* table) {
       return TableError(table, SQLITE_BUSY,
                         "commit: " + problem + "; nothing was written (ROLLBACK, then "
                                                "run the transaction again)");
-    std::map<uint32_t, uint32_t> appended_at;  // predicted -> real position
-    for (const PendingWrites::Write& write : table->pending->Writes()) {
-      memcpy(file->Host().Record(), write.record.data(), write.record.size());
-      if (write.append) {
-        file->Must(OP_ADD);
-        appended_at[write.position] = file->Host().Fcb()->position + 1;
-      } else {
-        auto real = appended_at.find(write.position);
-        const uint32_t position = real != appended_at.end() ? real->second : write.position;
-        file->Must(OP_PUT_POS, {position});
-      }
+    const CommitUndo undo(file->Must(OP_BYTES).value, *table->pending);
+    try {
+      WritePending(*table->pending, file.get());
+    } catch (...) {
+      const std::string failure = DescribeCurrentException();
+      const std::string restore = undo.Restore(file.get());
+      // The other open files may hold the bytes of the failed writes.
+      table->source->CloseIdleFilesExcept(file.get());
+      if (restore.empty())
+        return TableError(table, SQLITE_IOERR,
+                          "commit: " + failure +
+                              "; the file was put back as it was before the commit");
+      return TableError(table, SQLITE_IOERR,
+                        "commit: " + failure + "; putting the file back failed too (" +
+                            restore + "), so part of the commit may be in the file");
     }
-    file->Must(OP_FLUSH);
     table->source->CloseIdleFilesExcept(file.get());
     return SQLITE_OK;
   } catch (...) {
     return TableError(table, SQLITE_IOERR,
-                      "commit: " + DescribeCurrentException() +
-                          " (records written before the failure stay in the file)");
+                      "commit: " + DescribeCurrentException() + "; nothing was written");
   }
 }

@@ -51,9 +51,38 @@ TEST_F(NumberTest, DecimalsTooBigForTheFieldAreRefusedNotWrapped) {
   Rows("INSERT INTO n(AMOUNT, WHOLE, FINE) VALUES "
        "(9999999999999, 999999999999999999, 99), "
        "('-9999999999999.99999', -999999999999999999, -0.000000000000001)");
-  EXPECT_EQ(Rows("SELECT AMOUNT, WHOLE, FINE FROM n"),
+  EXPECT_EQ(Rows("SELECT AMOUNT_DIGITS, WHOLE, FINE_DIGITS FROM n"),
             Strings({"9999999999999.00000|999999999999999999|99.000000000000000",
-                     "-9999999999999.99999|-999999999999999999|-1.0e-15"}));
+                     "-9999999999999.99999|-999999999999999999|-0.000000000000001"}));
+}
+
+// A decimal with more digits than a REAL holds is a REAL like the column's
+// other values, so it orders as a number, as in a native table of REALs;
+// its exact digits are in the hidden NAME_DIGITS column, which also sets
+// them.
+TEST_F(NumberTest, LongDecimalsOrderAsNumbersAndKeepTheirDigits) {
+  const char* kValues[] = {"9999999999999.99999", "5.5", "-1", "1234567890123.45678",
+                           "99999.99999", "-1234567890123.45678", "10"};
+  Rows("CREATE TABLE r(a REAL)");
+  for (const char* value : kValues) {
+    Rows(std::string("INSERT INTO n(AMOUNT_DIGITS) VALUES ('") + value + "')");
+    Rows(std::string("INSERT INTO r VALUES (") + value + ")");
+  }
+  EXPECT_EQ(Rows("SELECT DISTINCT typeof(AMOUNT) FROM n"), Strings{"real"});
+  EXPECT_EQ(Rows("SELECT AMOUNT_DIGITS FROM n ORDER BY AMOUNT"),
+            Strings({"-1234567890123.45678", "-1.00000", "5.50000", "10.00000",
+                     "99999.99999", "1234567890123.45678", "9999999999999.99999"}));
+  EXPECT_EQ(Rows("SELECT group_concat(AMOUNT, ',') FROM (SELECT AMOUNT FROM n ORDER BY AMOUNT)"),
+            Rows("SELECT group_concat(a, ',') FROM (SELECT a FROM r ORDER BY a)"));
+  EXPECT_EQ(Rows("SELECT min(AMOUNT), max(AMOUNT) FROM n"),
+            Rows("SELECT min(a), max(a) FROM r"));
+  EXPECT_EQ(Rows("SELECT AMOUNT_DIGITS FROM n WHERE AMOUNT = (SELECT max(AMOUNT) FROM n)"),
+            Strings{"9999999999999.99999"});
+  // SELECT * leaves the hidden column out; UPDATE sets exact digits.
+  EXPECT_EQ(Rows("SELECT * FROM n LIMIT 1"),
+            Strings{"10000000000000.0|0|0.0|0|"});
+  Rows("UPDATE n SET AMOUNT_DIGITS = '9999999999999.99998' WHERE rowid = 1");
+  EXPECT_EQ(One("SELECT AMOUNT_DIGITS FROM n WHERE rowid = 1"), "9999999999999.99998");
 }
 
 TEST_F(NumberTest, RealsGoIntoIntegerAndTextColumnsAsSqliteStoresThem) {

@@ -58,4 +58,25 @@ TEST_F(TwoConnectionsTest, ACommitOverAnotherProgramsChangeWritesNothing) {
             Strings({"1|5245.62|2", "301|98.0|0"}));
 }
 
+// Rows this transaction appends show after the file's records as they are
+// now, also when another program appended since: no rowid twice, none
+// hidden, and UPDATE and point reads use the same numbering as scans.
+TEST_F(TwoConnectionsTest, AppendsOfAnotherProgramShowBeforeThisTransactionsAppends) {
+  Rows("BEGIN; INSERT INTO c(ID) VALUES (7001)");
+  Other("INSERT INTO c(ID) VALUES (8001)");
+  const Strings both{"375001|8001", "375151|7001"};
+  EXPECT_EQ(Rows("SELECT rowid, ID FROM c WHERE rowid > 374851"), both);
+  EXPECT_EQ(Rows("SELECT rowid, ID FROM c WHERE rowid > 374851 ORDER BY rowid DESC"),
+            Strings({both[1], both[0]}));
+  EXPECT_EQ(Rows("SELECT count(*), count(DISTINCT rowid) FROM c"), Strings{"2502|2502"});
+  Rows("INSERT INTO c(ID) VALUES (7002)");
+  Rows("UPDATE c SET STATUS = 5 WHERE ID IN (7001, 8001)");
+  EXPECT_EQ(Rows("SELECT ID, STATUS FROM c WHERE rowid = 375151"), Strings{"7001|5"});
+  EXPECT_EQ(Rows("SELECT ID, STATUS FROM c WHERE rowid = 375301"), Strings{"7002|0"});
+  Other("INSERT INTO c(ID) VALUES (8002)");
+  Rows("COMMIT");
+  EXPECT_EQ(Rows("SELECT rowid, ID, STATUS FROM c WHERE rowid > 374851"),
+            Strings({"375001|8001|5", "375151|8002|0", "375301|7001|5", "375451|7002|0"}));
+}
+
 }  // namespace

@@ -32,6 +32,9 @@ TEST(SqlTableArguments, ReadsPositionalAndNamedArguments) {
   TableArguments b;
   ASSERT_EQ(ParseTableArguments({"layout=l", "file=f"}, &b), "");
   EXPECT_EQ(b.mode, kDefaultSqlOpenMode);
+  TableArguments decimal;
+  ASSERT_EQ(ParseTableArguments({"f", "l", "mode=66"}, &decimal), "");
+  EXPECT_EQ(decimal.mode, 0x42u);
   const struct {
     std::vector<std::string> arguments;
     const char* problem;
@@ -39,8 +42,12 @@ TEST(SqlTableArguments, ReadsPositionalAndNamedArguments) {
       {{}, "the DOS file is missing"},
       {{"'f'", "'l'", "'x'"}, "only the file and the layout"},
       {{"'f", "'l'"}, "quote is not closed"},
-      {{"f", "l", "mode=-1"}, "not a 32-bit open mode"},
-      {{"f", "l", "mode=0x100000000"}, "not a 32-bit open mode"},
+      {{"f", "l", "mode=-1"}, "mode \"-1\" is not a 32-bit number"},
+      {{"f", "l", "mode=0x100000000"}, "is not a 32-bit number"},
+      // Decimal 42 is 0x2A, no mode: the hexadecimal that was meant is named.
+      {{"f", "l", "mode=42"},
+       "mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?)"},
+      {{"f", "l", "mode=0x03"}, "mode 0x03 is no open mode"},
       {{"f", "l", "oem=yes"}, "oem takes 0 or 1"},
       {{"f", "''"}, "the layout file is missing"},
   };
