@@ -1,5 +1,5 @@
-// The record layout of examples/customers.layout, built with the runtime's
-// ClassDescriptorBuilder: 150 bytes, with groups, fixed, zero-terminated
+// The record layout of examples/customers.layout, read by the record
+// library's layout parser: 150 bytes, with groups, fixed, zero-terminated
 // and length-prefixed strings, numbers, packed and unpacked decimals, an
 // array and an overlay. The fielded workloads declare their files with it,
 // so that every read clears and (with the OEM attribute) converts a record

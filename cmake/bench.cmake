@@ -7,9 +7,9 @@ if(Q9_BENCH AND NOT CMAKE_CROSSCOMPILING AND CMAKE_BUILD_TYPE STREQUAL "Release"
   find_package(benchmark REQUIRED)
   file(GLOB Q9_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cc)
   add_executable(q9bench ${Q9_BENCH_SOURCES})
-  target_link_libraries(q9bench PRIVATE q9runx q9runtest benchmark::benchmark)
+  target_link_libraries(q9bench PRIVATE q9layout q9runx q9runtest benchmark::benchmark)
   target_compile_definitions(q9bench PRIVATE
-      Q9_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
+      Q9_BINARY_DIR="${CMAKE_BINARY_DIR}/bin" Q9_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # The driver is loaded at run time, as a host loads it.
   add_dependencies(q9bench q9dosx)
 endif()

@@ -46,18 +46,18 @@ const char* SharingEffect(uint32_t mode) {
 
 }  // namespace
 
-uint32_t ParseOpenMode(const std::string& text) {
+uint32_t ParseOpenMode(const std::string& text, const std::string& option) {
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   uint32_t mode = 0;
   if (!ParseNumber(hex ? text.substr(2) : text, hex ? 16 : 10, &mode))
     throw RecordError(kErrInvalidParameter,
-                      "--mode \"" + text + "\" is not a 32-bit number (e.g. 0x42)");
+                      option + " \"" + text + "\" is not a 32-bit number (e.g. 0x42)");
   if (!ValidAccessAndSharing(mode))
     throw RecordError(kErrInvalidParameter,
-                      "--mode " + text + " is no open mode: the access (mode AND 3) must be "
+                      option + " " + text + " is no open mode: the access (mode AND 3) must be "
                       "0, 1 or 2 and the sharing (mode AND 0xF0) 0x00, 0x10, 0x20, 0x30 or 0x40");
   if (!hex && (mode & ~kModeBits) != 0) {
-    std::string why = "--mode " + text + " is decimal " + text + " (" + Hex(mode) +
+    std::string why = option + " " + text + " is decimal " + text + " (" + Hex(mode) +
                       "), not an open mode";
     uint32_t read_as_hex = 0;
     if (ParseNumber(text, 16, &read_as_hex) && ValidAccessAndSharing(read_as_hex) &&

@@ -13,8 +13,9 @@
 // "0x42" (any 32-bit value whose access and sharing are valid) or a decimal
 // number that is exactly a valid mode ("66"). Throws RecordError on
 // anything else; a decimal that is no mode suggests its hexadecimal
-// reading when that is one ("--mode 42": did you mean 0x42?).
-uint32_t ParseOpenMode(const std::string& text);
+// reading when that is one ("--mode 42": did you mean 0x42?). `option` is
+// how the messages call the mode ("mode" for a table's argument).
+uint32_t ParseOpenMode(const std::string& text, const std::string& option = "--mode");
 
 // What an open in `mode` that failed with a sharing violation means for
 // the user, and which mode works beside the program that holds the file.

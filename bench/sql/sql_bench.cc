@@ -9,7 +9,7 @@
 // gets the same rows, with the same rowids, by INSERT ... SELECT from the
 // virtual table. Three workloads, each timed in CPU time (user and system)
 // and wall time, best of three runs:
-//   sum     SELECT sum(BALANCE) FROM t
+//   sum     SELECT dos_sum(BALANCE) FROM t (the exact sum)
 //   lookup  SELECT * FROM t WHERE rowid = ? for 100,000 record positions of
 //           a seeded generator, every column read
 //   insert  INSERT of 100,000 rows (every column bound) in one transaction,
@@ -86,7 +86,8 @@ Times Measure(const std::function<void()>& work,
 
 std::string SumOf(sqlite3* db, const std::string& table) {
   sqlite3_stmt* s;
-  Check(sqlite3_prepare_v2(db, ("SELECT sum(BALANCE) FROM " + table).c_str(), -1, &s, nullptr),
+  Check(sqlite3_prepare_v2(db, ("SELECT dos_sum(BALANCE) FROM " + table).c_str(), -1, &s,
+                           nullptr),
         db, "sum");
   Check(sqlite3_step(s), db, "sum");
   std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
@@ -261,7 +262,7 @@ int main(int argc, char** argv) {
   const Times insert_buffered = Inserts(db, "new_rows", "native", fresh);
   Exec(db, "DROP TABLE new_rows");
 
-  printf("%llu records of %u bytes; sum(BALANCE): native %s, dosfile %s and %s\n\n",
+  printf("%llu records of %u bytes; dos_sum(BALANCE): native %s, dosfile %s and %s\n\n",
          static_cast<unsigned long long>(records), kLength, native_sum.c_str(),
          shared_sum.c_str(), buffered_sum.c_str());
   printf("| workload | table | ns/row (CPU) | ns/row (wall) | x native (CPU) |\n"

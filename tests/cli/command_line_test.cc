@@ -41,7 +41,23 @@ TEST_F(Q9dos, UsageErrorsPointToTheHelpOfTheCommandTyped) {
       {"stat items.dat extra.dat",
        "q9dos: the following argument was not expected: extra.dat (see q9dos stat --help)\n"},
       {"--owner me", "q9dos: a command is required after the global options (see q9dos --help)\n"},
+      // Mistakes only found once the command has its layout or options.
+      {"dump items.dat --record-length 30 -f csv",
+       "q9dos: csv and json need a --layout with fields (see q9dos dump --help)\n"},
+      {"--mode 42 export items.dat -l item.layout",
+       "q9dos: --mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?) (see "
+       "q9dos export --help)\n"},
+      {"import items.dat -l item.layout --from items.csv",
+       "q9dos: items.dat already holds records: --append adds to them, --replace replaces "
+       "them (see q9dos import --help)\n"},
+      {"import new.dat -l bare.layout --from items.csv --create",
+       "q9dos: import needs a --layout with fields (see q9dos import --help)\n"},
+      {"dump items.dat -l twins.layout -c Ab",
+       "q9dos: --columns: column \"Ab\" fits both ab and AB; give one of them exactly (see "
+       "q9dos dump --help)\n"},
   };
+  WriteAll(dir_ / "bare.layout", "size 30\n");
+  WriteAll(dir_ / "twins.layout", "ab long\nAB long\n");
   for (const auto& c : kCases) {
     Outcome o = Run(c.args);
     EXPECT_EQ(o.status, 2) << c.args;
@@ -57,8 +73,10 @@ TEST_F(Q9dos, GlobalOptionsMayFollowTheCommand) {
   EXPECT_TRUE(Contains(driver.err, "cannot load driver library nothing.so")) << driver.err;
 
   Outcome mode = Run("export items.dat -l item.layout --mode zz");
-  EXPECT_EQ(mode.status, 1);
-  EXPECT_TRUE(Contains(mode.err, "--mode \"zz\" is not a 32-bit number")) << mode.err;
+  EXPECT_EQ(mode.status, 2);
+  EXPECT_TRUE(Contains(mode.err, "q9dos: --mode \"zz\" is not a 32-bit number (e.g. 0x42) (see "
+                                 "q9dos export --help)"))
+      << mode.err;
 
   Outcome stat = Run("stat items.dat --options /FILEBUFFERS=16 -l item.layout --owner me");
   EXPECT_EQ(stat.status, 0) << stat.err;
@@ -80,6 +98,24 @@ TEST_F(Q9dos, AnOptionTakesOneValuePerUse) {
   Outcome sql = Run("sql --table i=items.dat:item.layout \"SELECT SUM(QTY) FROM i\" -f csv");
   EXPECT_EQ(sql.status, 0) << sql.err;
   EXPECT_TRUE(Contains(sql.out, "65538")) << sql.out;
+
+  const struct {
+    const char* args;
+    const char* line;
+  } kSqlMistakes[] = {
+      {"sql --table items.dat \"SELECT 1\"",
+       "q9dos: --table \"items.dat\" is not NAME=FILE:LAYOUT (see q9dos sql --help)\n"},
+      {"sql --table \\\"i=items.dat:item.layout \"SELECT 1\"",
+       "q9dos: --table name \"\"i\" has a quote (see q9dos sql --help)\n"},
+      {"--mode 42 sql --table i=items.dat:item.layout \"SELECT 1\"",
+       "q9dos: --mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?) (see "
+       "q9dos sql --help)\n"},
+  };
+  for (const auto& c : kSqlMistakes) {
+    Outcome o = Run(c.args);
+    EXPECT_EQ(o.status, 2) << c.args;
+    EXPECT_EQ(o.err, c.line) << c.args;
+  }
 }
 
 TEST_F(Q9dos, EveryCommandsHelpGivesItsDefaultsAndAnExample) {
@@ -90,6 +126,22 @@ TEST_F(Q9dos, EveryCommandsHelpGivesItsDefaultsAndAnExample) {
     EXPECT_TRUE(Contains(o.out, "\nDefaults: ")) << command << "\n" << o.out;
     EXPECT_TRUE(Contains(o.out, std::string("q9dos ") + command + " ")) << command << "\n" << o.out;
     EXPECT_TRUE(Contains(o.out, "\nExample: ")) << command << "\n" << o.out;
+  }
+  // What each command does to the file unless told otherwise.
+  const struct {
+    const char* command;
+    const char* text;
+  } kDefaults[] = {
+      {"dump", "shared read-only (mode 0x40"},
+      {"export", "shared read-only (mode 0x40"},
+      {"stat", "shared read-only (mode 0x40)"},
+      {"import", "A file that holds records needs --append"},
+      {"import", "in shared mode 0x42"},
+      {"import", "or --replace (refused while another program has the file open"},
+  };
+  for (const auto& d : kDefaults) {
+    Outcome o = Run(std::string(d.command) + " --help");
+    EXPECT_TRUE(Contains(o.out, d.text)) << d.command << "\n" << o.out;
   }
   Outcome top = Run("--help");
   EXPECT_TRUE(Contains(top.out, "global options may also follow the command")) << top.out;

@@ -97,10 +97,11 @@ TEST_F(Q9dos, ImportIntoAFileWithRecordsNeedsAppendOrReplace) {
   MakeItems();
   WriteAll(dir_ / "one.csv", "ID,NAME.FIRST\n9,Zed\n");
   Outcome refused = Run("import items.dat -l item.layout --from one.csv");
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 2);
   EXPECT_TRUE(Contains(refused.err, "--append")) << refused.err;
   EXPECT_TRUE(Contains(refused.err, "--replace")) << refused.err;
-  EXPECT_TRUE(Contains(refused.err, "error 87 (invalid parameter)")) << refused.err;
+  EXPECT_TRUE(Contains(refused.err, "(see q9dos import --help)")) << refused.err;
+  EXPECT_FALSE(Contains(refused.err, "error 87")) << refused.err;
   EXPECT_EQ(Lines(refused.err), 1) << refused.err;
   EXPECT_EQ(fs::file_size(dir_ / "items.dat"), kItemsSize);
 
@@ -135,21 +136,23 @@ TEST_F(Q9dos, AnInputWithoutRowsEmptiesAFileOnlyWhenAskedTo) {
     uint64_t size;
     const char* message;  // in stderr, or stdout when the import went through
   } kCases[] = {
-      {"ID,QTY\n", "--replace", 1, kItemsSize, "no rows"},
-      {"", "--replace", 1, kItemsSize, "--allow-empty"},
-      {"\n\n", "--format json --replace", 1, kItemsSize, "--allow-empty"},
+      {"ID,QTY\n", "--replace", 2, kItemsSize, "no rows"},
+      {"", "--replace", 2, kItemsSize, "--allow-empty"},
+      {"\n\n", "--format json --replace", 2, kItemsSize, "--allow-empty"},
       {"ID,QTY\n", "--append", 0, kItemsSize, "imported 0 records into work.dat\n"},
       {"ID,QTY\n", "--replace --allow-empty", 0, 0, "imported 0 records into work.dat\n"},
   };
   for (const auto& c : kCases) {
-    fs::copy_file(dir_ / "items.dat", dir_ / "work.dat", fs::copy_options::overwrite_existing);
+    // Removed first: MinGW's copy_file refuses to overwrite.
+    fs::remove(dir_ / "work.dat");
+    fs::copy_file(dir_ / "items.dat", dir_ / "work.dat");
     WriteAll(dir_ / "rows.csv", c.input);
     Outcome o = Run(std::string("import work.dat -l item.layout --from rows.csv ") + c.options);
     SCOPED_TRACE(std::string(c.options) + " of \"" + c.input + "\"");
     EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_TRUE(Contains(c.status == 0 ? o.out : o.err, c.message)) << o.out << o.err;
     if (c.status != 0) {
-      EXPECT_TRUE(Contains(o.err, "error 87")) << o.err;
+      EXPECT_TRUE(Contains(o.err, "(see q9dos import --help)")) << o.err;
     }
     EXPECT_EQ(fs::file_size(dir_ / "work.dat"), c.size);
   }
@@ -176,7 +179,7 @@ TEST_F(Q9dos, ImportRefusesAFileThatIsNotAWholeNumberOfRecords) {
 }
 
 // Column names are checked where they are written: a CSV's header at line
-// 1, before any row; a JSON line at its own line. The message lists the
+// 1, before any row and also when none follows; a JSON line at its own line. The message lists the
 // names that can be imported.
 TEST_F(Q9dos, ImportChecksColumnNamesWhereTheyAreWritten) {
   MakeItems();
@@ -190,6 +193,9 @@ TEST_F(Q9dos, ImportChecksColumnNamesWhereTheyAreWritten) {
   } kCases[] = {
       {"rows.csv", "ID,WHAT\n1,2\n2,3\n", "rows.csv:1: \"WHAT\" is not a field of the layout", true},
       {"rows.csv", "ID,QTY,ID\n1,2,3\n", "rows.csv:1: field ID given twice", false},
+      // A header without rows is checked all the same.
+      {"rows.csv", "ID,WHAT\n", "rows.csv:1: \"WHAT\" is not a field of the layout", true},
+      {"rows.csv", "ID,QTY,ID\r\n", "rows.csv:1: field ID given twice", false},
       {"rows.csv", "ID,CODE\n1,hex:0102\n", "rows.csv:1: field CODE lies over another field", false},
       {"rows.jsonl", "{\"ID\":1}\n\n{\"ID\":2,\"WHAT\":3}\n",
        "rows.jsonl:3: \"WHAT\" is not a field of the layout", true},
@@ -257,11 +263,13 @@ TEST_F(Q9dos, ImportFailsWhileAnotherProgramHasTheFileToItself) {
       EXPECT_TRUE(Contains(o.err, "items.dat: the file is open in another program"))
           << mode << "\n" << o.err;
       EXPECT_TRUE(Contains(o.err, "error 32")) << o.err;
-      EXPECT_EQ(ReadAll(dir_ / "items.dat"), before) << mode;
     }
-    // A replace does not go ahead while a program has the file open even
-    // in a mode that lets others in.
   }
+  // Read once the holder has closed it: Windows lets no one read a file
+  // held deny-all, this test included.
+  EXPECT_EQ(ReadAll(dir_ / "items.dat"), before);
+  // A replace does not go ahead while a program has the file open even
+  // in a mode that lets others in.
   {
     OtherProgram program(dir_ / "items.dat", kModeDenyNone);
     ASSERT_EQ(program.OpenError(), 0);

@@ -1,13 +1,12 @@
 #include "tests/cli/layout_check.h"
 
-#include <set>
 #include <sstream>
 #include <vector>
 
 #include "layout/layout_parser.h"
 #include "layout/record_error.h"
 #include "layout/record_layout.h"
-#include "tools/q9dos/row_source.h"
+#include "tools/q9dos/import_rows.h"
 
 namespace {
 
@@ -76,31 +75,16 @@ std::string CheckImportRowsInput(const uint8_t* data, size_t size) {
   const RowFormat format = (data[0] & 1) != 0 ? RowFormat::kJson : RowFormat::kCsv;
   std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   std::vector<uint8_t> record(layout.RecordSize());
+  const ImportRows rows(layout, format, "rows");
   try {
-    const std::string problem = ReadRows(
-        in, format,
-        [&](const NamedValues& values, uint64_t line) {
-          layout.Clear(record.data());
-          std::set<int> seen;
-          for (const auto& [name, text] : values) {
-            const int column = layout.FindColumn(name);
-            if (column < 0 || layout.Columns()[static_cast<size_t>(column)].overlay ||
-                !seen.insert(column).second)
-              throw RecordError(13, "line " + std::to_string(line) + ": column " + name);
-            const std::string why = layout.Encode(static_cast<size_t>(column), text,
-                                                  record.data());
-            if (!why.empty()) throw RecordError(13, why);
-            // What was written reads back as a value that writes the same.
-            const std::string back = layout.Decode(static_cast<size_t>(column), record.data());
-            std::vector<uint8_t> again = record;
-            if (!layout.Encode(static_cast<size_t>(column), back, again.data()).empty() ||
-                again != record)
-              throw std::logic_error("\"" + text + "\" into " + name + " reads back as \"" +
-                                     back + "\", which does not write the same bytes");
-          }
+    rows.Read(
+        in, record.data(),
+        [&] {
+          // What import writes reads back as values that write the same bytes.
+          const std::string why = RoundTrip(layout, record);
+          if (!why.empty()) throw std::logic_error(why);
         },
-        [](uint64_t) {});
-    (void)problem;  // a refused input is fine; it must only say why
+        [](uint64_t, uint64_t) {});
     return "";
   } catch (const RecordError& e) {
     if (std::string(e.what()).empty()) return "a refusal without a message";

@@ -16,9 +16,11 @@
 std::string CheckLayoutInput(const uint8_t* data, size_t size);
 
 // Byte 0 bit 0 picks JSON lines over CSV; the rest is the input, read with
-// a small layout of every kind of field. Each row is encoded as import
-// does; a row or input that cannot be used must be refused with a message
-// (RecordError) and no other exception. Returns what went wrong, or "".
+// a small layout of every kind of field, by import's own row reading
+// (ImportRows). Each record it encodes must read back as values that
+// write the same bytes; a row or input that cannot be used must be refused
+// with a message (RecordError) and no other exception. Returns what went
+// wrong, or "".
 std::string CheckImportRowsInput(const uint8_t* data, size_t size);
 
 #endif  // Q9_TESTS_CLI_LAYOUT_CHECK_H_

@@ -96,7 +96,13 @@ Outcome Q9dos::Run(const std::string& args, const std::string& input) {
                         " <stdin.txt >stdout.txt 2>stderr.txt";
 #endif
   const int raw = std::system(command.c_str());
-  return {ExitStatus(raw), ReadAll(out), ReadAll(err)};
+  std::string err_text = ReadAll(err);
+#if defined(_WIN32)
+  // Standard error is a text stream on Windows (standard output is binary,
+  // so that CSV keeps its own line ends): compare its lines as on POSIX.
+  for (size_t at; (at = err_text.find("\r\n")) != std::string::npos;) err_text.erase(at, 1);
+#endif
+  return {ExitStatus(raw), ReadAll(out), err_text};
 }
 
 #if !defined(_WIN32)

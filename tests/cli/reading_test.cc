@@ -79,10 +79,10 @@ TEST_F(Q9dos, ExportRefusesAnOutputThatIsItsDataFile) {
     for (const char* format : {"csv", "json"}) {
       Outcome o = Run("export items.dat -l item.layout -f " + std::string(format) + " -o " +
                       output);
-      EXPECT_EQ(o.status, 1) << output;
+      EXPECT_EQ(o.status, 2) << output;
       EXPECT_TRUE(Contains(o.err, "q9dos: -o " + output + " is the data file items.dat itself"))
           << o.err;
-      EXPECT_TRUE(Contains(o.err, "error 87 (invalid parameter)")) << o.err;
+      EXPECT_TRUE(Contains(o.err, "(see q9dos export --help)")) << o.err;
       EXPECT_EQ(Lines(o.err), 1) << o.err;
       EXPECT_EQ(ReadAll(dir_ / "items.dat"), before) << output;
     }
@@ -197,13 +197,13 @@ TEST_F(Q9dos, OpenModesAreCheckedAndTheNamedOnesExcludeEachOther) {
     int status;
     const char* message;
   } kCases[] = {
-      {"--mode 42", 1, "--mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?)"},
-      {"--mode 042", 1, "--mode 042 is decimal 042 (0x2A), not an open mode (did you mean 0x042?)"},
-      {"--mode 4", 1, "--mode 4 is decimal 4 (0x04), not an open mode; give it in hexadecimal"},
-      {"--mode 0x43", 1, "--mode 0x43 is no open mode: the access (mode AND 3) must be 0, 1 or 2"},
-      {"--mode 0x50", 1, "the sharing (mode AND 0xF0) 0x00, 0x10, 0x20, 0x30 or 0x40"},
-      {"--mode 0x", 1, "--mode \"0x\" is not a 32-bit number"},
-      {"--mode 0x100000000", 1, "--mode \"0x100000000\" is not a 32-bit number"},
+      {"--mode 42", 2, "--mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?)"},
+      {"--mode 042", 2, "--mode 042 is decimal 042 (0x2A), not an open mode (did you mean 0x042?)"},
+      {"--mode 4", 2, "--mode 4 is decimal 4 (0x04), not an open mode; give it in hexadecimal"},
+      {"--mode 0x43", 2, "--mode 0x43 is no open mode: the access (mode AND 3) must be 0, 1 or 2"},
+      {"--mode 0x50", 2, "the sharing (mode AND 0xF0) 0x00, 0x10, 0x20, 0x30 or 0x40"},
+      {"--mode 0x", 2, "--mode \"0x\" is not a 32-bit number"},
+      {"--mode 0x100000000", 2, "--mode \"0x100000000\" is not a 32-bit number"},
       {"--mode 0x20", 0, ""},
       {"--mode 0x140", 0, ""},  // bits the runtime ignores, for those who try them
       {"--mode 0", 0, ""},
@@ -215,6 +215,7 @@ TEST_F(Q9dos, OpenModesAreCheckedAndTheNamedOnesExcludeEachOther) {
     EXPECT_EQ(o.status, c.status) << c.options << ": " << o.err;
     EXPECT_TRUE(Contains(o.err, c.message)) << c.options << ": " << o.err;
     if (c.status != 0) {
+      EXPECT_TRUE(Contains(o.err, "(see q9dos stat --help)")) << o.err;
       EXPECT_EQ(Lines(o.err), 1) << o.err;
       EXPECT_EQ(o.out, "") << c.options;
     }
@@ -273,15 +274,16 @@ TEST_F(Q9dos, AnUnknownColumnSuggestsTheNearestName) {
       {"dump items.dat -l item.layout -f csv -c PRISE", "(did you mean PRICE?)"},
       {"export items.dat -l item.layout -c NAMES", "(did you mean NAME?)"},
       {"export items.dat -l item.layout -c WAREHOUSE",
-       "\"WAREHOUSE\" is not a field of the layout: error 87"},
+       "\"WAREHOUSE\" is not a field of the layout (see q9dos export --help)"},
       {"dump items.dat --record-length 30 -c ID", "--columns needs a --layout with fields"},
       {"dump items.dat -l item.layout -f hex -c ID", "--columns applies to table, csv and json"},
   };
   for (const auto& c : kCases) {
     Outcome o = Run(c.command);
-    EXPECT_EQ(o.status, 1) << c.command;
+    EXPECT_EQ(o.status, 2) << c.command;
     EXPECT_TRUE(Contains(o.err, c.message)) << c.command << ": " << o.err;
-    EXPECT_TRUE(Contains(o.err, "error 87 (invalid parameter)")) << o.err;
+    EXPECT_TRUE(Contains(o.err, "--help)")) << o.err;
+    EXPECT_FALSE(Contains(o.err, "error 87")) << o.err;
     EXPECT_EQ(Lines(o.err), 1) << o.err;
     EXPECT_EQ(o.out, "") << c.command;
   }

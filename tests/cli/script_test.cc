@@ -35,7 +35,9 @@ TEST_F(Q9dos, PutWithoutACurrentRecordIsRefusedAndWritesNothing) {
       {"the file was emptied", "open\nget 30\nempty\nput\n", true},
   };
   for (const auto& c : kCases) {
-    fs::copy_file(dir_ / "items.dat", dir_ / "work.dat", fs::copy_options::overwrite_existing);
+    // Removed first: MinGW's copy_file refuses to overwrite.
+    fs::remove(dir_ / "work.dat");
+    fs::copy_file(dir_ / "items.dat", dir_ / "work.dat");
     Outcome o = Run("run --keep-going --file work.dat -l item.layout", c.script);
     EXPECT_EQ(o.status, 1) << c.why << "\n" << o.out << o.err;
     EXPECT_TRUE(Contains(o.out, ": OP_PUT -> refused: no current record")) << c.why << "\n" << o.out;

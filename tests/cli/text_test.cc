@@ -52,8 +52,13 @@ TEST_F(Q9dos, TextFieldsHoldTheBytesOfTheCodePageAndComeBackAsUtf8) {
     Outcome json = Run("export people.dat -l people.layout -f json" + encoding);
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_TRUE(Contains(json.out, R"({"ID":1,"NAME":"René","CITY":"Zürich"})")) << json.out;
+    // The table's columns line up in characters, not in UTF-8's bytes.
     Outcome table = Run("dump people.dat -l people.layout" + encoding);
-    EXPECT_TRUE(Contains(table.out, "René")) << table.out;
+    EXPECT_EQ(table.out,
+              "POS  ID  NAME  CITY\n"
+              "---  --  ----  ------\n"
+              "1    1   René  Zürich\n"
+              "21   2   Ann   Oslo\n");
     fs::remove(dir_ / "people.dat");
   }
 }

@@ -6,6 +6,7 @@
 #include "layout/column_lookup.h"
 #include "layout/name_suggestion.h"
 #include "layout/record_error.h"
+#include "tools/q9dos/usage_error.h"
 
 namespace {
 
@@ -41,6 +42,16 @@ std::vector<std::string> NamesToSuggest(const RecordLayout& layout) {
   return names;
 }
 
+// A name that fits two columns only without regard to case is a mistake in
+// the command line, not in the data.
+int FindNamedColumn(const RecordLayout& layout, const std::string& name) {
+  try {
+    return layout.FindColumn(name);
+  } catch (const RecordError& error) {
+    throw UsageError("--columns: " + std::string(error.what()));
+  }
+}
+
 }  // namespace
 
 std::vector<size_t> SelectColumns(const RecordLayout& layout,
@@ -48,19 +59,18 @@ std::vector<size_t> SelectColumns(const RecordLayout& layout,
                                   const std::vector<size_t>& all) {
   if (names.empty()) return all;
   if (layout.Columns().empty())
-    throw RecordError(kErrInvalidParameter, "--columns needs a --layout with fields");
+    throw UsageError("--columns needs a --layout with fields");
   std::vector<size_t> selected;
   for (const std::string& name : names) {
-    const int column = layout.FindColumn(name);
+    const int column = FindNamedColumn(layout, name);
     if (column >= 0) {
       selected.push_back(static_cast<size_t>(column));
       continue;
     }
     const std::vector<size_t> below = ColumnsBelow(layout, name);
     if (below.empty())
-      throw RecordError(kErrInvalidParameter,
-                        "--columns: \"" + name + "\" is not a field of the layout" +
-                            DidYouMean(name, NamesToSuggest(layout)));
+      throw UsageError("--columns: \"" + name + "\" is not a field of the layout" +
+                       DidYouMean(name, NamesToSuggest(layout)));
     selected.insert(selected.end(), below.begin(), below.end());
   }
   return selected;

@@ -12,7 +12,7 @@
 #include "layout/record_layout.h"
 
 // Indexes into layout.Columns(); `names` empty gives `all`. Throws
-// RecordError on a name that names nothing, suggesting a near one.
+// UsageError on a name that names nothing, suggesting a near one.
 std::vector<size_t> SelectColumns(const RecordLayout& layout,
                                   const std::vector<std::string>& names,
                                   const std::vector<size_t>& all);

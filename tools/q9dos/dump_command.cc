@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/record_error.h"
 #include "layout/record_reader.h"
@@ -14,6 +13,7 @@
 #include "tools/q9dos/record_rows.h"
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/table_text.h"
+#include "tools/q9dos/usage_error.h"
 
 namespace {
 
@@ -27,16 +27,14 @@ std::string ShortNote(uint32_t got, uint32_t length) {
 void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& out) {
   const std::string& format = options.format;
   if (format != "table" && format != "csv" && format != "json" && format != "hex")
-    throw RecordError(kErrInvalidParameter,
-                   "format \"" + format + "\" is not table, csv, json or hex");
+    throw UsageError("format \"" + format + "\" is not table, csv, json or hex", "dump");
   RecordLayout layout = LoadRecordSource(options.record);
   // Without fields there is nothing to decode: the bytes are the record.
   const bool raw = layout.Columns().empty() || format == "hex";
   if (layout.Columns().empty() && (format == "csv" || format == "json"))
-    throw RecordError(kErrInvalidParameter,
-                   "csv and json need a --layout with fields");
+    throw UsageError("csv and json need a --layout with fields", "dump");
   if (format == "hex" && !options.columns.empty())
-    throw RecordError(kErrInvalidParameter, "--columns applies to table, csv and json, not hex");
+    throw UsageError("--columns applies to table, csv and json, not hex", "dump");
   // The table shows every column, overlays too; CSV and JSON lines by
   // default only those that import takes back.
   std::vector<size_t> all(layout.Columns().size());

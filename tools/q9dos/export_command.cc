@@ -15,6 +15,7 @@
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_rows.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/usage_error.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ void RefuseOutputOverInput(const ExportOptions& options) {
   if (options.output.empty()) return;
   std::error_code error;
   if (std::filesystem::equivalent(options.output, options.file, error))
-    throw RecordError(kErrInvalidParameter, "-o " + options.output + " is the data file " +
-                                                options.file + " itself; give another output file");
+    throw UsageError("-o " + options.output + " is the data file " + options.file +
+                         " itself; give another output file",
+                     "export");
 }
 
 }  // namespace
@@ -35,7 +37,7 @@ void RunExport(const HostOptions& host, const ExportOptions& options,
   RowFormat format = ParseRowFormat(options.format);
   RecordLayout layout = LoadRecordSource(options.record);
   if (layout.Columns().empty())
-    throw RecordError(kErrInvalidParameter, "export needs a --layout with fields");
+    throw UsageError("export needs a --layout with fields", "export");
   const std::vector<size_t> columns =
       SelectColumns(layout, options.columns, layout.OwnedColumns());
   RefuseOutputOverInput(options);

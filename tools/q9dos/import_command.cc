@@ -25,6 +25,7 @@
 #include "tools/q9dos/import_target.h"
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/usage_error.h"
 
 namespace fs = std::filesystem;
 
@@ -95,10 +96,10 @@ uint64_t ReplaceFile(const DriverSession& session, const RecordLayout& layout,
   WorkFile work(target.real);
   const uint64_t count = BuildFile(session, layout, rows, input, work.Path());
   if (count == 0 && size > 0 && !options.allow_empty)
-    throw RecordError(kErrInvalidParameter,
-                      target.name + ": " + options.input +
-                          " has no rows, so --replace would empty the file "
-                          "(--allow-empty empties it)");
+    throw UsageError(target.name + ": " + options.input +
+                         " has no rows, so --replace would empty the file "
+                         "(--allow-empty empties it)",
+                     "import");
   if (kRenameNeedsTargetClosed) alone->Must(OP_CLOSE);
   work.Replace(target);
   return count;
@@ -133,7 +134,7 @@ void RunImport(const HostOptions& host, const ImportOptions& options,
   const RowFormat format = FormatOf(options);
   RecordLayout layout = LoadRecordSource(options.record);
   if (layout.Columns().empty())
-    throw RecordError(kErrInvalidParameter, "import needs a --layout with fields");
+    throw UsageError("import needs a --layout with fields", "import");
 
   Input input;
   OpenInput(options.input, &input);
@@ -142,9 +143,9 @@ void RunImport(const HostOptions& host, const ImportOptions& options,
     throw RecordError(kErrFileNotFound,
                       options.file + ": no such file (--create makes a new one)");
   if (target.exists && target.size > 0 && !options.append && !options.replace)
-    throw RecordError(kErrInvalidParameter,
-                      options.file + " already holds records: --append adds to them, "
-                                     "--replace replaces them");
+    throw UsageError(options.file + " already holds records: --append adds to them, "
+                                    "--replace replaces them",
+                     "import");
 
   DriverSession session(host);
   const ImportRows rows(layout, format, options.input, options.record.csv);

@@ -22,18 +22,12 @@ uint64_t ImportRows::Read(
     const std::function<void(uint64_t bytes, uint64_t records)>& progress) const {
   uint64_t count = 0;
   std::vector<size_t> header;
-  bool have_header = false;
   const std::string problem = ReadRows(
       in, format_, dialect_, layout_,
       [&](const NamedValues& values, uint64_t line) {
         const std::string where = input_ + ":" + std::to_string(line);
         std::vector<size_t> own;
-        if (format_ == RowFormat::kCsv && !have_header) {
-          header = ColumnsOf(values, input_ + ":" + kCsvHeaderLine);
-          have_header = true;
-        } else if (format_ != RowFormat::kCsv) {
-          own = ColumnsOf(values, where);
-        }
+        if (format_ != RowFormat::kCsv) own = ColumnsOf(values, where);
         const std::vector<size_t>& columns = format_ == RowFormat::kCsv ? header : own;
         layout_.Clear(record);
         for (size_t i = 0; i < values.size(); ++i) {
@@ -44,7 +38,12 @@ uint64_t ImportRows::Read(
         take();
         ++count;
       },
-      [&](uint64_t bytes) { progress(bytes, count); });
+      [&](uint64_t bytes) { progress(bytes, count); },
+      [&](const std::vector<std::string>& names) {
+        NamedValues unset;
+        for (const std::string& name : names) unset.emplace_back(name, "");
+        header = ColumnsOf(unset, input_ + ":" + kCsvHeaderLine);
+      });
   if (!problem.empty()) throw RecordError(kErrInvalidData, input_ + ": " + problem);
   return count;
 }

@@ -1,7 +1,7 @@
 // The rows of an import's input as records of a layout. Column names are
 // checked where the input writes them: a CSV's header, reported at line 1,
-// when its first row comes (a header without rows goes unchecked), and
-// each JSON line at its own line. An empty value and a column the row
+// as soon as it is read (also when no row follows), and each JSON line at
+// its own line. An empty value and a column the row
 // leaves out mean the same: the column keeps the value a cleared record
 // has.
 #ifndef Q9_TOOLS_Q9DOS_IMPORT_ROWS_H_

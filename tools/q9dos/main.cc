@@ -11,11 +11,14 @@
 #endif
 
 #include "host/host_errors.h"
+#include "layout/open_modes.h"
 #include "layout/record_error.h"
 #include "layout/text_encoding.h"
 #include "runtime/services/errors.h"
+#include "tools/q9dos/check_command.h"
 #include "tools/q9dos/command_line.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/guess_command.h"
 #include "tools/q9dos/script_error.h"
 #include "tools/q9dos/usage_error.h"
 #ifdef Q9_HAVE_SQL
@@ -23,6 +26,17 @@
 #endif
 
 namespace {
+
+// A --mode that is no open mode is a usage mistake, refused before any
+// file is opened.
+void CheckOpenMode(const std::string& text, const std::string& command) {
+  if (text.empty()) return;
+  try {
+    ParseOpenMode(text);
+  } catch (const RecordError& error) {
+    throw UsageError(error.what(), command);
+  }
+}
 
 void AddRecordOptions(CLI::App* command, RecordSource* record, bool layout_required) {
   auto* layout = command->add_option("-l,--layout", record->layout,
@@ -66,8 +80,11 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
+  // Named here, so that help reads "q9dos" whatever path started it
+  // ("q9dos.exe" on Windows).
   CLI::App app{"q9dos: inspect, dump, export, import and script DOS files through the "
-               "DOS file driver"};
+               "DOS file driver",
+               "q9dos"};
   app.require_subcommand(0, 1);
   app.fallthrough();  // commands inherit it: global options may follow the command
   HostOptions host;
@@ -81,7 +98,8 @@ int main(int argc, char** argv) {
       "--mode", host.mode,
       "open mode passed to OP_OPEN in hexadecimal, e.g. 0x22: access (0 read, 1 write, "
       "2 both) plus sharing (0x10 deny all, 0x20 deny write, 0x30 deny read, 0x40 deny "
-      "none); default: 0x40 to read, 0x12 to write");
+      "none); default: 0x40 to read (dump, export, stat), 0x42 to write beside others "
+      "(import --append, run, sql), 0x12 to build a new file (import --create, --replace)");
   auto* shared = app.add_flag_callback(
       "--shared", [&host] { host.mode = "0x42"; },
       "open to read and write beside other programs that share the file too (mode 0x42)");
@@ -167,6 +185,30 @@ int main(int argc, char** argv) {
   stat_cmd->add_option("FILE", stat_file, "DOS file")->required();
   AddRecordOptions(stat_cmd, &stat_record, false);
 
+  GuessOptions guess;
+  auto* guess_cmd = app.add_subcommand(
+      "guess", "guess a layout for a file that has none, and preview records with it");
+  guess_cmd->add_option("FILE", guess.file, "DOS file")->required();
+  guess_cmd->add_option("--record-length", guess.record_length,
+                        "record length in bytes (default: found from the bytes)");
+  guess_cmd->add_option("--fields", guess.fields,
+                        "fields already known, e.g. 'ID:ulong@0,NAME:string(28)@4'");
+  guess_cmd->add_option("--preview", guess.preview,
+                        "records dumped after the layout (default: 5)");
+
+  CheckOptions check;
+  auto* check_cmd = app.add_subcommand(
+      "check", "check every field of every record against its layout (exit status 1 "
+               "when a value or the file's length is bad)");
+  check_cmd->add_option("FILE", check.file, "DOS file")->required();
+  AddRecordOptions(check_cmd, &check.record, true);
+  check_cmd->add_option("-f,--format", check.format, "text or json")
+      ->check(CLI::IsMember({"text", "json"}));
+  check_cmd->add_option("--limit", check.limit,
+                        "problems listed one by one (default: 20; 0: all)");
+  check_cmd->add_flag("--allow-nonfinite", check.allow_nonfinite,
+                      "take NaN and infinity as values of real fields");
+
   RunOptions run;
   auto* run_cmd = app.add_subcommand("run", "run a script of driver operations on a file");
   run_cmd->add_option("SCRIPT", run.script, "script file (default: standard input)");
@@ -196,6 +238,7 @@ int main(int argc, char** argv) {
     ParseCommandLine(&app, argc, argv);
     if (!version && app.get_subcommands().empty())
       throw UsageError("a command is required after the global options");
+    CheckOpenMode(host.mode, ChosenCommand(&app));
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
@@ -205,6 +248,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  int status = 0;  // a command's own verdict, as check's
   try {
     if (version) RunVersion(host, Q9_VERSION, std::cout);
     if (*info) RunInfo(host, std::cout);
@@ -213,12 +257,16 @@ int main(int argc, char** argv) {
     if (*import_cmd) RunImport(host, imp, std::cout);
     if (*stat_cmd) RunStat(host, stat_file, stat_record, std::cout);
     if (*run_cmd) RunScript(host, run, std::cout);
+    if (*check_cmd) status = RunCheck(host, check, std::cout);
+    if (*guess_cmd) RunGuess(host, guess, std::cout);
 #ifdef Q9_HAVE_SQL
     if (*sql_cmd) RunSql(host, sql, std::cout);
 #endif
   } catch (const UsageError& e) {
     std::cout.flush();
-    std::cerr << e.Line() << '\n';
+    // Helpers shared by several commands leave the command to the caller.
+    const std::string command = e.Command().empty() ? ChosenCommand(&app) : e.Command();
+    std::cerr << UsageError(e.what(), command).Line() << '\n';
     return 2;
   } catch (const ScriptError& e) {
     std::cout.flush();
@@ -230,5 +278,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout.flush();
-  return std::cout ? 0 : 1;
+  return std::cout ? status : 1;
 }

@@ -2,16 +2,15 @@
 
 #include <utility>
 
-#include "host/host_errors.h"
-#include "layout/record_error.h"
 #include "layout/record_json.h"
 #include "tools/q9dos/csv_text.h"
 #include "tools/q9dos/row_source.h"
+#include "tools/q9dos/usage_error.h"
 
 RowFormat ParseRowFormat(const std::string& name) {
   if (name == "csv") return RowFormat::kCsv;
   if (name == "json") return RowFormat::kJson;
-  throw RecordError(kErrInvalidParameter, "format \"" + name + "\" is not csv or json");
+  throw UsageError("format \"" + name + "\" is not csv or json");
 }
 
 RecordRowWriter::RecordRowWriter(const RecordLayout& layout, RowFormat format,

@@ -7,6 +7,7 @@
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/class_descriptor_format.h"
+#include "tools/q9dos/usage_error.h"
 
 RecordLayout LoadRecordSource(const RecordSource& source) {
   std::vector<uint8_t> descriptor;
@@ -15,8 +16,7 @@ RecordLayout LoadRecordSource(const RecordSource& source) {
   } else if (source.record_length != 0) {
     descriptor = ClassDescriptorBuilder().RecordSize(source.record_length).Build();
   } else {
-    throw RecordError(kErrInvalidParameter,
-                   "give the record's --layout or its --record-length");
+    throw UsageError("give the record's --layout or its --record-length");
   }
   if (source.record_length > LoadU32(&descriptor[kDescRecordSizeAt]))
     StoreU32(&descriptor[kDescRecordSizeAt], source.record_length);

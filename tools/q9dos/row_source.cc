@@ -16,7 +16,7 @@ bool ColumnTakesDecimalComma(const RecordLayout& layout, const std::string& name
 std::string ReadCsvRows(
     std::istream& in, const CsvDialect& dialect, const RecordLayout* layout,
     const std::function<void(const NamedValues&, uint64_t line)>& row,
-    const std::function<void(uint64_t bytes)>& progress) {
+    const std::function<void(uint64_t bytes)>& progress, const HeaderNames& names) {
   std::vector<bool> decimal_comma;  // by the header's columns
   std::vector<std::string> header;
   std::string problem;
@@ -25,6 +25,7 @@ std::string ReadCsvRows(
       [&](const std::vector<std::string>& fields, uint64_t line) {
         if (header.empty()) {
           header = fields;
+          if (names) names(header);
           for (const std::string& name : header)
             decimal_comma.push_back(dialect.decimal_comma && layout != nullptr &&
                                     ColumnTakesDecimalComma(*layout, name));
@@ -77,14 +78,17 @@ bool TakesDecimalComma(const DescriptorField& field) {
 std::string ReadRows(std::istream& in, RowFormat format,
                      const std::function<void(const NamedValues&, uint64_t line)>& row,
                      const std::function<void(uint64_t bytes)>& progress) {
-  return format == RowFormat::kCsv ? ReadCsvRows(in, CsvDialect(), nullptr, row, progress)
-                                   : ReadJsonRows(in, row, progress);
+  return format == RowFormat::kCsv
+             ? ReadCsvRows(in, CsvDialect(), nullptr, row, progress, nullptr)
+             : ReadJsonRows(in, row, progress);
 }
 
 std::string ReadRows(std::istream& in, RowFormat format, const CsvDialect& dialect,
                      const RecordLayout& layout,
                      const std::function<void(const NamedValues&, uint64_t line)>& row,
-                     const std::function<void(uint64_t bytes)>& progress) {
-  return format == RowFormat::kCsv ? ReadCsvRows(in, dialect, &layout, row, progress)
-                                   : ReadJsonRows(in, row, progress);
+                     const std::function<void(uint64_t bytes)>& progress,
+                     const HeaderNames& header) {
+  return format == RowFormat::kCsv
+             ? ReadCsvRows(in, dialect, &layout, row, progress, header)
+             : ReadJsonRows(in, row, progress);
 }

@@ -28,11 +28,16 @@ std::string ReadRows(std::istream& in, RowFormat format,
 // and real numbers.
 bool TakesDecimalComma(const DescriptorField& field);
 
+using HeaderNames = std::function<void(const std::vector<std::string>& names)>;
+
 // As above, CSV in `dialect`: with a decimal comma, a value of a decimal or
-// real column of `layout` has its comma read as the decimal point.
+// real column of `layout` has its comma read as the decimal point. `header`,
+// when given, gets a CSV's column names as soon as its header is read, rows
+// or none.
 std::string ReadRows(std::istream& in, RowFormat format, const CsvDialect& dialect,
                      const RecordLayout& layout,
                      const std::function<void(const NamedValues&, uint64_t line)>& row,
-                     const std::function<void(uint64_t bytes)>& progress);
+                     const std::function<void(uint64_t bytes)>& progress,
+                     const HeaderNames& header = nullptr);
 
 #endif  // Q9_TOOLS_Q9DOS_ROW_SOURCE_H_

@@ -14,6 +14,7 @@
 #include "sqlite/exact_sums.h"
 #include "tools/q9dos/csv_text.h"
 #include "tools/q9dos/table_text.h"
+#include "tools/q9dos/usage_error.h"
 
 namespace {
 
@@ -49,11 +50,10 @@ std::string TableStatement(const HostOptions& host, const std::string& table) {
   const size_t colon = table.rfind(':');
   if (equals == std::string::npos || colon == std::string::npos || colon < equals ||
       equals == 0 || colon == equals + 1 || colon + 1 == table.size())
-    throw RecordError(kErrInvalidParameter,
-                   "--table \"" + table + "\" is not NAME=FILE:LAYOUT");
+    throw UsageError("--table \"" + table + "\" is not NAME=FILE:LAYOUT", "sql");
   const std::string name = table.substr(0, equals);
   if (name.find('"') != std::string::npos)
-    throw RecordError(kErrInvalidParameter, "--table name \"" + name + "\" has a quote");
+    throw UsageError("--table name \"" + name + "\" has a quote", "sql");
   std::string sql = "CREATE VIRTUAL TABLE \"" + name + "\" USING dosfile(" +
                     Quoted(table.substr(equals + 1, colon - equals - 1)) + ", " +
                     Quoted(table.substr(colon + 1));
@@ -147,8 +147,7 @@ void RunScript(sqlite3* db, const std::string& script, const std::string& format
 
 void RunSql(const HostOptions& host, const SqlOptions& options, std::ostream& out) {
   if (options.format != "table" && options.format != "csv" && options.format != "json")
-    throw RecordError(kErrInvalidParameter,
-                   "format \"" + options.format + "\" is not table, csv or json");
+    throw UsageError("format \"" + options.format + "\" is not table, csv or json", "sql");
   std::vector<std::string> creates;
   for (const std::string& table : options.tables)
     creates.push_back(TableStatement(host, table));

@@ -1,11 +1,16 @@
 // An aligned text table: a header, a rule and the rows, each column as wide
-// as its widest cell; columns are set apart by two blanks.
+// as its widest cell; columns are set apart by two blanks. Cells are UTF-8
+// and measured in characters (code points), not bytes.
 #ifndef Q9_TOOLS_Q9DOS_TABLE_TEXT_H_
 #define Q9_TOOLS_Q9DOS_TABLE_TEXT_H_
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
+
+// The characters of UTF-8 `text`: its bytes less the continuation bytes.
+size_t TextWidth(const std::string& text);
 
 class TextTable {
  public:

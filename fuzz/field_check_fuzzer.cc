@@ -1,0 +1,15 @@
+// Fuzz target: field_check (the check's header says what it checks). Built by
+// scripts/fuzz; finds go into fuzz/corpus/field_check, which the tests replay.
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/cli/guess_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string failure = CheckFieldInput(data, size);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "field_check check failed: %s\n", failure.c_str());
+    std::abort();
+  }
+  return 0;
+}

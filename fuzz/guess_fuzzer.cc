@@ -1,0 +1,15 @@
+// Fuzz target: guess (the check's header says what it checks). Built by
+// scripts/fuzz; finds go into fuzz/corpus/guess, which the tests replay.
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/cli/guess_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string failure = CheckGuessInput(data, size);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "guess check failed: %s\n", failure.c_str());
+    std::abort();
+  }
+  return 0;
+}

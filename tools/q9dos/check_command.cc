@@ -1,0 +1,67 @@
+// q9dos check: reads every record through the driver, read-only and
+// shared, and checks each field that owns its storage. An overlay views
+// bytes another field already holds, often in a form that only some
+// records use, so it is left out.
+#include "tools/q9dos/check_command.h"
+
+#include <vector>
+
+#include "host/host_errors.h"
+#include "host/opcodes.h"
+#include "layout/field_problem.h"
+#include "layout/record_error.h"
+#include "layout/record_reader.h"
+#include "tools/q9dos/check_report.h"
+#include "tools/q9dos/progress_bar.h"
+#include "tools/q9dos/record_source.h"
+
+int RunCheck(const HostOptions& host, const CheckOptions& options, std::ostream& out) {
+  if (options.format != "text" && options.format != "json")
+    throw RecordError(kErrInvalidParameter,
+                      "format \"" + options.format + "\" is not text or json");
+  RecordLayout layout = LoadRecordSource(options.record);
+  if (layout.Columns().empty())
+    throw RecordError(kErrInvalidParameter, "check needs a --layout with fields");
+  const std::vector<size_t> checked = layout.OwnedColumns();
+  std::vector<std::string> names;
+  for (size_t c : checked) names.push_back(layout.Columns()[c].name);
+
+  DriverSession session(host);
+  auto file = session.Declare(options.file, layout.RecordSize(), layout.Descriptor());
+  file->Must(OP_OPEN, {session.OpenMode(kModeRead)});
+  const uint64_t size = file->Must(OP_BYTES).value;
+  const uint32_t length = layout.RecordSize();
+  if (size > 0 && size < length)
+    throw RecordError(kErrInvalidParameter,
+                      options.file + ": its " + std::to_string(size) +
+                          " bytes are fewer than one " + std::to_string(length) +
+                          "-byte record of the layout");
+
+  FieldCheckSettings settings;
+  settings.encoding = layout.Encoding();
+  settings.allow_nonfinite = options.allow_nonfinite;
+  CheckReport report(out, options.format == "json", options.file, length, names,
+                     options.limit);
+  ProgressBar progress("check", size / length);
+  RecordReader reader(file.get(), /*from=*/0, /*backward=*/false);
+  uint64_t records = 0;
+  while (reader.Next()) {
+    if (reader.BytesRead() < length) {
+      report.ShortRecord(reader.Position(), reader.BytesRead());
+      break;
+    }
+    const uint8_t* record = file->Host().Record();
+    for (size_t i = 0; i < checked.size(); ++i) {
+      const Column& column = layout.Columns()[checked[i]];
+      const uint8_t* bytes = record + column.offset;
+      const std::string problem = FieldElementProblem(column.field, bytes, settings);
+      if (!problem.empty())
+        report.Problem(reader.Position(), i, problem, bytes, column.field.elem_size);
+    }
+    ++records;
+    progress.Update(records, records);
+  }
+  progress.Finish(records);
+  report.Finish(records);
+  return report.Clean() ? 0 : 1;
+}
