@@ -145,6 +145,11 @@ TEST_F(Q9dos, ReadingCommandsWorkBesideAProgramThatWritesTheFile) {
   Outcome stat = Run("stat items.dat -l item.layout");
   EXPECT_EQ(stat.status, 0) << stat.err;
   EXPECT_TRUE(Contains(stat.out, "records        3\n")) << stat.out;
+  if (Run("sql --help").status == 0) {
+    Outcome sql = Run("sql -t i=items.dat:item.layout \"SELECT count(*), max(QTY) FROM i\"");
+    EXPECT_EQ(sql.status, 0) << sql.err;
+    EXPECT_TRUE(Contains(sql.out, "\n3         65535")) << sql.out;
+  }
 
   // The named modes, and --mode, as they meet the writer's 0x42.
   const struct {
