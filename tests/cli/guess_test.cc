@@ -78,7 +78,7 @@ TEST_F(Guess, FindsTheExampleLayoutAndItsOutputOpens) {
 TEST_F(Guess, GivenLengthAndPinnedFieldsAreKept) {
   CopyExample();
   Outcome o = Run("guess customers.dat --record-length 150 --preview 0 "
-                  "--fields 'KEY:ulong@0,NAME:string(28)@4,BAL:packed-decimal(11,2)@102'");
+                  "--fields \"KEY:ulong@0,NAME:string(28)@4,BAL:packed-decimal(11,2)@102\"");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(Contains(o.out, "record length 150 (given)")) << o.out;
   const RecordLayout guess = Parsed(o.out);
@@ -104,7 +104,7 @@ TEST_F(Guess, RefusesContradictoryHintsInOneLine) {
   };
   for (const auto& c : kCases) {
     Outcome o =
-        Run(std::string("guess customers.dat --record-length 150 --fields '") + c.fields + "'");
+        Run(std::string("guess customers.dat --record-length 150 --fields \"") + c.fields + "\"");
     EXPECT_EQ(o.status, 2) << c.fields;
     EXPECT_EQ(Lines(o.err), 1) << o.err;
     EXPECT_TRUE(Contains(o.err, c.message)) << c.fields << ": " << o.err;
