@@ -342,3 +342,16 @@ std::string DescribeFieldType(const DescriptorField& field) {
   }
   return text;
 }
+
+double LoadReal(const uint8_t* bytes, uint32_t size) {
+  if (size == 4) {
+    uint32_t bits = LoadU32(bytes);
+    float single;
+    memcpy(&single, &bits, 4);
+    return single;
+  }
+  uint64_t bits = LoadLittleEndian(bytes, 8);
+  double value;
+  memcpy(&value, &bits, 8);
+  return value;
+}

@@ -53,6 +53,9 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
 constexpr const char* kUnsignedTypeText = "UNSIGNED";
 bool IsUnsignedPacked(const DescriptorField& field);
 
+// The value of a 4- or 8-byte little-endian IEEE real (a single widened).
+double LoadReal(const uint8_t* bytes, uint32_t size);
+
 // True when the decoded text of the field is a plain JSON number (integer
 // types, unless the text is hex).
 bool IsIntegerType(uint8_t type);

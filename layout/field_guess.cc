@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 
+#include "layout/field_codec.h"
+
 namespace {
 
 // What every record has in one column.
@@ -162,14 +164,7 @@ Candidate Real(const RecordSample& s, uint32_t at, uint32_t end, uint32_t size) 
   for (size_t r = 0; r < s.Count(); ++r) {
     uint8_t bytes[8];
     for (uint32_t k = 0; k < size; ++k) bytes[k] = s.At(r, at + k);
-    double value;
-    if (size == 4) {
-      float single;
-      std::memcpy(&single, bytes, 4);
-      value = single;
-    } else {
-      std::memcpy(&value, bytes, 8);
-    }
+    const double value = LoadReal(bytes, size);
     if (!PlausibleReal(value)) return {};
     nonzero += value != 0;
   }

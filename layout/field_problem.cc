@@ -69,14 +69,7 @@ std::string UnpackedProblem(const DescriptorField& field, const uint8_t* bytes) 
 }
 
 std::string RealProblem(const uint8_t* bytes, uint32_t size, bool allow_nonfinite) {
-  double value;
-  if (size == 4) {
-    float single;
-    std::memcpy(&single, bytes, 4);
-    value = single;
-  } else {
-    std::memcpy(&value, bytes, 8);
-  }
+  const double value = LoadReal(bytes, size);
   if (allow_nonfinite) return "";
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "infinity" : "-infinity";
