@@ -11,6 +11,11 @@ else()
 endif()
 add_library(q9runx SHARED ${Q9_RUNTIME_SOURCES} ${Q9_RUNTIME_PLATFORM})
 target_compile_definitions(q9runx PRIVATE Q9_BUILDING_RUNTIME)
+# Only what Q9_RUNTIME_API marks leaves the library, on every platform (a
+# DLL exports nothing else). The C++ library's template code that the
+# runtime instantiates stays inside too (runtime/exports.map).
+set_target_properties(q9runx PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 if(WIN32)
   set_target_properties(q9runx PROPERTIES PREFIX "" OUTPUT_NAME q9runx)
 else()
@@ -21,6 +26,10 @@ else()
   find_library(Q9_INIH_LIBRARY inih REQUIRED)
   target_include_directories(q9runx SYSTEM PRIVATE ${Q9_INIH_INCLUDE})
   target_link_libraries(q9runx PRIVATE ${Q9_INIH_LIBRARY})
+  target_link_options(q9runx PRIVATE
+      -Wl,--version-script=${PROJECT_SOURCE_DIR}/runtime/exports.map)
+  set_property(TARGET q9runx APPEND PROPERTY LINK_DEPENDS
+      ${PROJECT_SOURCE_DIR}/runtime/exports.map)
 endif()
 # The runtime keeps per-thread state (error state, string stack, bookkeeping
 # log) that every driver call touches several times. TLS descriptors make

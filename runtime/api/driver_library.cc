@@ -5,6 +5,8 @@
 
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 // Checks the record against this build; returns an empty text when it fits.
@@ -107,3 +109,5 @@ void DriverLibrary::Unload() {
   entry_ = nullptr;
   path_.clear();
 }
+
+}  // namespace q9dos

@@ -13,6 +13,8 @@
 #include "runtime/services/errors.h"
 #include "runtime/services/string_stack.h"
 
+namespace q9dos {
+
 std::string CallResult::Message() const {
   return error == 0 ? std::string() : DescribeHostError(error);
 }
@@ -136,3 +138,5 @@ void HostFile::SetRecord(const std::string& bytes) {
   memcpy(record_.data(), bytes.data(),
          std::min<size_t>(bytes.size(), decl_.record_len));
 }
+
+}  // namespace q9dos

@@ -39,7 +39,7 @@ static_assert(std::size(kOpcodeNames) == 44, "one row per operation code");
 
 }  // namespace
 
-const char* OpcodeName(int32_t opcode) {
+const char* q9dos::OpcodeName(int32_t opcode) {
   for (const OpcodeEntry& entry : kOpcodeNames) {
     if (entry.code == opcode) return entry.name;
   }

@@ -1,5 +1,8 @@
 # No source file includes a folder above its own. The table below lists the
 # folders from the bottom up, each in a stack with a level:
+#   - the public headers (`public`: include/, reached as "q9dos/...") stand
+#     below everything: any file may include them, and they include only
+#     each other, since they are installed without the rest of the tree;
 #   - a file may include its own folder's headers and those of `shared`;
 #   - headers of a lower level of the same stack (the driver reaches the
 #     host runtime only through host/);
@@ -22,6 +25,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/check_tools.cmake)
 
 set(Q9_LAYERS
   # folder            stack     level
+  include             public    0
   host                shared    0
   driver/base         driver    1
   driver/bufio        driver    2
@@ -38,6 +42,7 @@ set(Q9_LAYERS
   runtime/api         runtime   4
   layout              programs  1
   sqlite              programs  2
+  capi                programs  2
   tools/q9dos         programs  3
   bench               hosts     9
   fuzz                hosts     9
@@ -85,8 +90,12 @@ endfunction()
 
 function(may_include output from to)
   set(allowed OFF)
-  if(from STREQUAL to OR stack_${to} STREQUAL "shared"
-     OR stack_${from} STREQUAL "hosts")
+  if(stack_${from} STREQUAL "public")
+    if(stack_${to} STREQUAL "public")
+      set(allowed ON)
+    endif()
+  elseif(from STREQUAL to OR stack_${to} STREQUAL "shared"
+     OR stack_${to} STREQUAL "public" OR stack_${from} STREQUAL "hosts")
     set(allowed ON)
   elseif(stack_${from} STREQUAL stack_${to}
          AND level_${to} LESS level_${from})
@@ -107,7 +116,8 @@ foreach(entry ${top_entries})
   if(entry MATCHES "^(build|\\.)" OR NOT IS_DIRECTORY ${root}/${entry})
     continue()
   endif()
-  file(GLOB_RECURSE found RELATIVE ${root} ${root}/${entry}/*.h ${root}/${entry}/*.cc)
+  file(GLOB_RECURSE found RELATIVE ${root} ${root}/${entry}/*.h ${root}/${entry}/*.hpp
+       ${root}/${entry}/*.cc)
   list(APPEND sources ${found})
 endforeach()
 
@@ -132,6 +142,9 @@ foreach(source ${sources})
       continue()
     endif()
     set(header ${CMAKE_MATCH_1})
+    if(header MATCHES "^q9dos/")
+      set(header include/${header})
+    endif()
     folder_of(to ${header})
     if(to STREQUAL "")
       continue()  # a header beside the file, or a system one

@@ -1,0 +1,175 @@
+# The host runtime library exports what Q9_RUNTIME_API marks and nothing
+# else: the host API in namespace q9dos, the services the driver calls
+# (C names), and the runtime's functions that the record library, the tools
+# and the tests use. No name of the tests' in-memory file services, of
+# libinih, or of the C++ library's templates may leave it, on Linux
+# (libq9runx.so, dynamic symbols) as on Windows (q9runx.dll, export table).
+# The C library (libq9dos.so, q9dos.dll), where it is built, exports its
+# q9dos_ functions only.
+# Run by CTest on the build machine: cmake -DBIN=... -DWIN32_TARGET=...
+# -DOBJDUMP=... -P library_exports.cmake
+
+cmake_minimum_required(VERSION 3.25)
+set(CHECK_NAME "library export check")
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/check_tools.cmake)
+
+# What programs build on: each must be exported.
+set(Q9_PUBLIC_EXPORTS
+  q9dos::CallResult::Message q9dos::OpcodeByName q9dos::OpcodeName
+  q9dos::RecordU32 q9dos::HostFile::HostFile q9dos::HostFile::~HostFile
+  q9dos::HostFile::Call q9dos::HostFile::RecordBytes q9dos::HostFile::SetRecord
+  q9dos::DriverLibrary::Load q9dos::DriverLibrary::Unload
+  q9dos::DriverLibrary::~DriverLibrary
+  q9dos::DriverLibrary::SupportedOperations q9dos::DriverLibrary::SupportedTypes
+  # the host services of host/driver_services.h and host/file_services.h
+  Qor$Alloc Qor$AllocZero Qor$Realloc Qor$Free Qor$clock Qor$PushString
+  Qor$PopString Qor$PopTemp Qor$freestr Qor$StackHeap Qor$seterror
+  Qor$SetErrorFile Qor$clearerror Qor$ThreadedFileOpen Qor$ThreadedFileClose
+  Qor$activate_drv Qor$deactivate_drv Qor$getLogoutNumber Qor$CLEAR
+  Qor$ANSITOOEMdesc Qor$OEMTOANSIdesc Qor$DELAY Qor$FREEqueue Qor$init
+  __sysinit __systerm drv_check_state drv_update_state drv_ChkName
+  drv_CopyOrRenameFile drv_GetTypeName drv_MakeCSTRING drv_NextDrvStr
+  drv_Strup drv_TraceOp
+  __OsOpenFile __OsCreateFile __OsCloseFile __OsReadFile __OsWriteFile
+  __OsSeekFile __OsGetFilePos __OsGetFileLen __OsFileTruncate __OsCommitFile
+  __OsLockFile __OsUnlockFile __OsDeleteFile
+)
+# Allowed besides: the runtime's own functions for the record library, the
+# tools and the tests. NAME::* allows every member of an exported class.
+set(Q9_OTHER_EXPORTS
+  q9dos::HostFile::* q9dos::DriverLibrary::*
+  AddProfileEntry AddProfileSection AllocationCount AllocationFaultsFired
+  AnsiToOemByte BookkeepingLog CLASS_DESCRIPTOR::* ClassDesc::*
+  ClassDescriptorBuilder::* ClearAllocationFault ClearBookkeepingLog
+  ClearStateCheckOverride ClearStringStack CurrentFileServices DecodeOpenMode
+  DescribeHostError DescriptorField::* DescriptorWalker::* ElementSizeFor
+  FailAllocation FileServiceName FindProfileSection FindProfileValue
+  FindTypeSizeRule FormatTraceLine HostError HostErrorFile HostErrorMessage
+  LastOsFailure ModuleInitCalls OemToAnsiByte OpensConflict
+  OperationNeedsOpenFile OutstandingBlocks OverrideStateCheck
+  PlatformAnsiToOem PlatformConvertsCp437Cp1252 PlatformFileServices
+  PlatformOemToAnsi PopStringResult ProfileNumber SetFileServices
+  StartedModuleCount StringStackDepth TableAnsiToOem TableOemToAnsi
+  TopStringMarkedHeap class_descriptor::*
+)
+set(Q9_POSIX_EXPORTS GetProfileIntA GetProfileStringA HostErrorFromErrno
+                     ParseProfile ProfilePath)
+set(Q9_WIN32_EXPORTS HostErrorFromWin32)
+
+# The names a library exports, demangled, without parameters.
+function(exported_names output library)
+  if(WIN32_TARGET)
+    run_tool(dump ${OBJDUMP} -p ${library})
+    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(\t\\[ *[0-9]+\\] [^\n]+\n)*"
+           table "${dump}")
+    # Rows read "\t[  12] name"; brackets would split a CMake list oddly.
+    string(FIND "${table}" "\n" header_end)
+    math(EXPR header_end "${header_end} + 1")
+    string(SUBSTRING "${table}" ${header_end} -1 table)
+    string(REGEX REPLACE "\t\\[ *[0-9]+\\] " "" table "${table}")
+    string(STRIP "${table}" table)
+    string(REPLACE "\n" ";" raw "${table}")
+  else()
+    run_tool(symbols nm -D --defined-only --format=just-symbols ${library})
+    string(STRIP "${symbols}" symbols)
+    string(REPLACE "\n" ";" raw "${symbols}")
+  endif()
+  if(NOT raw)
+    fail("${library} exports nothing")
+  endif()
+  run_tool(demangled c++filt ${raw})
+  string(STRIP "${demangled}" demangled)
+  # A demangled name may hold ';', which is CMake's list separator.
+  string(REPLACE ";" "," demangled "${demangled}")
+  string(REPLACE "\n" ";" demangled "${demangled}")
+  set(names "")
+  foreach(name ${demangled})
+    string(REGEX REPLACE "\\(.*" "" name "${name}")
+    string(REPLACE "[abi:cxx11]" "" name "${name}")
+    list(APPEND names "${name}")
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(${output} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(allowed output name patterns)
+  set(ok OFF)
+  foreach(pattern ${patterns})
+    if(pattern MATCHES "^(.*::)\\*$")
+      string(LENGTH "${CMAKE_MATCH_1}" length)
+      string(SUBSTRING "${name}" 0 ${length} head)
+      if(head STREQUAL CMAKE_MATCH_1)
+        set(ok ON)
+      endif()
+    elseif(name STREQUAL pattern)
+      set(ok ON)
+    endif()
+  endforeach()
+  set(${output} ${ok} PARENT_SCOPE)
+endfunction()
+
+function(check_runtime)
+  if(WIN32_TARGET)
+    set(library ${BIN}/q9runx.dll)
+    set(platform ${Q9_WIN32_EXPORTS})
+  else()
+    set(library ${BIN}/libq9runx.so)
+    set(platform ${Q9_POSIX_EXPORTS})
+  endif()
+  if(NOT EXISTS ${library})
+    fail("${library} was not built")
+  endif()
+  exported_names(names ${library})
+  set(patterns ${Q9_PUBLIC_EXPORTS} ${Q9_OTHER_EXPORTS} ${platform})
+  set(unexpected "")
+  foreach(name ${names})
+    allowed(ok "${name}" "${patterns}")
+    if(NOT ok OR name MATCHES "(^|[ <])(std|__gnu_cxx)::|^(typeinfo|vtable|VTT|guard variable) ")
+      string(APPEND unexpected "\n  ${name}")
+    endif()
+  endforeach()
+  if(unexpected)
+    fail("${library} exports names it should keep inside:${unexpected}")
+  endif()
+  set(missing "")
+  foreach(name ${Q9_PUBLIC_EXPORTS})
+    if(NOT name IN_LIST names)
+      string(APPEND missing " ${name}")
+    endif()
+  endforeach()
+  if(missing)
+    fail("${library} does not export:${missing}")
+  endif()
+  list(LENGTH names count)
+  message(STATUS "${CHECK_NAME}: ${library}: ${count} names, all expected")
+endfunction()
+
+function(check_c_library)
+  if(WIN32_TARGET)
+    set(library ${BIN}/q9dos.dll)
+  else()
+    set(library ${BIN}/libq9dos.so)
+  endif()
+  if(NOT EXISTS ${library})
+    message(STATUS "${CHECK_NAME}: no C library in ${BIN}, not checked")
+    return()
+  endif()
+  exported_names(names ${library})
+  set(unexpected "")
+  foreach(name ${names})
+    if(NOT name MATCHES "^q9dos_[a-z0-9_]+$")
+      string(APPEND unexpected "\n  ${name}")
+    endif()
+  endforeach()
+  if(unexpected)
+    fail("${library} exports more than its q9dos_ functions:${unexpected}")
+  endif()
+  if(NOT "q9dos_version" IN_LIST names)
+    fail("${library} does not export q9dos_version")
+  endif()
+  list(LENGTH names count)
+  message(STATUS "${CHECK_NAME}: ${library}: ${count} q9dos_ functions")
+endfunction()
+
+check_runtime()
+check_c_library()
