@@ -21,6 +21,7 @@ constexpr int kErrEndOfFile = 33;          // the driver's; no file service give
 constexpr int kErrDiskFull = 39;
 constexpr int kErrNotSupported = 50;
 constexpr int kErrInvalidParameter = 87;
+constexpr int kErrInsufficientBuffer = 122; // a caller's buffer is too small
 constexpr int kErrInvalidName = 123;
 constexpr int kErrNotDriver = 193;         // library has no driver record
 constexpr int kErrAlreadyExists = 183;

@@ -249,7 +249,14 @@ typedef struct q9dos_column_batch {
  * end of the file or when a TEXT/BYTES buffer is full (then the batch ends
  * before the record that did not fit, and the next batch starts with it);
  * 0 at the end of the file, with return value Q9DOS_END. A buffer too small
- * for even one record's value fails with 122. */
+ * for even one record's value fails with 122. The walk goes on after the
+ * last record delivered (q9dos_next, q9dos_previous), which the buffer
+ * holds.
+ * In the shared modes without a buffer window (0x40, 0x42) a batch reads
+ * many records per driver call, up to the end the file had when the batch
+ * started: records another program appends meanwhile come in the next
+ * batch, and a batch that reached the end is followed by one that looks
+ * again. */
 Q9DOS_API int q9dos_read_batch(q9dos_file *file, q9dos_column_batch *columns,
                                size_t column_count, size_t max_records,
                                size_t *records_read);

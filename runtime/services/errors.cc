@@ -36,6 +36,7 @@ constexpr ErrorText kErrorTexts[] = {
     {kErrInvalidParameter, "invalid parameter"},
     {kErrFileNotOpen, "file not open"},
     {kErrFileAlreadyOpen, "file already open"},
+    {kErrInsufficientBuffer, "buffer too small"},
     {kErrInvalidName, "invalid file name"},
     {kErrAlreadyExists, "file already exists"},
     {kErrNotDriver, "library holds no driver"},

@@ -1,0 +1,33 @@
+// What the opaque handles of the C API hold.
+#ifndef Q9_CAPI_API_HANDLES_H_
+#define Q9_CAPI_API_HANDLES_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capi/file_cursor.h"
+#include "q9dos/q9dos.h"
+#include "layout/record_layout.h"
+
+struct q9dos_layout {
+  explicit q9dos_layout(std::vector<uint8_t> descriptor);
+
+  RecordLayout records;
+  std::vector<std::string> type_texts;  // per column, for q9dos_column_info
+  std::vector<q9dos_kind> kinds;
+};
+
+struct q9dos_file {
+  const q9dos_layout* layout;
+  std::unique_ptr<FileCursor> cursor;
+};
+
+// The layout's column `column`; throws RecordError(87) for a null layout or
+// a column out of range.
+const Column& CheckedColumn(const q9dos_layout* layout, size_t column);
+
+// The open file of a handle; throws RecordError(87) for a null one.
+FileCursor& CheckedCursor(q9dos_file* file);
+
+#endif  // Q9_CAPI_API_HANDLES_H_

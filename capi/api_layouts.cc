@@ -1,0 +1,125 @@
+// Layouts: parsing, encodings and the columns.
+#include <memory>
+
+#include "capi/api_error.h"
+#include "capi/api_handles.h"
+#include "layout/field_codec.h"
+#include "layout/field_value.h"
+#include "layout/layout_parser.h"
+#include "layout/text_encoding.h"
+
+namespace {
+
+q9dos_kind KindOf(const DescriptorField& field) {
+  switch (ValueKindOf(field)) {
+    case ValueKind::kInteger: return Q9DOS_KIND_INTEGER;
+    case ValueKind::kReal: return Q9DOS_KIND_REAL;
+    case ValueKind::kDecimal: return Q9DOS_KIND_DECIMAL;
+    case ValueKind::kText: return Q9DOS_KIND_TEXT;
+    case ValueKind::kBytes: break;
+  }
+  return Q9DOS_KIND_BYTES;
+}
+
+int Adopt(std::vector<uint8_t> descriptor, q9dos_layout** layout) {
+  *layout = new q9dos_layout(std::move(descriptor));
+  return 0;
+}
+
+}  // namespace
+
+q9dos_layout::q9dos_layout(std::vector<uint8_t> descriptor)
+    : records(std::move(descriptor)) {
+  for (const Column& column : records.Columns()) {
+    type_texts.push_back(DescribeFieldType(column.field));
+    kinds.push_back(KindOf(column.field));
+  }
+}
+
+const Column& CheckedColumn(const q9dos_layout* layout, size_t column) {
+  RequireNonNull(layout, "the layout");
+  const size_t count = layout->records.Columns().size();
+  if (column >= count)
+    throw RecordError(kErrInvalidParameter,
+                      "column " + std::to_string(column) + ": the layout has " +
+                          std::to_string(count) + " columns, numbered from 0");
+  return layout->records.Columns()[column];
+}
+
+extern "C" {
+
+int q9dos_layout_parse(const char* text, size_t size, q9dos_layout** layout) {
+  return Guarded([&] {
+    RequireNonNull(layout, "the layout result");
+    *layout = nullptr;
+    if (size != 0) RequireNonNull(text, "the layout text");
+    ParsedLayout parsed = ParseLayout(std::string(text == nullptr ? "" : text, size),
+                                      "layout");
+    if (!parsed.error.empty()) throw RecordError(kErrInvalidData, parsed.error);
+    return Adopt(std::move(parsed.descriptor), layout);
+  });
+}
+
+int q9dos_layout_load(const char* path, q9dos_layout** layout) {
+  return Guarded([&] {
+    RequireNonNull(layout, "the layout result");
+    *layout = nullptr;
+    RequireNonNull(path, "the layout path");
+    return Adopt(LoadLayoutFile(path), layout);
+  });
+}
+
+void q9dos_layout_free(q9dos_layout* layout) { delete layout; }
+
+int q9dos_layout_set_encoding(q9dos_layout* layout, const char* encoding) {
+  return Guarded([&] {
+    RequireNonNull(layout, "the layout");
+    layout->records.SetTextEncoding(
+        encoding == nullptr ? nullptr : std::make_shared<const TextEncoding>(encoding));
+    return 0;
+  });
+}
+
+uint32_t q9dos_layout_record_size(const q9dos_layout* layout) {
+  return layout == nullptr ? 0 : layout->records.RecordSize();
+}
+
+size_t q9dos_layout_column_count(const q9dos_layout* layout) {
+  return layout == nullptr ? 0 : layout->records.Columns().size();
+}
+
+int q9dos_layout_column(const q9dos_layout* layout, size_t column,
+                        q9dos_column_info* info) {
+  return Guarded([&] {
+    const Column& c = CheckedColumn(layout, column);
+    RequireNonNull(info, "the column info");
+    info->name = c.name.c_str();
+    info->sql_name = layout->records.SqlNames()[column].c_str();
+    info->type = layout->type_texts[column].c_str();
+    info->offset = c.offset;
+    info->size = c.field.elem_size;
+    info->kind = layout->kinds[column];
+    info->places = info->kind == Q9DOS_KIND_DECIMAL
+                       ? static_cast<int32_t>(DecimalShapeOf(c.field).decimals)
+                       : 0;
+    info->overlay = c.overlay ? 1 : 0;
+    return 0;
+  });
+}
+
+int q9dos_layout_find_column(const q9dos_layout* layout, const char* name,
+                             size_t* column) {
+  return Guarded([&] {
+    RequireNonNull(layout, "the layout");
+    RequireNonNull(name, "the column name");
+    RequireNonNull(column, "the column result");
+    const int found = layout->records.FindColumn(name);
+    if (found < 0)
+      throw RecordError(kErrInvalidParameter,
+                        std::string("no column is named \"") + name + "\"");
+    *column = static_cast<size_t>(found);
+    return 0;
+  });
+}
+
+}  // extern "C"

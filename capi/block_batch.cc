@@ -1,0 +1,68 @@
+#include "capi/block_batch.h"
+
+#include "layout/record_blocks.h"
+#include "layout/record_error.h"
+
+namespace {
+
+// The driver reaches no byte beyond 4 GiB.
+constexpr uint64_t kLastDriverByte = UINT32_MAX;
+
+// The record at `delivered`, for the buffer as a walk would leave it: the
+// block still holds it unless the file was cut meanwhile; then null, and
+// the buffer stays as it is.
+const uint8_t* LastDelivered(RecordBlocks& records, uint64_t delivered) {
+  try {
+    return records.Record(delivered, true);
+  } catch (const RecordError&) {
+    return nullptr;  // the records are delivered; only the copy is missing
+  }
+}
+
+}  // namespace
+
+void ReadInBlocks(FileCursor& cursor, DosFile& blocks, BatchColumns& batch,
+                  size_t max_records, size_t& count) {
+  uint64_t position = cursor.NextStart();
+  if (position == 0) return;
+  const uint32_t size = cursor.RecordSize();
+  RecordBlocks records(&blocks, size);
+  const uint64_t start = position;
+  uint64_t delivered = 0;  // the position of the last record delivered
+  while (count < max_records) {
+    if (position - 1 + size > kLastDriverByte) break;
+    const uint8_t* record;
+    try {
+      record = records.Record(position, false);
+    } catch (const RecordError&) {
+      if (delivered != 0) cursor.WalkedTo(delivered, nullptr, false);
+      throw;
+    }
+    if (record == nullptr) {
+      // The end: the walk stays there, and a later read sees the records
+      // appended by then.
+      if (delivered != 0)
+        cursor.WalkedToEnd(delivered, LastDelivered(records, delivered));
+      else if (start > size)
+        cursor.WalkedToEnd(start - size, nullptr);
+      return;
+    }
+    bool stored;
+    try {
+      stored = batch.Decode(record, count, position);
+    } catch (const RecordError&) {
+      // The record that failed is the one the next read starts with.
+      cursor.WalkedTo(position, record, true);
+      throw;
+    }
+    if (!stored) {
+      cursor.WalkedTo(position, record, true);
+      if (count == 0) batch.RefuseTooLong(position);
+      return;
+    }
+    ++count;
+    delivered = position;
+    position += size;
+  }
+  if (delivered != 0) cursor.WalkedTo(delivered, LastDelivered(records, delivered), false);
+}

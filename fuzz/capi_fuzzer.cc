@@ -1,0 +1,15 @@
+// Fuzz target: capi (the check's header says what it checks). Built by
+// scripts/fuzz; finds go into fuzz/corpus/capi, which the tests replay.
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/capi/capi_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string failure = CheckCapiInput(data, size);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "capi check failed: %s\n", failure.c_str());
+    std::abort();
+  }
+  return 0;
+}
