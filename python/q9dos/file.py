@@ -1,0 +1,221 @@
+"""Open DOS files: records as dicts, by position and in walks both ways."""
+import ctypes
+import os
+
+from ._library import OpenOptions, library
+from .errors import FILE_NOT_OPEN, INVALID_PARAMETER, check, failure
+from .fields import read_value, write_value
+from .layout import Layout
+
+END = -1
+
+# Open modes by name, as q9dos's --read-only, --shared and --exclusive.
+MODES = {
+    "read-only": 0x40,  # read only, beside programs that read and write
+    "shared": 0x42,     # read and write beside programs that do the same
+    "exclusive": 0x12,  # read and write, no other program may open the file
+}
+
+
+def open(path, layout, mode="read-only", create=False, driver=None, options=None,
+         columns=None):
+    """Opens the DOS file `path` with `layout` (a Layout, or the path of a
+    layout file) and returns a File, which is also a context manager.
+
+    `mode` is "read-only" (the default), "shared", "exclusive" or the open
+    mode as a number (0x40, 0x42, 0x12, ...). `create` creates a missing
+    file. `driver` names the driver library (default: the one beside
+    libq9dos, else the installed one), `options` the declaration's option
+    text ("/FILEBUFFERS=16"). Records are dicts of `columns` (names; default
+    every column that is not an overlay, as q9dos export writes them).
+    """
+    if not isinstance(layout, Layout):
+        layout = Layout.load(layout)
+    return File(path, layout, _mode_number(mode), create, driver, options, columns)
+
+
+def _mode_number(mode):
+    if isinstance(mode, int) and not isinstance(mode, bool):
+        return mode
+    if isinstance(mode, str) and mode in MODES:
+        return MODES[mode]
+    raise failure(INVALID_PARAMETER, f"unknown open mode {mode!r} (known: "
+                                      f"{', '.join(MODES)} or a number such as 0x42)")
+
+
+class File:
+    """An open DOS file (from q9dos.open). Records are dicts of the chosen
+    columns' names and values; positions are 1-based byte positions."""
+
+    def __init__(self, path, layout, mode, create, driver, options, columns):
+        self.path = os.fspath(path)
+        self.layout = layout
+        self.columns = layout.select(columns)
+        self._handle = None
+        self._lib = library()
+        settings = OpenOptions(mode, None if driver is None else os.fsencode(driver),
+                               None if options is None else options.encode("utf-8"),
+                               1 if create else 0)
+        handle = ctypes.c_void_p()
+        check(self._lib.q9dos_open(os.fsencode(self.path), layout._handle,
+                                   ctypes.byref(settings), ctypes.byref(handle)))
+        self._handle = handle
+        self._record = self._lib.q9dos_record(handle)
+
+    # ---- lifetime ----------------------------------------------------------
+
+    def close(self):
+        """Closes the file; closing twice is harmless."""
+        handle, self._handle = self._handle, None
+        if handle:
+            check(self._lib.q9dos_close(handle))
+
+    @property
+    def closed(self):
+        return self._handle is None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def __del__(self):
+        if getattr(self, "_handle", None):
+            self._lib.q9dos_close(self._handle)
+
+    def _open_handle(self, doing):
+        if self._handle is None:
+            raise failure(FILE_NOT_OPEN, f"cannot {doing} {self.path}: the file is closed")
+        return self._handle
+
+    # ---- size and place ----------------------------------------------------
+
+    def _sizes(self):
+        size, records = ctypes.c_uint64(), ctypes.c_uint64()
+        check(self._lib.q9dos_size(self._open_handle("read the size of"),
+                                   ctypes.byref(size), ctypes.byref(records)))
+        return size.value, records.value
+
+    @property
+    def size(self):
+        """The file's size in bytes."""
+        return self._sizes()[0]
+
+    @property
+    def record_count(self):
+        """The whole records in the file (a short last record is not one)."""
+        return self._sizes()[1]
+
+    def __len__(self):
+        return self.record_count
+
+    @property
+    def position(self):
+        """The 1-based byte position of the last record read or written (0
+        before any)."""
+        return self._lib.q9dos_position(self._open_handle("read the position in"))
+
+    # ---- records -----------------------------------------------------------
+
+    def _current(self):
+        return {column.name: read_value(self.layout, self._record, column)
+                for column in self.columns}
+
+    def _fill(self, values):
+        for name, value in values.items():
+            write_value(self.layout, self._record, self.layout.column(name), value)
+
+    def get(self, position):
+        """The record at 1-based byte `position`, or None when no whole
+        record starts there. The walk goes on from it."""
+        if check(self._lib.q9dos_get(self._open_handle("read"), position)) == END:
+            return None
+        return self._current()
+
+    def put(self, position, values):
+        """Writes the columns in `values` (a dict of names and values; any
+        column left out keeps its value) into the record at `position`. A
+        value that a column cannot hold raises q9dos.Error and writes
+        nothing."""
+        handle = self._open_handle("write")
+        if check(self._lib.q9dos_get(handle, position)) == END:
+            raise failure(INVALID_PARAMETER, f"cannot write at position {position} of "
+                                              f"{self.path}: no whole record starts there")
+        self._fill(values)
+        check(self._lib.q9dos_put(handle, position))
+
+    def append(self, values):
+        """Appends a record of `values` (columns left out are blank or zero)
+        and returns its position. A value that a column cannot hold raises
+        q9dos.Error and appends nothing."""
+        handle = self._open_handle("append to")
+        check(self._lib.q9dos_clear_record(self.layout._handle, self._record))
+        self._fill(values)
+        position = ctypes.c_uint64()
+        check(self._lib.q9dos_append(handle, ctypes.byref(position)))
+        return position.value
+
+    # ---- walks -------------------------------------------------------------
+
+    def next(self):
+        """The next record of the walk, or None past the last."""
+        if check(self._lib.q9dos_next(self._open_handle("read"))) == END:
+            return None
+        return self._current()
+
+    def previous(self):
+        """The previous record of the walk, or None before the first."""
+        if check(self._lib.q9dos_previous(self._open_handle("read"))) == END:
+            return None
+        return self._current()
+
+    def rewind(self):
+        """Makes next() start at the first record."""
+        check(self._lib.q9dos_rewind(self._open_handle("rewind")))
+
+    def seek_end(self):
+        """Makes previous() start at the last record."""
+        check(self._lib.q9dos_seek_end(self._open_handle("seek the end of")))
+
+    def items(self, reverse=False):
+        """(position, record) of every record, from the first (or, with
+        `reverse`, from the last). Reads and writes in between do not
+        disturb the walk."""
+        start, step = ((self._lib.q9dos_seek_end, self._lib.q9dos_previous) if reverse
+                       else (self._lib.q9dos_rewind, self._lib.q9dos_next))
+        check(start(self._open_handle("read")))
+        position = None
+        while True:
+            handle = self._open_handle("read")
+            if position is not None and self._lib.q9dos_position(handle) != position:
+                check(self._lib.q9dos_get(handle, position))
+            if check(step(handle)) == END:
+                return
+            position = self._lib.q9dos_position(handle)
+            yield position, self._current()
+
+    def __iter__(self):
+        return (record for _, record in self.items())
+
+    def __reversed__(self):
+        return (record for _, record in self.items(reverse=True))
+
+    # ---- columns as arrays -------------------------------------------------
+
+    def to_numpy(self, columns=None, decimals="float", batch=65536):
+        """Every record from the first, as a dict of NumPy arrays, one per
+        column (see q9dos.read_numpy)."""
+        from .batch import read_arrays
+        return read_arrays(self, self.layout.select(columns) if columns is not None
+                           else self.columns, decimals, batch)
+
+    def to_dataframe(self, columns=None, decimals="float", batch=65536):
+        """Every record from the first as a pandas DataFrame (see
+        q9dos.read_dataframe)."""
+        from .batch import frame
+        return frame(self.to_numpy(columns, decimals, batch))
+
+    def __repr__(self):
+        state = "closed" if self.closed else "open"
+        return f"<q9dos.File {self.path!r} {state}>"

@@ -1,0 +1,119 @@
+import csv
+import decimal
+import io
+import unittest
+from unittest import mock
+
+import numpy
+
+import q9dos
+
+from support import CUSTOMER_COUNT, CUSTOMERS, CUSTOMERS_LAYOUT, ScratchCase, export_csv
+
+
+class DataFrameTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.rows = list(csv.DictReader(io.StringIO(export_csv())))
+        cls.frame = q9dos.read_dataframe(CUSTOMERS, CUSTOMERS_LAYOUT)
+
+    def test_rows_and_balance_sum_equal_the_export(self):
+        self.assertEqual(len(self.frame), len(self.rows))
+        self.assertEqual(len(self.frame), CUSTOMER_COUNT)
+        exact = sum(decimal.Decimal(row["BALANCE"]) for row in self.rows)
+        self.assertAlmostEqual(self.frame["BALANCE"].sum(), float(exact), delta=1e-6)
+        exact_frame = q9dos.read_dataframe(CUSTOMERS, CUSTOMERS_LAYOUT,
+                                           columns=["BALANCE"], decimals="exact")
+        self.assertEqual(sum(exact_frame["BALANCE"]), exact)
+
+    def test_every_value_equals_the_export(self):
+        self.assertEqual(list(self.frame.columns), list(self.rows[0].keys()))
+        kinds = {c.name: c for c in q9dos.Layout.load(CUSTOMERS_LAYOUT).columns}
+        for name in self.frame.columns:
+            exported = [row[name] for row in self.rows]
+            column = kinds[name]
+            with self.subTest(name):
+                if column.kind == q9dos.Kind.TEXT:
+                    self.assertEqual(list(self.frame[name]), exported)
+                elif column.kind == q9dos.Kind.REAL:
+                    numpy.testing.assert_allclose(self.frame[name],
+                                                  [float(v) for v in exported], rtol=1e-6)
+                else:  # an integer, or a decimal: the nearest float64 to its text
+                    self.assertEqual(list(self.frame[name]),
+                                     [float(v) if "." in v else int(v) for v in exported])
+
+    def test_column_types(self):
+        arrays = q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT,
+                                  columns=["ID", "BALANCE", "CREDIT_LIMIT", "DISCOUNT",
+                                           "NAME.LAST", "KEY"])
+        self.assertEqual({name: array.dtype.kind for name, array in arrays.items()},
+                         {"ID": "i", "BALANCE": "f", "CREDIT_LIMIT": "i", "DISCOUNT": "f",
+                          "NAME.LAST": "O", "KEY": "O"})
+        self.assertEqual(arrays["NAME.LAST"][0], "Dubois")
+        self.assertEqual(arrays["KEY"][0], (100001).to_bytes(4, "little"))
+
+
+class BatchTest(ScratchCase):
+    def test_batches_of_any_size_give_the_same_columns(self):
+        with q9dos.open(CUSTOMERS, CUSTOMERS_LAYOUT) as file:
+            whole = file.to_numpy(decimals="exact")
+            records = list(file)
+            for batch in (1, 7, CUSTOMER_COUNT - 1, CUSTOMER_COUNT, CUSTOMER_COUNT + 1):
+                with self.subTest(batch=batch):
+                    arrays = file.to_numpy(decimals="exact", batch=batch)
+                    for name, array in whole.items():
+                        self.assertEqual(list(arrays[name]), list(array), name)
+        self.assertEqual([r["BALANCE"] for r in records], list(whole["BALANCE"]))
+        self.assertEqual([r["NAME.FIRST"] for r in records], list(whole["NAME.FIRST"]))
+
+    def test_arrays_grow_past_the_records_counted_at_the_start(self):
+        # As when another program appends while the batches are read.
+        expected = q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT)
+        with mock.patch.object(q9dos.File, "record_count", property(lambda file: 3)):
+            grown = q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT)
+        for name, array in expected.items():
+            self.assertEqual(list(grown[name]), list(array), name)
+
+    def test_text_values_that_share_a_grouping_key_are_kept_apart(self):
+        expected = q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT, columns=["NAME.LAST"])
+        # Without mixing, a key is the last 8 bytes of a name: "Dubois" and
+        # "Garcia" (blanks there) share it.
+        with mock.patch.object(q9dos.batch._Grouping, "MIX", numpy.uint64(0)):
+            mixed_up = q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT, columns=["NAME.LAST"])
+        self.assertEqual(list(mixed_up["NAME.LAST"]), list(expected["NAME.LAST"]))
+        self.assertEqual(len(set(expected["NAME.LAST"])), 24)
+
+    def test_an_empty_file_gives_empty_columns(self):
+        path = self.folder / "empty.dat"
+        path.write_bytes(b"")
+        frame = q9dos.read_dataframe(path, CUSTOMERS_LAYOUT, columns=["ID", "NAME.LAST"])
+        self.assertEqual((len(frame), list(frame.columns)), (0, ["ID", "NAME.LAST"]))
+
+    def test_text_in_a_code_page_arrives_as_str(self):
+        path = self.copy_of_customers()
+        layout = q9dos.Layout.load(CUSTOMERS_LAYOUT, encoding="850")
+        with q9dos.open(path, layout, mode="shared") as file:
+            file.put(151, {"NAME.FIRST": "Zoë", "NAME.LAST": "Øster"})
+        frame = q9dos.read_dataframe(path, layout, columns=["NAME.FIRST", "NAME.LAST"])
+        self.assertEqual(list(frame.iloc[1]), ["Zoë", "Øster"])
+        self.assertEqual(frame["NAME.FIRST"][0], "Ines")
+
+    def test_a_bad_decimal_fails_the_read_naming_its_position(self):
+        path = self.copy_of_customers()
+        data = bytearray(path.read_bytes())
+        data[150 + 102] = 0xAB  # record 2's BALANCE: a packed digit that is no digit
+        path.write_bytes(bytes(data))
+        with self.assertRaises(q9dos.Error) as caught:
+            q9dos.read_numpy(path, CUSTOMERS_LAYOUT, columns=["BALANCE"])
+        self.assertEqual(caught.exception.number, 13)
+        self.assertIn("151", str(caught.exception))
+
+    def test_bad_arguments(self):
+        for arguments in ({"decimals": "double"}, {"batch": 0}):
+            with self.subTest(**arguments), self.assertRaises(q9dos.Error) as caught:
+                q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT, **arguments)
+            self.assertEqual(caught.exception.number, 87)
+
+
+if __name__ == "__main__":
+    unittest.main()
