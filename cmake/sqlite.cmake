@@ -1,38 +1,50 @@
-# SQL over DOS files (sqlite/): the SQLite extension dosfile.so, and the
-# module's code for `q9dos sql`. Built on the record library alone, where
-# SQLite's development files exist for the target, which is the build
-# machine itself (native and release presets); without them q9dos builds
-# without its sql command.
+# SQL over DOS files (sqlite/): the SQLite extension (dosfile.so, or
+# dosfile.dll on Windows), and the module's code for `q9dos sql`. Built on
+# the record library alone, against the build machine's SQLite for the
+# native and release presets, and for Windows against SQLite compiled here
+# from the amalgamation of Debian's sqlite3 source package (made by
+# `scripts/setup win32` or `win64`), with a sqlite3.exe shell to load the
+# extension into. Where there is neither (i386), q9dos builds without its
+# sql command.
 set(Q9_HAVE_SQL OFF)
-if(NOT CMAKE_CROSSCOMPILING AND TARGET q9layout)
+if(TARGET q9layout AND CMAKE_CROSSCOMPILING AND WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/sqlite_mingw.cmake)
+elseif(TARGET q9layout AND NOT CMAKE_CROSSCOMPILING)
   find_package(SQLite3 QUIET)
-  if(SQLite3_FOUND)
-    set(Q9_HAVE_SQL ON)
-    file(GLOB Q9_SQL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sqlite/*.cc)
-    list(FILTER Q9_SQL_SOURCES EXCLUDE REGEX ".*/sqlite/extension_entry\\.cc$")
-    # The module's code builds twice: for the extension, calling SQLite
-    # through the routine table that the loading SQLite hands over; for
-    # q9dos and the tests, calling the SQLite they link (SQLITE_CORE).
-    add_library(q9sql_ext STATIC ${Q9_SQL_SOURCES})
-    target_include_directories(q9sql_ext PUBLIC ${SQLite3_INCLUDE_DIRS})
-    target_link_libraries(q9sql_ext PUBLIC q9layout)
-    set_target_properties(q9sql_ext PROPERTIES
-        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endif()
+if(SQLite3_FOUND)
+  set(Q9_HAVE_SQL ON)
+  file(GLOB Q9_SQL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sqlite/*.cc)
+  list(FILTER Q9_SQL_SOURCES EXCLUDE REGEX ".*/sqlite/extension_entry\\.cc$")
+  # The module's code builds twice: for the extension, calling SQLite
+  # through the routine table that the loading SQLite hands over; for
+  # q9dos and the tests, calling the SQLite they link (SQLITE_CORE).
+  add_library(q9sql_ext STATIC ${Q9_SQL_SOURCES})
+  target_include_directories(q9sql_ext SYSTEM PUBLIC ${SQLite3_INCLUDE_DIRS})
+  target_link_libraries(q9sql_ext PUBLIC q9layout)
+  set_target_properties(q9sql_ext PROPERTIES
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 
-    add_library(q9sql_core STATIC ${Q9_SQL_SOURCES})
-    target_compile_definitions(q9sql_core PUBLIC SQLITE_CORE)
-    target_link_libraries(q9sql_core PUBLIC q9layout SQLite::SQLite3)
+  add_library(q9sql_core STATIC ${Q9_SQL_SOURCES})
+  target_compile_definitions(q9sql_core PUBLIC SQLITE_CORE)
+  target_link_libraries(q9sql_core PUBLIC q9layout SQLite::SQLite3)
 
-    # dosfile.so: SQLite derives the entry point sqlite3_dosfile_init from
-    # the name. It exports that alone and needs only the host runtime.
-    add_library(dosfile MODULE ${PROJECT_SOURCE_DIR}/sqlite/extension_entry.cc)
-    target_link_libraries(dosfile PRIVATE q9sql_ext)
-    set_target_properties(dosfile PROPERTIES PREFIX ""
-        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # dosfile.so or dosfile.dll: SQLite derives the entry point
+  # sqlite3_dosfile_init from the name. It exports that alone and needs
+  # only the host runtime.
+  add_library(dosfile MODULE ${PROJECT_SOURCE_DIR}/sqlite/extension_entry.cc)
+  target_link_libraries(dosfile PRIVATE q9sql_ext)
+  set_target_properties(dosfile PROPERTIES PREFIX ""
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    # A MODULE takes no toolchain linker flags: the compiler's runtime is
+    # linked in here, as into every other DLL (cmake/win32.cmake).
+    target_link_options(dosfile PRIVATE -static)
+  else()
     target_link_options(dosfile PRIVATE -Wl,--as-needed -Wl,--exclude-libs,ALL)
-    if(TARGET q9dosx)
-      add_dependencies(dosfile q9dosx)
-    endif()
+  endif()
+  if(TARGET q9dosx)
+    add_dependencies(dosfile q9dosx)
   endif()
 endif()
 

@@ -222,5 +222,14 @@ std::string EncodePackedUnits(int64_t units, DecimalShape shape, uint32_t size,
 
 std::string EncodeUnpackedUnits(int64_t units, DecimalShape shape, uint32_t size,
                                 uint8_t* out) {
-  return EncodeUnpacked(UnitsText(units, shape), shape, size, out);
+  uint64_t limit = 1;
+  for (uint32_t d = 0; d < shape.digits && d < 19; ++d) limit *= 10;
+  // Anything that does not plainly fit takes the text path, for its message.
+  if (shape.digits != size || !ShapeFits(shape, size) || shape.digits > 18 || units < 0 ||
+      static_cast<uint64_t>(units) >= limit)
+    return EncodeUnpacked(UnitsText(units, shape), shape, size, out);
+  uint64_t magnitude = static_cast<uint64_t>(units);
+  for (uint32_t i = size; i-- > 0; magnitude /= 10)
+    out[i] = static_cast<uint8_t>('0' + magnitude % 10);
+  return "";
 }

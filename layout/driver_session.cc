@@ -1,11 +1,5 @@
 #include "layout/driver_session.h"
 
-#include <filesystem>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/open_modes.h"
@@ -35,28 +29,6 @@ void DosFile::Check(int32_t opcode, const CallResult& result) const {
   const char* op = OpcodeName(opcode);
   throw RecordError(result.error,
                  name_ + ": " + (op != nullptr ? op : std::to_string(opcode)));
-}
-
-std::string DefaultDriverPath() {
-#if defined(_WIN32)
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::filesystem::path folder = length == 0 || length == MAX_PATH
-                                     ? std::filesystem::path(".")
-                                     : std::filesystem::path(self).parent_path();
-  return (folder / kDefaultDriverName).string();
-#else
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  std::filesystem::path folder = error ? std::filesystem::path(".") : self.parent_path();
-  std::filesystem::path beside = folder / kDefaultDriverName;
-#if defined(Q9_INSTALLED_DRIVER)
-  if (!std::filesystem::exists(beside, error) &&
-      std::filesystem::exists(Q9_INSTALLED_DRIVER, error))
-    return Q9_INSTALLED_DRIVER;
-#endif
-  return beside.string();
-#endif
 }
 
 DriverSession::DriverSession(HostOptions options) : options_(std::move(options)) {

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "host/records.h"
+#include "layout/driver_location.h"
 #include "layout/open_modes.h"
 #include "runtime/api/driver_library.h"
 #include "runtime/api/host_api.h"
 
 // The global options of q9dos.
 struct HostOptions {
-  std::string driver;   // driver library; empty: kDefaultDriverName beside q9dos
+  std::string driver;   // driver library; empty: DefaultDriverPath()
   std::string mode;     // open mode ("0x42", "66"); empty: the command's own
   std::string owner;
   std::string options;  // e.g. "/FILEBUFFERS=16/QUICKSCAN=ON"
@@ -75,16 +76,5 @@ class DriverSession {
   HostOptions options_;
   DriverLibrary library_;
 };
-
-// The driver library that q9dos loads from its own folder by default.
-#if defined(_WIN32)
-inline constexpr const char* kDefaultDriverName = "Q9DOSX.dll";
-#else
-inline constexpr const char* kDefaultDriverName = "libq9dosx.so";
-#endif
-
-// The driver library that sits beside the running q9dos (or, for an
-// installed q9dos on Linux, the installed driver when none is beside it).
-std::string DefaultDriverPath();
 
 #endif  // Q9_LAYOUT_DRIVER_SESSION_H_

@@ -14,7 +14,7 @@ std::string CommitUndo::Restore(DosFile* file) const {
   try {
     for (const auto& [position, original] : originals_) {
       memcpy(file->Host().Record(), original->data(), original->size());
-      file->Must(OP_PUT_POS, {position});
+      file->Must(OP_PUT_POS_LEN, {position, original->size()});
     }
     // A write of no bytes at a position cuts the file there.
     file->Must(OP_PUT_POS_LEN, {static_cast<uintptr_t>(size_ + 1), 0});

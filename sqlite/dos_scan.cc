@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
+#include "layout/record_blocks.h"
 #include "layout/record_error.h"
 #include "layout/record_json.h"
 #include "sqlite/sql_values.h"
@@ -30,6 +32,7 @@ struct DosCursor {
   TableArguments own_arguments;
   DosSource* source = nullptr;
   DosFile* file = nullptr;  // borrowed from `source` while scanning
+  std::optional<RecordBlocks> blocks;  // when `file` is a block handle
   bool eof = true;
   bool backward = false;
   bool in_file = false;      // still reading the file's own records
@@ -43,6 +46,7 @@ struct DosCursor {
 };
 
 void ReleaseFile(DosCursor* cursor) {
+  cursor->blocks.reset();
   if (cursor->file != nullptr) cursor->source->Release(cursor->file);
   cursor->file = nullptr;
 }
@@ -99,8 +103,35 @@ void FollowFileEnd(DosCursor* cursor) {
   pending->FollowFileEnd(file->Must(OP_BYTES).value);
 }
 
+// Takes `record`, the file's record at `position`, as the current one.
+void Deliver(DosCursor* cursor, uint32_t position, const uint8_t* record) {
+  cursor->started = true;
+  cursor->position = position;
+  cursor->record = record;
+  if (PendingWrites* pending = PendingOf(cursor))
+    if (const uint8_t* rewritten = pending->Find(position)) cursor->record = rewritten;
+}
+
+// NextFromFile through a block handle.
+bool NextFromBlocks(DosCursor* cursor) {
+  const uint64_t length = cursor->source->RecordLength();
+  uint64_t position;
+  if (!cursor->started)
+    position = cursor->backward ? cursor->blocks->LastPosition() : cursor->bound;
+  else if (cursor->backward)
+    position = cursor->position > length ? cursor->position - length : 0;
+  else
+    position = cursor->position + length;
+  if (cursor->backward && position < cursor->bound) return false;
+  const uint8_t* record = cursor->blocks->Record(position, cursor->backward);
+  if (record == nullptr) return false;
+  Deliver(cursor, static_cast<uint32_t>(position), record);
+  return true;
+}
+
 // Reads the file's next record in the scan's direction; false at its end.
 bool NextFromFile(DosCursor* cursor) {
+  if (cursor->blocks) return NextFromBlocks(cursor);
   DosFile* file = cursor->file;
   const uint32_t length = cursor->source->RecordLength();
   const int32_t op = cursor->backward ? OP_PREVIOUS : OP_NEXT;
@@ -118,11 +149,7 @@ bool NextFromFile(DosCursor* cursor) {
                    file->Name() + ": " + OpcodeName(op) + " read the record at " +
                        std::to_string(position) + " after the one at " +
                        std::to_string(cursor->position));
-  cursor->started = true;
-  cursor->position = position;
-  cursor->record = file->Host().Record();
-  if (PendingWrites* pending = PendingOf(cursor))
-    if (const uint8_t* rewritten = pending->Find(position)) cursor->record = rewritten;
+  Deliver(cursor, position, file->Host().Record());
   return true;
 }
 
@@ -142,19 +169,37 @@ void Advance(DosCursor* cursor) {
   ReleaseFile(cursor);
 }
 
+// Borrows a block handle when the source has them, and learns through it
+// the end the scan reads to. False when the scan reads record by record.
+bool StartBlocks(DosCursor* cursor) {
+  if (cursor->source->BlockRecords() <= 1) return false;
+  cursor->file = cursor->source->Acquire(/*block=*/true);
+  cursor->blocks.emplace(cursor->file, cursor->source->RecordLength());
+  return true;
+}
+
 void StartForward(DosCursor* cursor, uint32_t start) {
+  cursor->in_file = true;
+  if (StartBlocks(cursor)) {
+    Advance(cursor);
+    return;
+  }
   cursor->file = cursor->source->Acquire();
   if (start <= 1)
     cursor->file->Must(OP_SET);
   else
     cursor->file->Must(OP_SET_POS, {start});
-  cursor->in_file = true;
   Advance(cursor);
 }
 
 void StartBackward(DosCursor* cursor) {
   std::reverse(cursor->appends.begin(), cursor->appends.end());
   cursor->in_file = false;
+  if (StartBlocks(cursor)) {
+    if (cursor->blocks->LastPosition() < cursor->bound) ReleaseFile(cursor);
+    Advance(cursor);
+    return;
+  }
   DosFile* file = cursor->source->Acquire();
   cursor->file = file;
   const uint32_t length = cursor->source->RecordLength();

@@ -8,11 +8,18 @@
 // constraints are checked again by SQLite on each row (they are not
 // omitted), so a value of another type only widens the scan.
 //
-// A scan ends at the first record that is not whole (a record that another
-// process is appending), so it delivers every record that was whole when
-// it passed there. In a transaction with writes, a scan shows the records
-// as they will be after the commit: rewritten records with their new
-// bytes, and the appended ones after the file's own.
+// A scan never delivers a record that is not whole (one that another
+// process is appending). Where the source has block handles (a file shared
+// without a buffer window), a scan learns the file's size once when it
+// starts and reads the whole records up to there a block at a time
+// (layout/record_blocks.h): it sees the file as it was when the statement
+// started, and records that others append meanwhile show in the next
+// statement.
+// Elsewhere it reads record by record and ends at the first record that is
+// not whole, so it delivers every record that was whole when it passed
+// there. In a transaction with writes, a scan shows the records as they
+// will be after the commit: rewritten records with their new bytes, and the
+// appended ones after the file's own.
 #ifndef Q9_SQLITE_DOS_SCAN_H_
 #define Q9_SQLITE_DOS_SCAN_H_
 

@@ -6,6 +6,7 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/layout_parser.h"
+#include "layout/record_blocks.h"
 #include "layout/record_error.h"
 #include "sqlite/column_names.h"
 #include "sqlite/sql_values.h"
@@ -30,17 +31,17 @@ RecordLayout LoadLayout(const std::string& path) {
 
 DosSource::DosSource(DosEntryPoint dos, const TableArguments& arguments)
     : dos_(dos), arguments_(arguments), layout_(LoadLayout(arguments.layout)) {
-  files_.push_back(Open());
-  busy_.push_back(false);
+  files_.push_back({Open(RecordLength()), false, false});
+  if (ReadsBetterInBlocks(*files_[0].file)) block_records_ = ::BlockRecords(RecordLength());
 }
 
-std::unique_ptr<DosFile> DosSource::Open() {
+std::unique_ptr<DosFile> DosSource::Open(uint32_t record_length) {
   FileDeclaration declaration;
   declaration.name = arguments_.file;
   declaration.owner = arguments_.owner;
   declaration.options = arguments_.options;
   declaration.attributes = arguments_.oem ? kDeclOem : 0;
-  declaration.record_len = layout_.RecordSize();
+  declaration.record_len = record_length;
   // The module decodes the fields itself; the driver needs them only to
   // convert text between character sets. Without them it clears a record
   // before each read with one fill rather than field by field.
@@ -59,28 +60,28 @@ std::unique_ptr<DosFile> DosSource::Open() {
   return file;
 }
 
-DosFile* DosSource::Acquire() {
-  for (size_t i = 0; i < files_.size(); ++i) {
-    if (!busy_[i]) {
-      busy_[i] = true;
-      return files_[i].get();
+DosFile* DosSource::Acquire(bool block) {
+  block = block && block_records_ > 1;
+  for (OpenFile& open : files_) {
+    if (!open.busy && open.block == block) {
+      open.busy = true;
+      return open.file.get();
     }
   }
-  files_.push_back(Open());
-  busy_.push_back(true);
-  return files_.back().get();
+  const uint32_t length = RecordLength() * (block ? block_records_ : 1);
+  files_.push_back({Open(length), block, true});
+  return files_.back().file.get();
 }
 
 void DosSource::Release(DosFile* file) {
-  for (size_t i = 0; i < files_.size(); ++i)
-    if (files_[i].get() == file) busy_[i] = false;
+  for (OpenFile& open : files_)
+    if (open.file.get() == file) open.busy = false;
 }
 
 void DosSource::CloseIdleFilesExcept(const DosFile* keep) {
   for (size_t i = files_.size(); i-- > 0;) {
-    if (busy_[i] || files_[i].get() == keep) continue;
+    if (files_[i].busy || files_[i].file.get() == keep) continue;
     files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(i));
-    busy_.erase(busy_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 

@@ -30,6 +30,12 @@ struct DosModuleContext {
 };
 
 // A file and layout opened for reading (and, for a table, writing).
+//
+// Where the file is shared without a buffer window, every read of a record
+// would ask the host the file's size and make a read of its own. There the
+// source also opens block handles: the same file declared with a record of
+// BlockRecords() records, so that one read or write moves a run of records
+// (DosFile's record length is then a multiple of RecordLength()).
 class DosSource {
  public:
   // Loads the layout and opens the file once; throws RecordError.
@@ -38,9 +44,12 @@ class DosSource {
   const RecordLayout& Layout() const { return layout_; }
   const TableArguments& Arguments() const { return arguments_; }
   uint32_t RecordLength() const { return layout_.RecordSize(); }
+  // Records a block handle holds; 1 where the source uses none.
+  uint32_t BlockRecords() const { return block_records_; }
   // An open file that no one uses now (opening one more when all are
-  // busy); throws RecordError when it cannot be opened.
-  DosFile* Acquire();
+  // busy); throws RecordError when it cannot be opened. A block handle
+  // when `block` and BlockRecords() > 1, else a record handle.
+  DosFile* Acquire(bool block = false);
   void Release(DosFile* file);
   // Closes every open file that no one uses, except `keep`. After writes
   // through `keep`, the others' buffer windows and cached sizes may show
@@ -51,20 +60,27 @@ class DosSource {
   std::string ReadOnlyReason() const;
 
  private:
-  std::unique_ptr<DosFile> Open();
+  struct OpenFile {
+    std::unique_ptr<DosFile> file;
+    bool block;
+    bool busy;
+  };
+
+  std::unique_ptr<DosFile> Open(uint32_t record_length);
 
   DosEntryPoint dos_;
   TableArguments arguments_;
   RecordLayout layout_;
-  std::vector<std::unique_ptr<DosFile>> files_;
-  std::vector<bool> busy_;
+  std::vector<OpenFile> files_;
   bool read_only_ = false;
+  uint32_t block_records_ = 1;
 };
 
 // Borrows a file of a source for a scope.
 class BorrowedFile {
  public:
-  explicit BorrowedFile(DosSource* source) : source_(source), file_(source->Acquire()) {}
+  explicit BorrowedFile(DosSource* source, bool block = false)
+      : source_(source), file_(source->Acquire(block)) {}
   ~BorrowedFile() { source_->Release(file_); }
   BorrowedFile(const BorrowedFile&) = delete;
   BorrowedFile& operator=(const BorrowedFile&) = delete;

@@ -3,27 +3,25 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <string>
+
+#include "sqlite/int128.h"
 
 namespace {
 
-using Int128 = __int128;
-
 constexpr int kMaxScale = 17;
 constexpr double kMaxUnits = 1e17;
-const Int128 kInt128Max = ~(static_cast<Int128>(1) << 127);
 
-Int128 PowerOfTen(int n) {
-  Int128 p = 1;
+// 10^n for n up to kMaxScale, which fits in 64 bits.
+uint64_t PowerOfTen(int n) {
+  uint64_t p = 1;
   while (n-- > 0) p *= 10;
   return p;
 }
 
-// SQLite aligns an aggregate's memory to 8 bytes, an __int128 wants 16:
-// the exact part is kept as two halves and worked on in a local copy.
 struct Accumulator {
-  unsigned char units_bytes[16];  // the exact part is units / 10^scale
+  Int128 units;     // the exact part is units / 10^scale
   int scale;
   bool inexact;     // the exact part was given up: all adds in binary
   double binary;    // values added in binary (Neumaier summation)
@@ -34,16 +32,6 @@ struct Accumulator {
   bool any_real;
   bool overflow;    // the INTEGER sum left 64 bits
 };
-
-Int128 Units(const Accumulator& a) {
-  Int128 units;
-  memcpy(&units, a.units_bytes, sizeof units);
-  return units;
-}
-
-void SetUnits(Accumulator* a, Int128 units) {
-  memcpy(a->units_bytes, &units, sizeof units);
-}
 
 void AddBinary(Accumulator* a, double value) {
   const double t = a->binary + value;
@@ -60,15 +48,7 @@ void AddBinary(Accumulator* a, double value) {
 
 // The exact part as the double nearest it, through its decimal text.
 double ExactPartValue(const Accumulator& a) {
-  Int128 units = Units(a);
-  const bool negative = units < 0;
-  std::string digits;
-  do {
-    int d = static_cast<int>(units % 10);
-    digits.insert(digits.begin(), static_cast<char>('0' + (d < 0 ? -d : d)));
-    units /= 10;
-  } while (units != 0);
-  const std::string text = (negative ? "-" : "") + digits + "e-" + std::to_string(a.scale);
+  const std::string text = a.units.Text() + "e-" + std::to_string(a.scale);
   return strtod(text.c_str(), nullptr);
 }
 
@@ -77,7 +57,7 @@ double ExactPartValue(const Accumulator& a) {
 void GiveUpExact(Accumulator* a) {
   if (a->inexact) return;
   AddBinary(a, ExactPartValue(*a));
-  SetUnits(a, 0);
+  a->units = Int128::From(0);
   a->inexact = true;
 }
 
@@ -88,24 +68,23 @@ void AddUnits(Accumulator* a, long long amount, int scale, int sign, double valu
     return;
   }
   if (scale > a->scale) {
-    const Int128 factor = PowerOfTen(scale - a->scale);
-    const Int128 units = Units(*a);
-    if (units > kInt128Max / factor || units < -kInt128Max / factor) {
+    Int128 units = a->units;
+    if (!units.Multiply(PowerOfTen(scale - a->scale))) {
       GiveUpExact(a);
       AddBinary(a, sign * value);
       return;
     }
-    SetUnits(a, units * factor);
+    a->units = units;
     a->scale = scale;
   }
-  const Int128 add = static_cast<Int128>(amount) * PowerOfTen(a->scale - scale) * sign;
-  const Int128 units = Units(*a);
-  if ((add > 0 && units > kInt128Max - add) || (add < 0 && units < -kInt128Max - add)) {
+  // At most 2^63 * 10^17: it always fits.
+  Int128 add = Int128::From(amount);
+  add.Multiply(PowerOfTen(a->scale - scale));
+  if (sign < 0) add = add.Negated();
+  if (!a->units.Add(add)) {
     GiveUpExact(a);
     AddBinary(a, sign * value);
-    return;
   }
-  SetUnits(a, units + add);
 }
 
 // `value` as units * 10^-scale with the fewest places that read back as it.
@@ -174,10 +153,10 @@ void SumValue(sqlite3_context* context) {
     sqlite3_result_null(context);
   } else if (a->any_real || a->inexact) {
     sqlite3_result_double(context, Total(*a));
-  } else if (Units(*a) > INT64_MAX || Units(*a) < INT64_MIN) {
-    sqlite3_result_error(context, "integer overflow", -1);
+  } else if (int64_t sum; a->units.ToInt64(&sum)) {
+    sqlite3_result_int64(context, sum);
   } else {
-    sqlite3_result_int64(context, static_cast<sqlite3_int64>(Units(*a)));
+    sqlite3_result_error(context, "integer overflow", -1);
   }
 }
 

@@ -1,19 +1,25 @@
 // The loadable extension: `.load PATH/dosfile` in the sqlite3 shell,
 // conn.load_extension("PATH/dosfile") in Python. It loads the driver
-// library that sits beside it (libq9dosx.so), or the one that the
-// environment variable Q9_DRIVER names, registers the dosfile module and
-// the exact sums (exact_sums.h).
-#include <dlfcn.h>
-
+// library that sits beside it (libq9dosx.so, Q9DOSX.dll), or the one that
+// the environment variable Q9_DRIVER names, registers the dosfile module
+// and the exact sums (exact_sums.h).
+#include <cstddef>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "layout/driver_location.h"
 #include "runtime/api/driver_library.h"
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
 
 SQLITE_EXTENSION_INIT1
+
+// The entry point is the extension's one exported symbol.
+#if defined(_WIN32)
+#define Q9_EXTENSION_EXPORT __declspec(dllexport)
+#else
+#define Q9_EXTENSION_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -29,24 +35,20 @@ void DestroyDriver(void* context) {
   delete loaded;
 }
 
-std::string DriverBesideExtension() {
+std::string ChosenDriver() {
   if (const char* chosen = getenv("Q9_DRIVER"); chosen != nullptr && *chosen != 0)
     return chosen;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&DestroyDriver), &info) == 0 ||
-      info.dli_fname == nullptr)
-    return "libq9dosx.so";
-  return (std::filesystem::path(info.dli_fname).parent_path() / "libq9dosx.so").string();
+  return DefaultDriverPath();
 }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int sqlite3_dosfile_init(
+extern "C" Q9_EXTENSION_EXPORT int sqlite3_dosfile_init(
     sqlite3* db, char** message, const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
   auto* loaded = new LoadedDriver;
   std::string why;
-  if (DriverLibrary::Load(DriverBesideExtension(), &loaded->library, &why) != 0) {
+  if (DriverLibrary::Load(ChosenDriver(), &loaded->library, &why) != 0) {
     delete loaded;
     *message = sqlite3_mprintf("dosfile: %s", why.c_str());
     return SQLITE_ERROR;

@@ -1,5 +1,6 @@
 #include "sqlite/sql_values.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -132,13 +133,100 @@ std::string StoreInteger(IntegerShape shape, int64_t value, uint8_t* out) {
   return "";
 }
 
-std::string ShortestSingleText(float value) {
-  char text[40];
-  for (int digits = 1; digits <= 9; ++digits) {
-    snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-    if (strtof(text, nullptr) == value) break;
+// The double of the fewest significant digits that read back as the
+// single, rounded as printf rounds them ("0.025"), rather than the single's
+// binary value widened (0.025000000372529). A scan does this for every
+// row, so it uses the library's exact conversions, not printf's.
+double ShownSingle(float value) {
+  char text[64];
+  uint32_t bits;
+  memcpy(&bits, &value, 4);
+  // The shortest digits that read back are those printf rounds to, except
+  // where the singles below lie closer than those above (a significand of
+  // all zeros): there the nearest digits of that length may not read back.
+  if ((bits & 0x7FFFFFu) != 0 || (bits & 0x7F800000u) == 0) {
+    char* end = std::to_chars(text, text + sizeof text - 1, value,
+                              std::chars_format::scientific).ptr;
+    *end = '\0';
+    double shown;
+    if (std::from_chars(text, end, shown).ec != std::errc()) shown = strtod(text, nullptr);
+    return shown;
   }
-  return text;
+  for (int digits = 1; digits <= 9; ++digits) {
+    char* end = std::to_chars(text, text + sizeof text - 1, value,
+                              std::chars_format::general, digits).ptr;
+    *end = '\0';
+    float back;
+    if (std::from_chars(text, end, back).ec != std::errc()) back = strtof(text, nullptr);
+    if (back != value) continue;
+    double shown;
+    if (std::from_chars(text, end, shown).ec != std::errc()) shown = strtod(text, nullptr);
+    return shown;
+  }
+  return value;
+}
+
+// Whether every byte is printable ASCII (0x20..0x7E), tested eight at a
+// time: a byte below 0x20 borrows into its top bit when 0x20 is taken from
+// it, and one above 0x7E has its top bit set, or gets it when 1 is added.
+bool AllPrintable(const uint8_t* bytes, size_t count) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kTops = 0x8080808080808080u;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    memcpy(&word, bytes + i, 8);
+    const uint64_t below = (word - 0x20 * kOnes) & ~word & kTops;
+    const uint64_t above = ((word + kOnes) | word) & kTops;
+    if ((below | above) != 0) return false;
+  }
+  for (; i < count; ++i)
+    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
+  return true;
+}
+
+// The count of `bytes` without the spaces that end them.
+size_t WithoutTrailingSpaces(const uint8_t* bytes, size_t count) {
+  constexpr uint64_t kSpaces = 0x2020202020202020u;
+  while (count >= 8) {
+    uint64_t word;
+    memcpy(&word, bytes + count - 8, 8);
+    if (word != kSpaces) break;
+    count -= 8;
+  }
+  while (count > 0 && bytes[count - 1] == ' ') --count;
+  return count;
+}
+
+// The text of a string element that is printable ASCII and does not read
+// "hex:", where it stands among the element's bytes: what DecodeElement
+// makes of it, without a copy. False for any other element, which
+// DecodeElement decides.
+bool PlainText(const DescriptorField& field, const uint8_t* bytes, const uint8_t** text,
+               size_t* length) {
+  const uint32_t size = field.elem_size;
+  const uint8_t* chars = bytes;
+  size_t count = size;
+  size_t tail = size;  // where the bytes that must be zero start
+  if (field.type == kTypeString) {
+    count = WithoutTrailingSpaces(bytes, size);
+  } else if (field.type == kTypeZString) {
+    const void* zero = memchr(bytes, 0, size);
+    if (zero == nullptr) return false;
+    count = tail = static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
+  } else {  // an lstring: a count byte, then the characters
+    count = bytes[0];
+    if (count + 1 > size) return false;
+    chars = bytes + 1;
+    tail = count + 1;
+  }
+  for (size_t i = tail; i < size; ++i)
+    if (bytes[i] != 0) return false;
+  if (!AllPrintable(chars, count)) return false;
+  if (count >= 4 && memcmp(chars, kHexPrefix, 4) == 0) return false;
+  *text = chars;
+  *length = count;
+  return true;
 }
 
 // The fewest places after the point that read back as `value`, without an
@@ -228,6 +316,28 @@ void StorePlainText(const DescriptorField& field, const unsigned char* chars,
   }
 }
 
+// A REAL into a real field, as the field's text form stores the REAL's
+// shortest text (the REAL itself, rounded to a single for a 4-byte field),
+// without making the text. False, with nothing stored, for a value too
+// large for a single (or a NaN), which the text form refuses with its
+// message.
+bool StoreReal(const DescriptorField& field, double value, uint8_t* out) {
+  if (std::isnan(value)) return false;
+  uint64_t bits;
+  if (field.elem_size == 4) {
+    constexpr double kSingleOverflow = 0x1.ffffffp127;  // rounds to infinity
+    if (std::isfinite(value) && std::fabs(value) >= kSingleOverflow) return false;
+    const float single = static_cast<float>(value);
+    uint32_t single_bits;
+    memcpy(&single_bits, &single, 4);
+    bits = single_bits;
+  } else {
+    memcpy(&bits, &value, 8);
+  }
+  for (uint32_t i = 0; i < field.elem_size; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+  return true;
+}
+
 }  // namespace
 
 std::string ShortestRealText(double value) {
@@ -272,12 +382,9 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
   } else if (IsReal(field)) {
     double value;
     if (field.elem_size == 4) {
-      // The double of the digits the single shows ("0.025"), rather than
-      // the single's binary value widened (0.025000000372529).
       float single;
       memcpy(&single, bytes, 4);
-      value = std::isfinite(single) ? strtod(ShortestSingleText(single).c_str(), nullptr)
-                                    : single;
+      value = std::isfinite(single) ? ShownSingle(single) : single;
     } else {
       memcpy(&value, bytes, 8);
     }
@@ -288,6 +395,13 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
   } else if (IsDecimal(field)) {
     ResultDecimal(context, field, bytes);
   } else if (IsString(field)) {
+    const uint8_t* plain;
+    size_t length;
+    if (PlainText(field, bytes, &plain, &length)) {
+      sqlite3_result_text(context, reinterpret_cast<const char*>(plain),
+                          static_cast<int>(length), SQLITE_TRANSIENT);
+      return;
+    }
     const std::string text = DecodeElement(field, bytes);
     if (IsHexValue(text))
       ResultBlob(context, bytes, field.elem_size);
@@ -315,6 +429,8 @@ std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
                ? EncodePackedUnits(units, ShapeOf(field), field.elem_size, out,
                                    IsUnsignedPacked(field))
                : EncodeUnpackedUnits(units, ShapeOf(field), field.elem_size, out);
+  if (type == SQLITE_FLOAT && IsReal(field) && StoreReal(field, sqlite3_value_double(value), out))
+    return "";
   if (type == SQLITE_TEXT && IsString(field)) {
     const unsigned char* chars = sqlite3_value_text(value);
     const int length = sqlite3_value_bytes(value);

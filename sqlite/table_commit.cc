@@ -8,6 +8,7 @@
 #include "layout/record_error.h"
 #include "sqlite/append_check.h"
 #include "sqlite/commit_undo.h"
+#include "sqlite/commit_writes.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ std::string CommitProblem(DosTable* table, DosFile* file) {
   for (const PendingWrites::Write& write : pending.Writes())
     if (!write.original.empty()) expected.emplace(write.position, &write.original);
   for (const auto& [position, original] : expected) {
-    const CallResult result = file->Call(OP_GET, {position});
-    if (result.error != kErrEndOfFile) file->Check(OP_GET, result);
+    const CallResult result = file->Call(OP_GET_LEN, {position, length});
+    if (result.error != kErrEndOfFile) file->Check(OP_GET_LEN, result);
     if (result.error != 0 || file->Host().Fcb()->last_bytes < length ||
         memcmp(file->Host().Record(), original->data(), length) != 0)
       return "the record at position " + std::to_string(position) +
@@ -59,33 +60,15 @@ std::string CommitProblem(DosTable* table, DosFile* file) {
   return "";
 }
 
-// Writes the appends with OP_ADD and the rewrites with OP_PUT_POS (at the
-// position an append really got, for a record appended in this
-// transaction), in the order they were made; OP_FLUSH ends them. Throws
-// RecordError on the first failure.
-void WritePending(const PendingWrites& pending, DosFile* file) {
-  std::map<uint32_t, uint32_t> appended_at;  // predicted -> real position
-  for (const PendingWrites::Write& write : pending.Writes()) {
-    memcpy(file->Host().Record(), write.record.data(), write.record.size());
-    if (write.append) {
-      file->Must(OP_ADD);
-      appended_at[write.position] = file->Host().Fcb()->position + 1;
-    } else {
-      auto real = appended_at.find(write.position);
-      const uint32_t position = real != appended_at.end() ? real->second : write.position;
-      file->Must(OP_PUT_POS, {position});
-    }
-  }
-  file->Must(OP_FLUSH);
-}
-
 }  // namespace
 
 int CommitPendingWrites(DosTable* table) {
   if (table->pending == nullptr || table->pending->Empty()) return SQLITE_OK;
   const std::string& name = table->source->Arguments().file;
   try {
-    BorrowedFile file(table->source.get());
+    // A block handle, where the source has them, writes many appended
+    // records in one call.
+    BorrowedFile file(table->source.get(), /*block=*/true);
     FileLock lock(file.get());
     const CallResult locked = lock.Take();
     if (locked.error == kErrSharingViolation)
@@ -101,7 +84,7 @@ int CommitPendingWrites(DosTable* table) {
                                                "run the transaction again)");
     const CommitUndo undo(file->Must(OP_BYTES).value, *table->pending);
     try {
-      WritePending(*table->pending, file.get());
+      WritePendingWrites(*table->pending, file.get(), table->source->RecordLength());
     } catch (...) {
       const std::string failure = DescribeCurrentException();
       const std::string restore = undo.Restore(file.get());

@@ -6,12 +6,11 @@
 // the bytes the transaction read (else another program changed it since,
 // and writing the whole record back would undo that change), and the
 // appends must fit (append_check.h). Any problem fails the commit with
-// SQLITE_BUSY and a sentence naming it, before a byte is written. Then the
-// appends go out with OP_ADD and the rewrites with OP_PUT_POS (at the
-// position an append really got, for a record appended in this
-// transaction), in the order they were made, and OP_FLUSH ends them. When
-// the host fails one of those calls (a full disk), the commit puts the
-// file back as it was (commit_undo.h) and fails with SQLITE_IOERR.
+// SQLITE_BUSY and a sentence naming it, before a byte is written. Then each
+// record goes out once with its last bytes, many records to a call where
+// the source has block handles (commit_writes.h), and OP_FLUSH ends them.
+// When the host fails one of those calls (a full disk), the commit puts
+// the file back as it was (commit_undo.h) and fails with SQLITE_IOERR.
 #ifndef Q9_SQLITE_TABLE_COMMIT_H_
 #define Q9_SQLITE_TABLE_COMMIT_H_
 

@@ -7,16 +7,17 @@
 // RECORDS records, each with its own ID, in a folder of its own under
 // $Q9_BENCH_DIR, $TMPDIR or /tmp (removed at the end). The native table
 // gets the same rows, with the same rowids, by INSERT ... SELECT from the
-// virtual table. Three workloads, each timed in CPU time (user and system)
+// virtual table. Four workloads, each timed in CPU time (user and system)
 // and wall time, best of three runs:
 //   sum     SELECT dos_sum(BALANCE) FROM t (the exact sum)
+//   scan    SELECT * FROM t, every column of every row read
 //   lookup  SELECT * FROM t WHERE rowid = ? for 100,000 record positions of
 //           a seeded generator, every column read
 //   insert  INSERT of 100,000 rows (every column bound) in one transaction,
 //           the COMMIT included (the file's commit, fdatasync, with it)
-// The dosfile table runs in the default open mode 0x42 (shared: every read
-// asks the file's size, every write takes the file lock) and in buffered
-// modes (0x20 with a 64 KiB window to read, 0x12 to write).
+// The dosfile table runs in the default open mode 0x42 (shared, no buffer
+// window: a scan reads blocks of records, a commit writes runs of them)
+// and in buffered modes (0x20 with a 64 KiB window to read, 0x12 to write).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -93,6 +94,24 @@ std::string SumOf(sqlite3* db, const std::string& table) {
   std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
   sqlite3_finalize(s);
   return text;
+}
+
+// Steps through every row of `s`, reading each column.
+void ReadAll(sqlite3* db, sqlite3_stmt* s, const std::string& what) {
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(s); ++c) sqlite3_column_type(s, c);
+  Check(rc, db, what);
+  sqlite3_reset(s);
+}
+
+Times Scan(sqlite3* db, const std::string& table) {
+  sqlite3_stmt* s;
+  Check(sqlite3_prepare_v2(db, ("SELECT * FROM " + table).c_str(), -1, &s, nullptr), db,
+        "scan");
+  const Times t = Measure([&] { ReadAll(db, s, "scan"); });
+  sqlite3_finalize(s);
+  return t;
 }
 
 Times Lookups(sqlite3* db, const std::string& table, const std::vector<int64_t>& rowids) {
@@ -233,12 +252,15 @@ int main(int argc, char** argv) {
   const std::string native_sum = SumOf(db, "native"), buffered_sum = SumOf(db, "buffered");
   const Times sum_native = sum("native");
   const Times sum_buffered = sum("buffered");
+  const Times scan_native = Scan(db, "native");
+  const Times scan_buffered = Scan(db, "buffered");
   const Times lookup_native = Lookups(db, "native", rowids);
   const Times lookup_buffered = Lookups(db, "lookups", rowids);
   Exec(db, "DROP TABLE buffered; DROP TABLE lookups");
   Exec(db, "CREATE VIRTUAL TABLE shared USING dosfile('customers.dat', 'customers.layout')");
   const std::string shared_sum = SumOf(db, "shared");
   const Times sum_shared = sum("shared");
+  const Times scan_shared = Scan(db, "shared");
   const Times lookup_shared = Lookups(db, "shared", rowids);
   Exec(db, "DROP TABLE shared");
 
@@ -270,6 +292,10 @@ int main(int argc, char** argv) {
   Row("sum", "native", sum_native, sum_native, static_cast<double>(records));
   Row("sum", "dosfile 0x42", sum_shared, sum_native, static_cast<double>(records));
   Row("sum", "dosfile 0x20 /FILEBUFFERS=128", sum_buffered, sum_native,
+      static_cast<double>(records));
+  Row("scan", "native", scan_native, scan_native, static_cast<double>(records));
+  Row("scan", "dosfile 0x42", scan_shared, scan_native, static_cast<double>(records));
+  Row("scan", "dosfile 0x20 /FILEBUFFERS=128", scan_buffered, scan_native,
       static_cast<double>(records));
   Row("lookup", "native", lookup_native, lookup_native, kLookups);
   Row("lookup", "dosfile 0x42", lookup_shared, lookup_native, kLookups);

@@ -105,7 +105,9 @@ TEST_F(Q9dos, AnOptionTakesOneValuePerUse) {
   } kSqlMistakes[] = {
       {"sql --table items.dat \"SELECT 1\"",
        "q9dos: --table \"items.dat\" is not NAME=FILE:LAYOUT (see q9dos sql --help)\n"},
-      {"sql --table \\\"i=items.dat:item.layout \"SELECT 1\"",
+      // \" is a quote in the word for sh and for Windows' argument parsing,
+      // and two of them keep cmd.exe's quotes paired.
+      {"sql --table \\\"i=items.dat:item.layout\\\" \"SELECT 1\"",
        "q9dos: --table name \"\"i\" has a quote (see q9dos sql --help)\n"},
       {"--mode 42 sql --table i=items.dat:item.layout \"SELECT 1\"",
        "q9dos: --mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?) (see "

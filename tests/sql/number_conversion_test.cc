@@ -114,4 +114,42 @@ TEST_F(NumberTest, RealsGoIntoIntegerAndTextColumnsAsSqliteStoresThem) {
   }
 }
 
+// Reals and unpacked decimals go straight between their bytes and SQL
+// values; the bytes must be what their text forms give, and a value that
+// does not fit must still be refused with the text form's reason.
+TEST_F(NumberTest, RealsAndUnpackedDigitsKeepTheirTextFormsMeaning) {
+  std::ofstream("q.layout") << "record Q\n"
+                               "SINGLE  real4\n"
+                               "DOUBLE  real8\n"
+                               "DIGITS  unpacked-decimal(6,2)\n";
+  std::ofstream("q.dat");
+  Rows("CREATE VIRTUAL TABLE q USING dosfile('q.dat', 'q.layout')");
+  Rows("INSERT INTO q VALUES (0.1, 0.1, 1234.5), (16777217.0, 1e300, 0), "
+       "(3.4e38, -0.0, 9999.99), (1e-45, 5e-324, 0.01)");
+  EXPECT_EQ(Rows("SELECT SINGLE, DOUBLE, DIGITS FROM q"),
+            Strings({"0.1|0.1|1234.5", "16777216.0|1.0e+300|0.0", "3.4e+38|0.0|9999.99",
+                     "1.0e-45|4.94065645841247e-324|0.01"}));
+  const std::string bytes = FileBytes("q.dat");
+  ASSERT_EQ(bytes.size(), 4u * 18);
+  EXPECT_EQ(bytes.substr(12, 6), "123450");
+  EXPECT_EQ(bytes.substr(18 + 12, 6), "000000");
+  EXPECT_EQ(bytes.substr(54 + 12, 6), "000001");
+  const struct {
+    const char* column;
+    const char* value;
+    const char* problem;
+  } kRefused[] = {
+      {"SINGLE", "1e39", "is too large for a 4-byte real"},
+      {"DIGITS", "-1", "is negative; the field has no sign"},
+      {"DIGITS", "10000", "has more than 4 digits before the point"},
+      {"DIGITS", "0.125", "has more than 2 decimal places"},
+  };
+  for (const auto& c : kRefused)
+    EXPECT_NE(Error(std::string("INSERT INTO q(") + c.column + ") VALUES (" + c.value + ")")
+                  .find(c.problem),
+              std::string::npos)
+        << c.column << " " << c.value;
+  EXPECT_EQ(FileBytes("q.dat"), bytes);
+}
+
 }  // namespace

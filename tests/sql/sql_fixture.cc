@@ -2,23 +2,37 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "layout/driver_location.h"
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A new folder of its own under the system's temporary folder.
+fs::path FreshFolder() {
+  std::random_device random;
+  for (;;) {
+    fs::path path = fs::temp_directory_path() / ("q9sql-" + std::to_string(random()));
+    if (fs::create_directory(path)) return path;
+  }
+}
+
+}  // namespace
+
 void SqlTest::SetUp() {
-  char pattern[] = "/tmp/q9sql-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  dir_ = pattern;
+  dir_ = FreshFolder();
   for (const char* name : {"customers.dat", "customers.layout"})
     fs::copy_file(fs::path(Q9_SOURCE_DIR) / "examples" / name, dir_ / name);
   old_dir_ = fs::current_path();
   fs::current_path(dir_);
   std::string why;
-  ASSERT_EQ(DriverLibrary::Load(std::string(Q9_BINARY_DIR) + "/libq9dosx.so", &driver_, &why), 0)
+  ASSERT_EQ(DriverLibrary::Load((fs::path(Q9_BINARY_DIR) / kDefaultDriverName).string(),
+                                &driver_, &why), 0)
       << why;
   context_.dos = driver_.Entry();
   ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);

@@ -112,7 +112,7 @@ TEST_F(SqlTest, ScanEndsBeforeARecordThatIsNotWhole) {
   {
     std::string bytes = FileBytes();
     bytes += std::string(60, 'x');  // an append in progress
-    FILE* f = fopen((dir_ / "customers.dat").c_str(), "wb");
+    FILE* f = fopen((dir_ / "customers.dat").string().c_str(), "wb");
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
@@ -127,7 +127,7 @@ TEST_F(SqlTest, InsertIsRefusedAfterARecordThatIsNotWhole) {
   CreateCustomers();
   const std::string whole = FileBytes();
   const auto write_file = [&](const std::string& bytes) {
-    FILE* f = fopen((dir_ / "customers.dat").c_str(), "wb");
+    FILE* f = fopen((dir_ / "customers.dat").string().c_str(), "wb");
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   };
