@@ -13,3 +13,14 @@ if(Q9_BENCH AND NOT CMAKE_CROSSCOMPILING AND CMAKE_BUILD_TYPE STREQUAL "Release"
   # The driver is loaded at run time, as a host loads it.
   add_dependencies(q9bench q9dosx)
 endif()
+
+# The random layouts that measure `q9dos guess` (bench/guess/): a library
+# that q9guessbench and a layout test on a fixed seed share.
+file(GLOB Q9_GUESS_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/guess/*.cc)
+list(FILTER Q9_GUESS_BENCH_SOURCES EXCLUDE REGEX ".*/guess_bench_main\\.cc$")
+add_library(q9guessgen STATIC ${Q9_GUESS_BENCH_SOURCES})
+target_link_libraries(q9guessgen PUBLIC q9layout)
+if(Q9_BENCH AND NOT CMAKE_CROSSCOMPILING AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_executable(q9guessbench ${PROJECT_SOURCE_DIR}/bench/guess/guess_bench_main.cc)
+  target_link_libraries(q9guessbench PRIVATE q9guessgen)
+endif()

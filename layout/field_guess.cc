@@ -47,7 +47,7 @@ class RecordSample {
       s.distinct = seen.count();
     }
   }
-  uint8_t At(size_t record, uint32_t column) const {
+  const uint8_t& At(size_t record, uint32_t column) const {
     return records_[record * length_ + column];
   }
   const ColumnStats& Stats(uint32_t column) const { return stats_[column]; }
@@ -84,9 +84,22 @@ Candidate Packed(const RecordSample& s, uint32_t at, uint32_t end) {
   return {};
 }
 
+// Whether column `c` is '0' in nine records of ten: the leading digit of
+// a number that is mostly smaller than its field.
+bool MostlyZeroDigit(const RecordSample& s, uint32_t c) {
+  size_t zeros = 0;
+  for (size_t r = 0; r < s.Count(); ++r) zeros += s.At(r, c) == '0';
+  return zeros * 10 >= s.Count() * 9;
+}
+
+// ASCII digits; a second number starts where a column that varies is
+// followed by one of leading zeros.
 Candidate Unpacked(const RecordSample& s, uint32_t at, uint32_t end) {
   uint32_t c = at;
-  while (c < end && c - at < 31 && s.Stats(c).digit) ++c;
+  while (c < end && c - at < 31 && s.Stats(c).digit) {
+    if (c > at + 1 && s.Stats(c - 1).distinct >= 5 && MostlyZeroDigit(s, c)) break;
+    ++c;
+  }
   if (c - at < 2) return {};
   return {"NUMBER", "unpacked-decimal(" + std::to_string(c - at) + ")", c - at, 0.85, ""};
 }
@@ -142,8 +155,13 @@ Candidate LText(const RecordSample& s, uint32_t at, uint32_t end) {
   uint32_t size = 1 + longest;
   while (at + size < end && size < 256 && s.Stats(at + size).zero) ++size;
   if (at + size < end && s.Stats(at + size - 1).zero == false && size > 1 + longest) return {};
+  // A length byte that never changes and reads as a character is more
+  // likely the first letter of blank-padded text.
+  if (s.Stats(at).distinct < 2 && longest >= 0x20) return {};
   for (size_t r = 0; r < s.Count(); ++r) {
     const uint32_t count = s.At(r, at);
+    // Text that ends in a blank is padded, not counted.
+    if (count > 0 && s.At(r, at + count) == ' ') return {};
     for (uint32_t k = 1; k < size; ++k) {
       const uint8_t b = s.At(r, at + k);
       if (k <= count ? (b < 0x20 || b > 0x7E) : b != 0) return {};
@@ -169,10 +187,43 @@ Candidate Real(const RecordSample& s, uint32_t at, uint32_t end, uint32_t size) 
     nonzero += value != 0;
   }
   // A real's low mantissa bytes vary; its exponent byte (the last) rarely
-  // stays 0 when the value is not 0.
-  if (nonzero * 2 < s.Count() || s.Stats(at + size - 1).zero) return {};
+  // stays 0 when the value is not 0. A field that is mostly empty still
+  // shows a few values, and small integers read as reals are never
+  // plausible ones.
+  if (nonzero < std::min<size_t>(3, s.Count()) || s.Stats(at + size - 1).zero) return {};
   if (s.Stats(at).distinct < 2 && s.Stats(at + 1).distinct < 2) return {};
   return {"REAL", size == 4 ? "real4" : "real8", size, 0.7, ""};
+}
+
+// Day counts of the years 1900 to 2099 when day 1 is 1800-12-28, and time
+// counts in hundredths of a second from 01:00 to midnight: the counts that
+// business records hold dates and times in.
+constexpr uint32_t kFirstDay = 36164;
+constexpr uint32_t kLastDay = 109212;
+constexpr uint32_t kFirstHundredths = 360000;
+constexpr uint32_t kLastHundredths = 8640001;
+
+uint32_t LoadU32(const uint8_t* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// Whether the 4-byte counts at `at` are 0 or within low..high in every
+// record, mostly not 0, of many values, and not rising record by record
+// as numbers that count records do.
+bool InRangeNotRising(const RecordSample& s, uint32_t at, uint32_t low, uint32_t high) {
+  size_t set = 0, rises = 0;
+  uint32_t previous = 0;
+  for (size_t r = 0; r < s.Count(); ++r) {
+    const uint32_t value = LoadU32(&s.At(r, at));
+    if (value != 0 && (value < low || value > high)) return false;
+    set += value != 0;
+    rises += r > 0 && value > previous;
+    previous = value;
+  }
+  const size_t needed = std::min<size_t>(10, s.Count());
+  return set * 2 >= s.Count() && s.Stats(at).distinct >= needed &&
+         rises * 10 < (s.Count() - 1) * 9;
 }
 
 // An integer of `size` bytes whose top byte varies least: 0 or 0xFF
@@ -195,6 +246,14 @@ Candidate Integer(const RecordSample& s, uint32_t at, uint32_t end, uint32_t siz
   static const std::map<uint32_t, std::pair<const char*, const char*>> kNames = {
       {2, {"short", "ushort"}}, {4, {"long", "ulong"}}};
   const auto& names = kNames.at(size);
+  if (size == 4 && !negative) {
+    if (InRangeNotRising(s, at, kFirstDay, kLastDay))
+      return {"DATE", "date", 4, 0.5,
+              "day counts of the years 1900..2099 if day 1 is 1800-12-28: set day1 to see dates"};
+    if (InRangeNotRising(s, at, kFirstHundredths, kLastHundredths))
+      return {"TIME", "time", 4, 0.4,
+              "hundredths of a second after midnight, it seems: set unit=0.01s to see times"};
+  }
   return {"NUM", negative ? names.first : names.second, size, 0.6, ""};
 }
 
@@ -204,10 +263,28 @@ Candidate Raw(const RecordSample& s, uint32_t at, uint32_t end) {
           "raw bytes, shown as hex:"};
 }
 
+Candidate OneByte(const RecordSample& s, uint32_t at) {
+  return {"BYTE", "byte", 1, s.Stats(at).distinct > 1 ? 0.4 : 0.3,
+          s.Stats(at).distinct > 1 ? "" : "constant"};
+}
+
+// Whether `count` columns from `at` each take many values: an integer
+// whose every byte varies, when nothing else fits.
+bool LivelyColumns(const RecordSample& s, uint32_t at, uint32_t end, uint32_t count) {
+  if (at + count > end || s.Count() < 20) return false;
+  const size_t lively = std::min<size_t>(s.Count(), 256) / 3;
+  for (uint32_t k = 0; k < count; ++k)
+    if (s.Stats(at + k).distinct < lively) return false;
+  return true;
+}
+
 // The best field starting at `at`, ending by `end`.
-Candidate Best(const RecordSample& s, uint32_t at, uint32_t end) {
-  const Candidate packed = Packed(s, at, end);
-  if (packed.size != 0) return packed;
+Candidate BestAt(const RecordSample& s, uint32_t at, uint32_t end) {
+  // ASCII digits are valid packed nibbles too; a run of them is text digits.
+  if (Unpacked(s, at, end).size == 0) {
+    const Candidate packed = Packed(s, at, end);
+    if (packed.size != 0) return packed;
+  }
   Candidate lstring = LText(s, at, end);
   if (lstring.size != 0) return lstring;
   // Blank-padded text unless it runs into a terminating zero.
@@ -228,8 +305,17 @@ Candidate Best(const RecordSample& s, uint32_t at, uint32_t end) {
     Candidate c = Integer(s, at, end, size);
     if (c.size != 0) return c;
   }
-  return {"BYTE", "byte", 1, s.Stats(at).distinct > 1 ? 0.4 : 0.3,
-          s.Stats(at).distinct > 1 ? "" : "constant"};
+  if (LivelyColumns(s, at, end, 4)) return {"NUM", "ulong", 4, 0.3, "bytes that vary alike"};
+  return OneByte(s, at);
+}
+
+// The best field at `at`, unless the next byte starts length-prefixed text:
+// then the field before it ends here, and its length byte is not taken in.
+Candidate Best(const RecordSample& s, uint32_t at, uint32_t end) {
+  const Candidate best = BestAt(s, at, end);
+  if (best.size > 1 && best.type.rfind("lstring", 0) != 0 && LText(s, at + 1, end).size != 0)
+    return OneByte(s, at);
+  return best;
 }
 
 bool SameKind(const GuessedField& a, const GuessedField& b) {

@@ -13,6 +13,7 @@ constexpr size_t kMinRecords = 3;
 // the room above it, to mean structure: records that are mostly blank
 // agree almost everywhere, yet their few lively columns still stand out.
 constexpr double kMinContrast = 0.3;
+constexpr double kMinDividingContrast = 0.1;
 
 }  // namespace
 
@@ -33,21 +34,22 @@ RecordLengthGuess GuessRecordLength(const uint8_t* sample, size_t count, uint64_
   std::sort(sorted.begin(), sorted.end());
   const double typical = sorted[sorted.size() / 2];
   const double best = sorted.back();
-  if (best - typical < 1e-3 || (best - typical) / (1.0 - typical) < kMinContrast) return guess;
-  // The smallest length within a tenth of the best's rise, preferring one
-  // that divides the file size.
+  if (best - typical < 1e-3) return guess;
+  // The smallest length within a tenth of the best's rise that divides the
+  // file size; without one, the smallest length within that reach.
   const double bar = best - 0.1 * (best - typical);
-  uint32_t chosen = 0;
-  for (uint32_t length = 2; length <= longest && chosen == 0; ++length)
-    if (score[length] >= bar) chosen = length;
-  if (chosen == 0) return guess;
-  if (file_size % chosen != 0) {
-    for (uint32_t multiple = chosen * 2; multiple <= longest; multiple += chosen)
-      if (file_size % multiple == 0 && score[multiple] >= bar) {
-        chosen = multiple;
-        break;
-      }
+  uint32_t chosen = 0, dividing = 0;
+  for (uint32_t length = 2; length <= longest && dividing == 0; ++length) {
+    if (score[length] < bar) continue;
+    if (chosen == 0) chosen = length;
+    if (file_size % length == 0) dividing = length;
   }
+  if (dividing != 0) chosen = dividing;
+  // Short records of lively values agree little even at their own length:
+  // a length that makes whole records needs less contrast.
+  const double contrast = (score[chosen] - typical) / (1.0 - typical);
+  if (chosen == 0 || contrast < (dividing != 0 ? kMinDividingContrast : kMinContrast))
+    return guess;
   guess.length = chosen;
   const double fits = file_size % chosen == 0 ? 1.0 : 0.8;
   guess.confidence = std::min(1.0, (score[chosen] - typical) / (1.0 - typical + 1e-9) * 2) * fits;

@@ -1,0 +1,83 @@
+// q9guessbench: random layouts, files of their records, and how well the
+// guesser finds each layout again from the bytes.
+//
+//   q9guessbench [--seed S] [--files N] [--max-records N] [--misses N] [--show N]
+//
+// File i uses the layout of seed S + i and holds 50 to N records. --show
+// prints the true and the guessed layout of the first N files with a miss.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <random>
+#include <string>
+
+#include "bench/guess/guess_score.h"
+#include "bench/guess/random_layout.h"
+
+namespace {
+
+struct Options {
+  uint32_t seed = 1;
+  uint32_t files = 500;
+  uint32_t max_records = 2000;
+  uint32_t misses = 12;
+  uint32_t show = 0;  // files whose true and guessed layouts are printed
+};
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(argv[i + 1], &end, 10);
+    if (*end != 0) return false;
+    const std::string name = argv[i];
+    if (name == "--seed") options->seed = static_cast<uint32_t>(value);
+    else if (name == "--files") options->files = static_cast<uint32_t>(value);
+    else if (name == "--max-records") options->max_records = static_cast<uint32_t>(value);
+    else if (name == "--misses") options->misses = static_cast<uint32_t>(value);
+    else if (name == "--show") options->show = static_cast<uint32_t>(value);
+    else return false;
+  }
+  return argc % 2 == 1 && options->max_records >= 50;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    std::fprintf(stderr,
+                 "usage: q9guessbench [--seed S] [--files N] [--max-records N (at least 50)] "
+                 "[--misses N] [--show N]\n");
+    return 2;
+  }
+  try {
+    GuessScore total;
+    for (uint32_t i = 0; i < options.files; ++i) {
+      const RandomLayout layout(options.seed + i);
+      std::mt19937 random(options.seed + i);
+      const size_t count = std::uniform_int_distribution<size_t>(50, options.max_records)(random);
+      const GuessScore score = ScoreGuess(layout, layout.Records(count, random));
+      total.Add(score);
+      if (options.show > 0 && (score.bytes_right < score.bytes || !score.lengths_right)) {
+        --options.show;
+        std::printf("--- seed %u, %zu records, length %u guessed %u\n%s--- guessed\n%s",
+                    options.seed + i, count, layout.RecordLength(), score.guessed_length,
+                    layout.Text().c_str(), score.guessed_layout.c_str());
+      }
+    }
+    std::printf("seed %u, %llu files of 50..%u records\n", options.seed,
+                static_cast<unsigned long long>(total.files), options.max_records);
+    std::printf("record length exact  %6.2f%%\n", 100 * total.LengthShare());
+    std::printf("bytes in right field %6.2f%%  (of %llu)\n", 100 * total.ByteShare(),
+                static_cast<unsigned long long>(total.bytes));
+    std::printf("values equal         %6.2f%%  (of %llu)\n", 100 * total.ValueShare(),
+                static_cast<unsigned long long>(total.values));
+    std::printf("misses (true type -> guessed type, bytes, share of all bytes):\n%s",
+                MissTable(total, options.misses).c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "q9guessbench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
