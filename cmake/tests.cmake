@@ -47,7 +47,7 @@ foreach(dir ${Q9_TEST_DIRS})
   if(group STREQUAL "cli" AND NOT TARGET q9dos)
     continue()
   endif()
-  # tests/sql needs SQLite for the target (cmake/sql.cmake).
+  # tests/sql needs SQLite for the target (cmake/sqlite.cmake).
   if(group STREQUAL "sql" AND NOT TARGET q9sql_core)
     continue()
   endif()
@@ -69,11 +69,14 @@ foreach(dir ${Q9_TEST_DIRS})
     add_dependencies(cli_tests q9dos)
   endif()
   if(group STREQUAL "layout")
-    target_link_libraries(layout_tests PRIVATE q9layout)
+    target_link_libraries(layout_tests PRIVATE q9layout q9guessgen)
+  endif()
+  if(group STREQUAL "capi")
+    target_link_libraries(capi_tests PRIVATE q9api)
   endif()
   if(group STREQUAL "sql")
     target_link_libraries(sql_tests PRIVATE q9sql_core)
-    add_dependencies(sql_tests q9dosx)
+    add_dependencies(sql_tests q9dosx dosfile)
   endif()
   if(Q9_RUN_TESTS)
     # Each program runs in a folder of its own, so that files a test leaves
@@ -93,6 +96,60 @@ foreach(dir ${Q9_TEST_DIRS})
     endif()
   endif()
 endforeach()
+
+# The C API from a program compiled as C (tests/capi/c_api_check.c), run
+# like the test programs.
+if(TARGET q9api AND Q9_RUN_TESTS)
+  add_executable(capi_c_check ${PROJECT_SOURCE_DIR}/tests/capi/c_api_check.c)
+  target_link_libraries(capi_c_check PRIVATE q9api)
+  target_compile_definitions(capi_c_check PRIVATE Q9_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME capi_c COMMAND capi_c_check)
+  if(WIN32)
+    set_tests_properties(capi_c PROPERTIES ENVIRONMENT "${Q9_WINE_ENVIRONMENT}")
+  endif()
+endif()
+
+# The Python package (python/q9dos) against this build's C library, with
+# Debian's python3 and its NumPy and pandas (scripts/setup); the tests
+# compare with the q9dos built beside the library. A sanitizer build's
+# library loads into python only with the sanitizer's runtime (and the C++
+# runtime, whose exceptions it intercepts) preloaded; Python's own
+# allocations at exit are no leaks of ours.
+if(TARGET q9api AND TARGET q9dos AND Q9_RUN_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  find_program(Q9_PYTHON3 python3 HINTS /usr/bin)
+  set(python_environment Q9DOS_LIBRARY=$<TARGET_FILE:q9api>
+                         PYTHONPATH=${PROJECT_SOURCE_DIR}/python
+                         PYTHONDONTWRITEBYTECODE=1)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+    set(python_preload "")
+    foreach(runtime libasan.so libstdc++.so)
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                      OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+      list(APPEND python_preload ${runtime_path})
+    endforeach()
+    list(JOIN python_preload " " python_preload)
+    list(APPEND python_environment "LD_PRELOAD=${python_preload}"
+                "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+  add_test(NAME python
+           COMMAND ${Q9_PYTHON3} -m unittest discover
+                   -s ${PROJECT_SOURCE_DIR}/python/tests -t ${PROJECT_SOURCE_DIR}/python/tests)
+  set_tests_properties(python PROPERTIES ENVIRONMENT "${python_environment}"
+                       TIMEOUT 300)
+endif()
+
+# On Windows, the sqlite3 shell built here loads dosfile.dll, which loads
+# the driver beside itself (tests/interop/sqlite3_shell.cmake).
+if(WIN32 AND Q9_RUN_TESTS AND TARGET sqlite3_shell AND TARGET dosfile)
+  add_test(NAME sqlite3_shell
+           COMMAND ${CMAKE_COMMAND} -DSHELL=$<TARGET_FILE:sqlite3_shell>
+                   -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}
+                   -DBIN=${CMAKE_BINARY_DIR}/bin -DSOURCE=${PROJECT_SOURCE_DIR}
+                   -DWORK=${CMAKE_BINARY_DIR}/testwork/sqlite3_shell
+                   -P ${PROJECT_SOURCE_DIR}/tests/interop/sqlite3_shell.cmake)
+  set_tests_properties(sqlite3_shell PROPERTIES TIMEOUT 300 RESOURCE_LOCK windows_profile
+                       ENVIRONMENT "${Q9_WINE_ENVIRONMENT}")
+endif()
 
 # Stand-in driver libraries that the loader's tests load, one per fault of
 # the registration record (tests/loader/fake_driver): fake_driver_NAME.so or
@@ -124,8 +181,8 @@ foreach(check ${Q9_HOST_CHECKS})
 endforeach()
 
 # The include direction check must catch an upward include: one added to
-# bufio (the window) naming recops above it, and one of the SQLite module
-# naming q9dos, each fail the check.
+# bufio (the window) naming recops above it, one of the SQLite module
+# naming q9dos, and one of a public header naming host/, each fail the check.
 function(q9_include_trial name file header)
   add_test(NAME check_include_layers_${name}
            COMMAND ${CMAKE_COMMAND} -DEXTRA_INCLUDE=${file}:${header}
@@ -135,6 +192,8 @@ function(q9_include_trial name file header)
 endfunction()
 q9_include_trial(catches_upward driver/bufio/buffered_file.cc driver/recops/reading.h)
 q9_include_trial(catches_module_on_tool sqlite/dos_table.cc tools/q9dos/csv_text.h)
+# A public header reaches nothing outside include/, which is installed alone.
+q9_include_trial(catches_public_on_internal include/q9dos/records.hpp host/layout.h)
 
 # q9soak, the long mixed run of scripts/soak: built with the tests, never run
 # by CTest. It has no *_test.cc, so the loop above makes no program of
@@ -153,4 +212,26 @@ if(Q9_HAVE_DRIVER)
         ${PROJECT_SOURCE_DIR}/tests/soak/soak_record.cc
         ${PROJECT_SOURCE_DIR}/tests/soak/file_accounting.cc)
   endif()
+endif()
+
+# Programs that reach the SQLite module as their users do: an ODBC data
+# source (unixODBC, the SQLite ODBC driver, pyodbc) and pandas, through
+# Debian's python3, for which Debian's python3-* packages are made; a test
+# whose packages are missing reports itself skipped. A module built with
+# the sanitizers loads into those programs with the sanitizers' runtime
+# preloaded (their own leaks are not the module's).
+if(TARGET dosfile AND Q9_RUN_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  set(Q9_CLIENT_ENVIRONMENT "")
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(Q9_CLIENT_ENVIRONMENT LD_PRELOAD=${asan_runtime} ASAN_OPTIONS=detect_leaks=0)
+  endif()
+  foreach(client odbc_dsn pandas_example)
+    add_test(NAME sql_client_${client}
+             COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/sql_clients/${client}_test.py
+                     $<TARGET_FILE:dosfile> ${PROJECT_SOURCE_DIR})
+    set_tests_properties(sql_client_${client} PROPERTIES
+        SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${Q9_CLIENT_ENVIRONMENT}")
+  endforeach()
 endif()
