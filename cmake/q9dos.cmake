@@ -48,8 +48,11 @@ if(TARGET q9sql_core)
 
   # The sqlite3 shell, Python, GnuCOBOL and Free Pascal against the release
   # build's extension and q9dos (an extension built with the sanitizers
-  # cannot load into programs built without them).
-  if(Q9_TESTS AND Q9_RUN_TESTS AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  # cannot load into programs built without them). The tools are the build
+  # machine's, so a cross build (Windows: tests/interop/sqlite3_shell.cmake)
+  # has its own test.
+  if(Q9_TESTS AND Q9_RUN_TESTS AND CMAKE_BUILD_TYPE STREQUAL "Release"
+     AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME interop
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/interop/run_interop.sh
                      ${CMAKE_BINARY_DIR}/bin ${PROJECT_SOURCE_DIR})
