@@ -10,17 +10,13 @@
 #include "host/driver_services.h"
 #include "layout/date_time_text.h"
 #include "layout/decimal_text.h"
+#include "layout/field_value.h"
 #include "layout/hex_text.h"
 #include "layout/text_encoding.h"
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/field_types.h"
 
 namespace {
-
-struct IntegerShape {
-  uint32_t size;
-  bool is_signed;
-};
 
 bool IntegerShapeOf(uint8_t type, IntegerShape* shape) {
   switch (type) {
@@ -46,13 +42,7 @@ void StoreLittleEndian(uint8_t* out, uint32_t size, uint64_t value) {
 }
 
 std::string DecodeInteger(IntegerShape shape, const uint8_t* bytes) {
-  uint64_t raw = LoadLittleEndian(bytes, shape.size);
-  if (!shape.is_signed) return std::to_string(raw);
-  const uint64_t sign_bit = uint64_t{1} << (8 * shape.size - 1);
-  int64_t value = (raw & sign_bit) != 0
-                      ? static_cast<int64_t>(raw) - static_cast<int64_t>(sign_bit << 1)
-                      : static_cast<int64_t>(raw);
-  return std::to_string(value);
+  return std::to_string(LoadInteger(shape, bytes));
 }
 
 std::string EncodeInteger(IntegerShape shape, const std::string& text,
@@ -239,14 +229,6 @@ std::string EncodeString(uint8_t type, const std::string& utf8, uint32_t size,
   return "";
 }
 
-DecimalShape ShapeOf(const DescriptorField& field) {
-  uint32_t digits = field.digits;
-  if (digits == 0)
-    digits = field.type == kTypePackedDecimal ? 2 * field.elem_size - 1
-                                              : field.elem_size;
-  return {digits, field.type_param};
-}
-
 bool IsStringType(uint8_t type) {
   return type == kTypeString || type == kTypeZString || type == kTypeLString;
 }
@@ -293,8 +275,8 @@ std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
   }
   if (field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal) {
     std::string text = field.type == kTypePackedDecimal
-                           ? DecodePacked(bytes, size, ShapeOf(field))
-                           : DecodeUnpacked(bytes, size, ShapeOf(field));
+                           ? DecodePacked(bytes, size, DecimalShapeOf(field))
+                           : DecodeUnpacked(bytes, size, DecimalShapeOf(field));
     if (!text.empty()) return text;
   }
   return HexValue(bytes, size);
@@ -319,9 +301,9 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
   if (size > 0 && IsStringType(field.type))
     return EncodeString(field.type, text, size, out, encoding);
   if (field.type == kTypePackedDecimal)
-    return EncodePacked(text, ShapeOf(field), size, out, IsUnsignedPacked(field));
+    return EncodePacked(text, DecimalShapeOf(field), size, out, IsUnsignedPacked(field));
   if (field.type == kTypeUnpackedDecimal)
-    return EncodeUnpacked(text, ShapeOf(field), size, out);
+    return EncodeUnpacked(text, DecimalShapeOf(field), size, out);
   return "a " + std::string(drv_GetTypeName(field.type)) +
          " field takes only hex:... values";
 }
@@ -329,7 +311,7 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
 std::string DescribeFieldType(const DescriptorField& field) {
   std::string text = drv_GetTypeName(field.type);
   if (field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal) {
-    DecimalShape shape = ShapeOf(field);
+    DecimalShape shape = DecimalShapeOf(field);
     text += "(" + std::to_string(shape.digits) + "," +
             std::to_string(shape.decimals) + ")";
     if (IsUnsignedPacked(field)) text += " UNSIGNED";

@@ -7,6 +7,7 @@
 #include "layout/date_time_text.h"
 #include "layout/decimal_text.h"
 #include "layout/field_codec.h"
+#include "layout/field_value.h"
 #include "layout/hex_text.h"
 #include "layout/text_encoding.h"
 #include "runtime/records/field_types.h"
@@ -27,18 +28,9 @@ std::string NibbleText(unsigned nibble) {
 
 bool IsSign(unsigned nibble) { return nibble >= 0xA; }
 
-// The digits and places of a decimal field; a field without digits has
-// as many as its bytes hold.
-DecimalShape ShapeOf(const DescriptorField& field) {
-  uint32_t digits = field.digits;
-  if (digits == 0)
-    digits = field.type == kTypePackedDecimal ? 2 * field.elem_size - 1 : field.elem_size;
-  return {digits, field.type_param};
-}
-
 std::string PackedProblem(const DescriptorField& field, const uint8_t* bytes) {
   const uint32_t size = field.elem_size;
-  const DecimalShape shape = ShapeOf(field);
+  const DecimalShape shape = DecimalShapeOf(field);
   if (!DecodePacked(bytes, size, shape).empty()) return "";
   const uint32_t nibbles = size * 2;
   const uint32_t spare = nibbles - 1 > shape.digits ? nibbles - 1 - shape.digits : 0;
@@ -57,7 +49,7 @@ std::string PackedProblem(const DescriptorField& field, const uint8_t* bytes) {
 
 std::string UnpackedProblem(const DescriptorField& field, const uint8_t* bytes) {
   const uint32_t size = field.elem_size;
-  if (!DecodeUnpacked(bytes, size, ShapeOf(field)).empty()) return "";
+  if (!DecodeUnpacked(bytes, size, DecimalShapeOf(field)).empty()) return "";
   bool blank = true;
   for (uint32_t i = 0; i < size; ++i) blank = blank && bytes[i] == ' ';
   if (blank) return "all blanks, no digits";
@@ -65,7 +57,7 @@ std::string UnpackedProblem(const DescriptorField& field, const uint8_t* bytes) 
     if (bytes[i] < '0' || bytes[i] > '9')
       return "byte " + ByteText(bytes[i]) + " at offset " + std::to_string(i) +
              " is not a digit";
-  return "not an unpacked decimal of " + std::to_string(ShapeOf(field).digits) + " digits";
+  return "not an unpacked decimal of " + std::to_string(DecimalShapeOf(field).digits) + " digits";
 }
 
 std::string RealProblem(const uint8_t* bytes, uint32_t size, bool allow_nonfinite) {

@@ -14,43 +14,6 @@
 
 namespace {
 
-struct IntegerShape {
-  uint32_t size;
-  bool is_signed;
-};
-
-bool IntegerShapeOf(const DescriptorField& field, IntegerShape* shape) {
-  switch (field.type) {
-    case kTypeByte: *shape = {1, false}; break;
-    case kTypeShort: *shape = {2, true}; break;
-    case kTypeUShort: *shape = {2, false}; break;
-    case kTypeDate:
-    case kTypeTime:
-    case kTypeLong: *shape = {4, true}; break;
-    case kTypeULong: *shape = {4, false}; break;
-    default: return false;
-  }
-  return shape->size == field.elem_size;
-}
-
-bool IsReal(const DescriptorField& field) {
-  return (field.type == kTypeReal4 && field.elem_size == 4) ||
-         (field.type == kTypeReal8 && field.elem_size == 8);
-}
-
-bool IsDecimal(const DescriptorField& field) {
-  return field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal;
-}
-
-int64_t LoadInteger(IntegerShape shape, const uint8_t* bytes) {
-  uint64_t raw = 0;
-  for (uint32_t i = shape.size; i-- > 0;) raw = raw << 8 | bytes[i];
-  if (!shape.is_signed) return static_cast<int64_t>(raw);
-  const uint64_t sign_bit = uint64_t{1} << (8 * shape.size - 1);
-  return (raw & sign_bit) != 0 ? static_cast<int64_t>(raw | ~(sign_bit * 2 - 1))
-                               : static_cast<int64_t>(raw);
-}
-
 // The decimal's text ("-12.50"), or "" for bytes that are no decimal.
 std::string DecimalText(const DescriptorField& field, const uint8_t* bytes) {
   return field.type == kTypePackedDecimal
@@ -97,12 +60,44 @@ std::string FixedText(double value, int places) {
 ValueKind ValueKindOf(const DescriptorField& field) {
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) return ValueKind::kInteger;
-  if (IsReal(field)) return ValueKind::kReal;
-  if (IsDecimal(field) && field.elem_size > 0) return ValueKind::kDecimal;
+  if (IsRealField(field)) return ValueKind::kReal;
+  if (IsDecimalField(field) && field.elem_size > 0) return ValueKind::kDecimal;
   if ((field.type == kTypeString || field.type == kTypeZString ||
        field.type == kTypeLString) && field.elem_size > 0)
     return ValueKind::kText;
   return ValueKind::kBytes;
+}
+
+bool IntegerShapeOf(const DescriptorField& field, IntegerShape* shape) {
+  switch (field.type) {
+    case kTypeByte: *shape = {1, false}; break;
+    case kTypeShort: *shape = {2, true}; break;
+    case kTypeUShort: *shape = {2, false}; break;
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeLong: *shape = {4, true}; break;
+    case kTypeULong: *shape = {4, false}; break;
+    default: return false;
+  }
+  return shape->size == field.elem_size;
+}
+
+bool IsRealField(const DescriptorField& field) {
+  return (field.type == kTypeReal4 && field.elem_size == 4) ||
+         (field.type == kTypeReal8 && field.elem_size == 8);
+}
+
+bool IsDecimalField(const DescriptorField& field) {
+  return field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal;
+}
+
+int64_t LoadInteger(IntegerShape shape, const uint8_t* bytes) {
+  uint64_t raw = 0;
+  for (uint32_t i = shape.size; i-- > 0;) raw = raw << 8 | bytes[i];
+  if (!shape.is_signed) return static_cast<int64_t>(raw);
+  const uint64_t sign_bit = uint64_t{1} << (8 * shape.size - 1);
+  return (raw & sign_bit) != 0 ? static_cast<int64_t>(raw | ~(sign_bit * 2 - 1))
+                               : static_cast<int64_t>(raw);
 }
 
 DecimalShape DecimalShapeOf(const DescriptorField& field) {
@@ -120,7 +115,7 @@ ReadStatus ReadUnits(const DescriptorField& field, const uint8_t* bytes,
     *units = LoadInteger(shape, bytes);
     return ReadStatus::kValue;
   }
-  if (IsDecimal(field) && field.elem_size > 0)
+  if (IsDecimalField(field) && field.elem_size > 0)
     return ReadDecimalUnits(field, bytes, units);
   return ReadStatus::kInvalidBytes;
 }
@@ -132,11 +127,11 @@ ReadStatus ReadDouble(const DescriptorField& field, const uint8_t* bytes,
     *value = static_cast<double>(LoadInteger(shape, bytes));
     return ReadStatus::kValue;
   }
-  if (IsReal(field)) {
+  if (IsRealField(field)) {
     *value = LoadReal(bytes, field.elem_size);
     return ReadStatus::kValue;
   }
-  if (!IsDecimal(field) || field.elem_size == 0) return ReadStatus::kInvalidBytes;
+  if (!IsDecimalField(field) || field.elem_size == 0) return ReadStatus::kInvalidBytes;
   const DecimalShape shape_of_decimal = DecimalShapeOf(field);
   int64_t units;
   // Up to 15 digits the units and the power of ten are exact doubles, and
@@ -169,7 +164,7 @@ std::string WriteUnits(const DescriptorField& field, int64_t units,
       bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(units) >> (8 * i));
     return "";
   }
-  if (!IsDecimal(field) || field.elem_size == 0)
+  if (!IsDecimalField(field) || field.elem_size == 0)
     return "a " + DescribeFieldType(field) + " field holds no number";
   const DecimalShape shape_of_decimal = DecimalShapeOf(field);
   return WriteWhole(field.elem_size, bytes, [&](uint8_t* out) {
@@ -184,7 +179,7 @@ std::string WriteDouble(const DescriptorField& field, double value,
                         uint8_t* bytes) {
   const std::string text = ShortestDoubleText(value);
   if (std::isnan(value)) return "NaN is not a number a field can hold";
-  if (IsReal(field)) {
+  if (IsRealField(field)) {
     if (field.elem_size == 4) {
       // From here on a value rounds to infinity as a single.
       constexpr double kSingleOverflow = 0x1.ffffffp127;
@@ -204,7 +199,7 @@ std::string WriteDouble(const DescriptorField& field, double value,
       return text + " is not an integer of " + DescribeFieldType(field);
     return WriteUnits(field, static_cast<int64_t>(value), bytes);
   }
-  if (!IsDecimal(field) || field.elem_size == 0)
+  if (!IsDecimalField(field) || field.elem_size == 0)
     return "a " + DescribeFieldType(field) + " field holds no number";
   // The fewest places that give the double back; more than the field has
   // would not be stored exactly.

@@ -27,6 +27,21 @@ enum class ValueKind { kInteger, kReal, kDecimal, kText, kBytes };
 
 ValueKind ValueKindOf(const DescriptorField& field);
 
+// The size and signedness of an integer field's element.
+struct IntegerShape {
+  uint32_t size;
+  bool is_signed;
+};
+// False for a field that is no integer, or whose element size is not its
+// type's.
+bool IntegerShapeOf(const DescriptorField& field, IntegerShape* shape);
+// The little-endian integer of that shape at `bytes`, sign-extended.
+int64_t LoadInteger(IntegerShape shape, const uint8_t* bytes);
+// A 4- or 8-byte real of its type's size.
+bool IsRealField(const DescriptorField& field);
+// A packed or unpacked decimal.
+bool IsDecimalField(const DescriptorField& field);
+
 // The digits and places of a packed or unpacked decimal field.
 DecimalShape DecimalShapeOf(const DescriptorField& field);
 

@@ -8,6 +8,7 @@
 
 #include "layout/decimal_text.h"
 #include "layout/field_codec.h"
+#include "layout/field_value.h"
 #include "layout/hex_text.h"
 #include "runtime/records/field_types.h"
 
@@ -19,56 +20,10 @@ constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
                                    1e15, 1e16, 1e17, 1e18};
 
-struct IntegerShape {
-  uint32_t size;
-  bool is_signed;
-};
-
-bool IntegerShapeOf(const DescriptorField& field, IntegerShape* shape) {
-  switch (field.type) {
-    case kTypeByte: *shape = {1, false}; break;
-    case kTypeShort: *shape = {2, true}; break;
-    case kTypeUShort: *shape = {2, false}; break;
-    case kTypeDate:
-    case kTypeTime:
-    case kTypeLong: *shape = {4, true}; break;
-    case kTypeULong: *shape = {4, false}; break;
-    default: return false;
-  }
-  return shape->size == field.elem_size;
-}
-
-bool IsReal(const DescriptorField& field) {
-  return (field.type == kTypeReal4 && field.elem_size == 4) ||
-         (field.type == kTypeReal8 && field.elem_size == 8);
-}
-
-bool IsDecimal(const DescriptorField& field) {
-  return field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal;
-}
-
 bool IsString(const DescriptorField& field) {
   return field.elem_size > 0 &&
          (field.type == kTypeString || field.type == kTypeZString ||
           field.type == kTypeLString);
-}
-
-DecimalShape ShapeOf(const DescriptorField& field) {
-  uint32_t digits = field.digits;
-  if (digits == 0)
-    digits = field.type == kTypePackedDecimal ? 2 * field.elem_size - 1
-                                              : field.elem_size;
-  return {digits, field.type_param};
-}
-
-int64_t LoadInteger(IntegerShape shape, const uint8_t* bytes) {
-  uint64_t raw = 0;
-  for (uint32_t i = shape.size; i-- > 0;) raw = raw << 8 | bytes[i];
-  if (!shape.is_signed) return static_cast<int64_t>(raw);
-  const uint64_t sign_bit = uint64_t{1} << (8 * shape.size - 1);
-  return (raw & sign_bit) != 0
-             ? static_cast<int64_t>(raw) - static_cast<int64_t>(sign_bit << 1)
-             : static_cast<int64_t>(raw);
 }
 
 void ResultBlob(sqlite3_context* context, const uint8_t* bytes, uint32_t size) {
@@ -77,7 +32,7 @@ void ResultBlob(sqlite3_context* context, const uint8_t* bytes, uint32_t size) {
 
 void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
                    const uint8_t* bytes) {
-  const DecimalShape shape = ShapeOf(field);
+  const DecimalShape shape = DecimalShapeOf(field);
   int64_t units = 0;
   const bool fits = field.type == kTypePackedDecimal
                         ? DecodePackedUnits(bytes, field.elem_size, shape, &units)
@@ -239,14 +194,14 @@ std::string ShortestFixedText(double value) {
     snprintf(text, sizeof text, "%.*f", places, value);
     if (strtod(text, nullptr) == value) return text;
   }
-  return ShortestRealText(value);
+  return ShortestDoubleText(value);
 }
 
 // An INTEGER or a REAL as a count of the decimal field's smallest unit,
 // when it is exactly such a count and small enough to be sure of: the
 // REAL the decimal with the fewest places that reads back as it.
 bool DecimalUnits(const DescriptorField& field, sqlite3_value* value, int64_t* units) {
-  const uint32_t decimals = ShapeOf(field).decimals;
+  const uint32_t decimals = DecimalShapeOf(field).decimals;
   if (decimals > 15) return false;
   const int64_t scale = static_cast<int64_t>(kPowersOfTen[decimals]);
   // A value whose units leave 64 bits has too many digits for any field
@@ -284,7 +239,7 @@ std::string SqliteRealText(sqlite3_value* value) {
   sqlite3_value* copy = sqlite3_value_dup(value);
   const unsigned char* chars = copy != nullptr ? sqlite3_value_text(copy) : nullptr;
   std::string text = chars != nullptr ? reinterpret_cast<const char*>(chars)
-                                      : ShortestRealText(sqlite3_value_double(value));
+                                      : ShortestDoubleText(sqlite3_value_double(value));
   sqlite3_value_free(copy);
   return text;
 }
@@ -340,27 +295,18 @@ bool StoreReal(const DescriptorField& field, double value, uint8_t* out) {
 
 }  // namespace
 
-std::string ShortestRealText(double value) {
-  char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    snprintf(text, sizeof text, "%.*g", digits, value);
-    if (strtod(text, nullptr) == value) break;
-  }
-  return text;
-}
-
 const char* DeclaredSqlType(const DescriptorField& field) {
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) return "INTEGER";
-  if (IsReal(field)) return "REAL";
+  if (IsRealField(field)) return "REAL";
   if (IsString(field)) return "TEXT";
-  if (IsDecimal(field)) return ShapeOf(field).decimals == 0 ? "INTEGER" : "NUMERIC";
+  if (IsDecimalField(field)) return DecimalShapeOf(field).decimals == 0 ? "INTEGER" : "NUMERIC";
   return "BLOB";
 }
 
 bool NeedsDigitsColumn(const DescriptorField& field) {
-  if (!IsDecimal(field)) return false;
-  const DecimalShape shape = ShapeOf(field);
+  if (!IsDecimalField(field)) return false;
+  const DecimalShape shape = DecimalShapeOf(field);
   return shape.decimals > 0 && shape.digits > 15;
 }
 
@@ -379,7 +325,7 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) {
     sqlite3_result_int64(context, LoadInteger(shape, bytes));
-  } else if (IsReal(field)) {
+  } else if (IsRealField(field)) {
     double value;
     if (field.elem_size == 4) {
       float single;
@@ -392,7 +338,7 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
       ResultBlob(context, bytes, field.elem_size);
     else
       sqlite3_result_double(context, value);
-  } else if (IsDecimal(field)) {
+  } else if (IsDecimalField(field)) {
     ResultDecimal(context, field, bytes);
   } else if (IsString(field)) {
     const uint8_t* plain;
@@ -424,12 +370,12 @@ std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
       IntegralReal(sqlite3_value_double(value), &whole))
     return StoreInteger(shape, whole, out);
   int64_t units;
-  if (IsDecimal(field) && DecimalUnits(field, value, &units))
+  if (IsDecimalField(field) && DecimalUnits(field, value, &units))
     return field.type == kTypePackedDecimal
-               ? EncodePackedUnits(units, ShapeOf(field), field.elem_size, out,
+               ? EncodePackedUnits(units, DecimalShapeOf(field), field.elem_size, out,
                                    IsUnsignedPacked(field))
-               : EncodeUnpackedUnits(units, ShapeOf(field), field.elem_size, out);
-  if (type == SQLITE_FLOAT && IsReal(field) && StoreReal(field, sqlite3_value_double(value), out))
+               : EncodeUnpackedUnits(units, DecimalShapeOf(field), field.elem_size, out);
+  if (type == SQLITE_FLOAT && IsRealField(field) && StoreReal(field, sqlite3_value_double(value), out))
     return "";
   if (type == SQLITE_TEXT && IsString(field)) {
     const unsigned char* chars = sqlite3_value_text(value);
@@ -443,12 +389,12 @@ std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
   if (type == SQLITE_INTEGER) {
     text = std::to_string(sqlite3_value_int64(value));
   } else if (type == SQLITE_FLOAT) {
-    if (IsDecimal(field))
+    if (IsDecimalField(field))
       text = ShortestFixedText(sqlite3_value_double(value));
     else if (IsString(field))
       text = SqliteRealText(value);
     else
-      text = ShortestRealText(sqlite3_value_double(value));
+      text = ShortestDoubleText(sqlite3_value_double(value));
   } else if (type == SQLITE_BLOB) {
     text = HexOf(sqlite3_value_blob(value), sqlite3_value_bytes(value));
   } else {

@@ -51,7 +51,5 @@ void ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
 std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
                            uint8_t* out);
 
-// The shortest text that reads back as `value` ("0.1", "5245.62", "1e+300").
-std::string ShortestRealText(double value);
 
 #endif  // Q9_SQLITE_SQL_VALUES_H_
