@@ -23,22 +23,6 @@ const char* KindName(q9dos_kind kind) {
   return "no kind";
 }
 
-uint64_t LoadUnsigned(const uint8_t* bytes, uint32_t size) {
-  switch (size) {
-    case 1: return bytes[0];
-    case 2: return bytes[0] | uint64_t{bytes[1]} << 8;
-    default:
-      return bytes[0] | uint64_t{bytes[1]} << 8 | uint64_t{bytes[2]} << 16 |
-             uint64_t{bytes[3]} << 24;
-  }
-}
-
-int64_t LoadSigned(const uint8_t* bytes, uint32_t size) {
-  const uint64_t raw = LoadUnsigned(bytes, size);
-  const uint64_t sign_bit = uint64_t{1} << (8 * size - 1);
-  return static_cast<int64_t>((raw ^ sign_bit) - sign_bit);
-}
-
 bool IsPrintableAscii(const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i)
     if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
@@ -85,7 +69,7 @@ BatchColumns::Action BatchColumns::ActionFor(const RecordLayout& layout,
         return Action::kUnits;
       break;
     case Q9DOS_KIND_TEXT:
-      return column.field.type == kTypeString && column.field.elem_size > 0 &&
+      return value == ValueKind::kText && column.field.type == kTypeString &&
                      layout.Encoding() == nullptr
                  ? Action::kAsciiString
                  : Action::kText;
@@ -131,14 +115,36 @@ bool BatchColumns::Store(Plan& plan, const uint8_t* bytes, size_t count, size_t 
 }
 
 bool BatchColumns::Decode(const uint8_t* record, size_t index, uint64_t position) {
-  bool stored = false;
+  std::optional<RecordError> refusal;
+  const size_t stored = DecodeRun(record, 0, 1, index, position, refusal);
+  if (refusal) throw *refusal;
+  return stored == 1;
+}
+
+size_t BatchColumns::DecodeRun(const uint8_t* records, uint32_t record_size, size_t run,
+                               size_t index, uint64_t position,
+                               std::optional<RecordError>& refusal) {
+  refusal.reset();
+  size_t stored = run;
   try {
-    stored = DecodeValues(record, index, position);
+    for (Plan& plan : plans_) {
+      std::optional<RecordError> why;
+      const size_t reached =
+          DecodeColumn(plan, records, record_size, stored, index, position, why);
+      // The record that stops a column ends the run; a stop at an earlier
+      // record in a later column wins, as when the records are decoded one
+      // by one.
+      if (reached < stored) {
+        stored = reached;
+        refusal = std::move(why);
+      }
+    }
   } catch (...) {
     TakeBack(index);
     throw;
   }
-  if (!stored) TakeBack(index);
+  // The columns before the one that ended the run took values past it.
+  TakeBack(index + stored);
   return stored;
 }
 
@@ -147,83 +153,135 @@ void BatchColumns::TakeBack(size_t index) {
     if (plan.has_bytes) plan.used = static_cast<uint64_t*>(plan.out->values)[index];
 }
 
-bool BatchColumns::DecodeValues(const uint8_t* record, size_t index, uint64_t position) {
-  for (Plan& plan : plans_) {
-    const DescriptorField& field = plan.column->field;
-    const uint8_t* bytes = record + plan.column->offset;
-    bool valid = true;
-    switch (plan.action) {
-      case Action::kUnsigned:
-        static_cast<int64_t*>(plan.out->values)[index] =
-            static_cast<int64_t>(LoadUnsigned(bytes, field.elem_size));
-        break;
-      case Action::kSigned:
-        static_cast<int64_t*>(plan.out->values)[index] = LoadSigned(bytes, field.elem_size);
-        break;
-      case Action::kUnits: {
-        int64_t units = 0;
-        const ReadStatus status = ReadUnits(field, bytes, &units);
-        if (status != ReadStatus::kValue) {
-          if (plan.out->valid == nullptr) Refuse(plan, position, ReadProblem(status));
-          valid = false;
-          units = 0;
-        }
-        static_cast<int64_t*>(plan.out->values)[index] = units;
-        break;
-      }
-      case Action::kReal4:
-      case Action::kReal8:
-        static_cast<double*>(plan.out->values)[index] = LoadReal(bytes, field.elem_size);
-        break;
-      case Action::kDouble: {
-        double value = 0;
-        const ReadStatus status = ReadDouble(field, bytes, &value);
-        if (status != ReadStatus::kValue) {
-          if (plan.out->valid == nullptr) Refuse(plan, position, ReadProblem(status));
-          valid = false;
-          value = 0;
-        }
-        static_cast<double*>(plan.out->values)[index] = value;
-        break;
-      }
-      case Action::kAsciiString: {
-        size_t length = field.elem_size;
-        while (length > 0 && bytes[length - 1] == ' ') --length;
-        const bool plain = IsPrintableAscii(bytes, length) &&
-                           !(length >= 4 && std::memcmp(bytes, kHexPrefix, 4) == 0);
-        if (plain) {
-          if (!Store(plan, bytes, length, index)) return false;
-          break;
-        }
-        const std::string text = layout_.Decode(plan.layout_column, record);
-        if (!Store(plan, reinterpret_cast<const uint8_t*>(text.data()), text.size(), index))
-          return false;
-        break;
-      }
-      case Action::kText: {
-        const std::string text = layout_.Decode(plan.layout_column, record);
-        if (!Store(plan, reinterpret_cast<const uint8_t*>(text.data()), text.size(), index))
-          return false;
-        break;
-      }
-      case Action::kBytes:
-        if (!Store(plan, bytes, field.elem_size, index)) return false;
-        break;
-    }
-    if (plan.out->valid != nullptr) plan.out->valid[index] = valid ? 1 : 0;
+namespace {
+
+// Fills values[0 .. run) from the records' bytes at `bytes`, `stride` apart.
+template <typename Value, typename Load>
+void LoadEach(Value* values, const uint8_t* bytes, uint32_t stride, size_t run, Load load) {
+  for (size_t i = 0; i < run; ++i) values[i] = load(bytes + i * stride);
+}
+
+template <bool kSigned>
+void LoadIntegers(int64_t* values, const uint8_t* bytes, uint32_t stride, size_t run,
+                  uint32_t size) {
+  switch (size) {
+    case 1:
+      LoadEach(values, bytes, stride, run, [](const uint8_t* b) {
+        return kSigned ? int64_t{static_cast<int8_t>(b[0])} : int64_t{b[0]};
+      });
+      break;
+    case 2:
+      LoadEach(values, bytes, stride, run, [](const uint8_t* b) {
+        const uint16_t raw = static_cast<uint16_t>(b[0] | b[1] << 8);
+        return kSigned ? int64_t{static_cast<int16_t>(raw)} : int64_t{raw};
+      });
+      break;
+    default:
+      LoadEach(values, bytes, stride, run, [](const uint8_t* b) {
+        const uint32_t raw = b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                             uint32_t{b[3]} << 24;
+        return kSigned ? int64_t{static_cast<int32_t>(raw)} : int64_t{raw};
+      });
   }
-  return true;
+}
+
+// A string's length without its trailing blanks, when what is left is
+// printable ASCII that does not start like the "hex:" form; else npos.
+size_t PlainAsciiLength(const uint8_t* bytes, size_t size) {
+  size_t length = size;
+  while (length > 0 && bytes[length - 1] == ' ') --length;
+  if (!IsPrintableAscii(bytes, length)) return std::string::npos;
+  if (length >= 4 && std::memcmp(bytes, kHexPrefix, 4) == 0) return std::string::npos;
+  return length;
+}
+
+}  // namespace
+
+size_t BatchColumns::DecodeColumn(Plan& plan, const uint8_t* records, uint32_t record_size,
+                                  size_t run, size_t index, uint64_t position,
+                                  std::optional<RecordError>& refusal) {
+  const DescriptorField& field = plan.column->field;
+  const uint8_t* bytes = records + plan.column->offset;
+  uint8_t* valid = plan.out->valid != nullptr ? plan.out->valid + index : nullptr;
+  // Decodes value i with `read`, which gives a ReadStatus; a value that
+  // does not decode is 0 and not valid, or ends the column.
+  auto read_each = [&](auto* values, auto read) -> size_t {
+    for (size_t i = 0; i < run; ++i) {
+      const ReadStatus status = read(bytes + i * record_size, &values[i]);
+      const bool decoded = status == ReadStatus::kValue;
+      if (!decoded) {
+        if (valid == nullptr) {
+          refusal = Refusal(plan, position + i * record_size, ReadProblem(status));
+          return i;
+        }
+        values[i] = 0;
+      }
+      if (valid != nullptr) valid[i] = decoded ? 1 : 0;
+    }
+    return run;
+  };
+  // Stores what `encode` makes of record i (from the record, the column's
+  // bytes in it and the value's index); the first that does not fit ends
+  // the column.
+  auto store_each = [&](auto encode) -> size_t {
+    for (size_t i = 0; i < run; ++i) {
+      if (!encode(records + i * record_size, bytes + i * record_size, index + i)) return i;
+      if (valid != nullptr) valid[i] = 1;
+    }
+    return run;
+  };
+  int64_t* integers = static_cast<int64_t*>(plan.out->values) + index;
+  double* reals = static_cast<double*>(plan.out->values) + index;
+  switch (plan.action) {
+    case Action::kUnsigned:
+      LoadIntegers<false>(integers, bytes, record_size, run, field.elem_size);
+      break;
+    case Action::kSigned:
+      LoadIntegers<true>(integers, bytes, record_size, run, field.elem_size);
+      break;
+    case Action::kUnits:
+      return read_each(integers, [&](const uint8_t* value, int64_t* units) {
+        return ReadUnits(field, value, units);
+      });
+    case Action::kReal4:
+    case Action::kReal8:
+      LoadEach(reals, bytes, record_size, run,
+               [&](const uint8_t* value) { return LoadReal(value, field.elem_size); });
+      break;
+    case Action::kDouble:
+      return read_each(reals, [&](const uint8_t* value, double* number) {
+        return ReadDouble(field, value, number);
+      });
+    case Action::kAsciiString:
+      return store_each([&](const uint8_t* record, const uint8_t* value, size_t at) {
+        const size_t length = PlainAsciiLength(value, field.elem_size);
+        if (length != std::string::npos) return Store(plan, value, length, at);
+        const std::string text = layout_.Decode(plan.layout_column, record);
+        return Store(plan, reinterpret_cast<const uint8_t*>(text.data()), text.size(), at);
+      });
+    case Action::kText:
+      return store_each([&](const uint8_t* record, const uint8_t*, size_t at) {
+        const std::string text = layout_.Decode(plan.layout_column, record);
+        return Store(plan, reinterpret_cast<const uint8_t*>(text.data()), text.size(), at);
+      });
+    case Action::kBytes:
+      return store_each([&](const uint8_t*, const uint8_t* value, size_t at) {
+        return Store(plan, value, field.elem_size, at);
+      });
+  }
+  if (valid != nullptr) std::memset(valid, 1, run);
+  return run;
 }
 
 void BatchColumns::Finish() {
   for (Plan& plan : plans_) plan.out->bytes_used = plan.used;
 }
 
-void BatchColumns::Refuse(const Plan& plan, uint64_t position,
-                          const std::string& why) const {
-  throw RecordError(kErrInvalidData,
-                    file_ + ": the record at " + std::to_string(position) + ": field " + plan.column->name + " (" +
-                        DescribeFieldType(plan.column->field) + "): " + why);
+RecordError BatchColumns::Refusal(const Plan& plan, uint64_t position,
+                                  const std::string& why) const {
+  return RecordError(kErrInvalidData, file_ + ": the record at " + std::to_string(position) +
+                                         ": field " + plan.column->name + " (" +
+                                         DescribeFieldType(plan.column->field) + "): " + why);
 }
 
 void BatchColumns::RefuseTooLong(uint64_t position) const {

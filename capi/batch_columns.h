@@ -1,16 +1,19 @@
 // The columns of one batch read: each request checked against its column
 // once, then every record decoded straight from its bytes into the
 // caller's arrays (integers, reals and decimals without text; strings of
-// printable ASCII copied as they stand).
+// printable ASCII copied as they stand). A run of records that lie side by
+// side is decoded column by column, so that each column's loop is tight.
 #ifndef Q9_CAPI_BATCH_COLUMNS_H_
 #define Q9_CAPI_BATCH_COLUMNS_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "q9dos/q9dos.h"
+#include "layout/record_error.h"
 #include "layout/record_layout.h"
 
 class BatchColumns {
@@ -25,6 +28,14 @@ class BatchColumns {
   // value that does not decode, in a column without valid[], throws
   // RecordError(13) naming the record's `position`.
   bool Decode(const uint8_t* record, size_t index, uint64_t position);
+  // Decodes the `run` records of `record_size` bytes each that start at
+  // `records` (the first at `position`) as values `index` onward. Returns
+  // how many it stored: fewer than `run` when a TEXT or BYTES buffer lacks
+  // room for the next record's value, or when one of the next record's
+  // values does not decode in a column without valid[] (then `refusal`
+  // gets the RecordError(13) to throw). Nothing of that record is kept.
+  size_t DecodeRun(const uint8_t* records, uint32_t record_size, size_t run, size_t index,
+                   uint64_t position, std::optional<RecordError>& refusal);
   // Sets bytes_used of the TEXT and BYTES columns.
   void Finish();
   // Throws RecordError(122): the record at `position` has a value that no
@@ -51,12 +62,14 @@ class BatchColumns {
 
   static Action ActionFor(const RecordLayout& layout, const Column& column,
                           q9dos_kind kind);
-  bool DecodeValues(const uint8_t* record, size_t index, uint64_t position);
-  // Drops what the TEXT and BYTES columns took of value `index`.
+  // Decodes one column of a run, as DecodeRun does: returns how many
+  // values it stored, fewer than `run` as DecodeRun says.
+  size_t DecodeColumn(Plan& plan, const uint8_t* records, uint32_t record_size, size_t run,
+                      size_t index, uint64_t position, std::optional<RecordError>& refusal);
+  // Drops what the TEXT and BYTES columns took from value `index` on.
   void TakeBack(size_t index);
   bool Store(Plan& plan, const uint8_t* bytes, size_t count, size_t index);
-  [[noreturn]] void Refuse(const Plan& plan, uint64_t position,
-                           const std::string& why) const;
+  RecordError Refusal(const Plan& plan, uint64_t position, const std::string& why) const;
 
   const RecordLayout& layout_;
   std::string file_;

@@ -1,5 +1,9 @@
 #include "capi/block_batch.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
 #include "layout/record_blocks.h"
 #include "layout/record_error.h"
 
@@ -47,22 +51,30 @@ void ReadInBlocks(FileCursor& cursor, DosFile& blocks, BatchColumns& batch,
         cursor.WalkedToEnd(start - size, nullptr);
       return;
     }
-    bool stored;
+    // The records the block holds from here on, decoded column by column.
+    const size_t run = static_cast<size_t>(
+        std::min({records.RecordsFrom(position), uint64_t{max_records - count},
+                  (kLastDriverByte - (position - 1)) / size}));
+    std::optional<RecordError> refusal;
+    size_t stored;
     try {
-      stored = batch.Decode(record, count, position);
+      stored = batch.DecodeRun(record, size, run, count, position, refusal);
     } catch (const RecordError&) {
-      // The record that failed is the one the next read starts with.
+      // Nothing of the run is kept: the next read starts with its first.
       cursor.WalkedTo(position, record, true);
       throw;
     }
-    if (!stored) {
-      cursor.WalkedTo(position, record, true);
+    count += stored;
+    if (stored != 0) delivered = position + (stored - 1) * size;
+    position += stored * size;
+    if (stored < run) {
+      // The record that did not fit or decode is the one the next read
+      // starts with.
+      cursor.WalkedTo(position, record + stored * size, true);
+      if (refusal) throw *refusal;
       if (count == 0) batch.RefuseTooLong(position);
       return;
     }
-    ++count;
-    delivered = position;
-    position += size;
   }
   if (delivered != 0) cursor.WalkedTo(delivered, LastDelivered(records, delivered), false);
 }

@@ -33,6 +33,10 @@ const uint8_t* RecordBlocks::Record(uint64_t position, bool backward) {
   return file_->Host().Record() + (position - first_);
 }
 
+uint64_t RecordBlocks::RecordsFrom(uint64_t position) const {
+  return (loaded_ - (position - first_)) / length_;
+}
+
 void RecordBlocks::Load(uint64_t position, bool backward) {
   uint64_t start = position;
   const uint64_t reach = block_bytes_ - length_;  // a whole number of records

@@ -43,6 +43,9 @@ class RecordBlocks {
   // or, `backward`, the one that ends with it. Valid until the next call.
   // Throws RecordError when the host fails the read.
   const uint8_t* Record(uint64_t position, bool backward);
+  // How many whole records the block holds from the record at `position`
+  // on, which Record has just returned; they lie side by side after it.
+  uint64_t RecordsFrom(uint64_t position) const;
 
  private:
   void Load(uint64_t position, bool backward);

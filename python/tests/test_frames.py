@@ -78,10 +78,51 @@ class BatchTest(ScratchCase):
         expected = q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT, columns=["NAME.LAST"])
         # Without mixing, a key is the last 8 bytes of a name: "Dubois" and
         # "Garcia" (blanks there) share it.
-        with mock.patch.object(q9dos.batch._Grouping, "MIX", numpy.uint64(0)):
+        with mock.patch.object(q9dos.text_columns._Grouping, "MIX", numpy.uint64(0)):
             mixed_up = q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT, columns=["NAME.LAST"])
         self.assertEqual(list(mixed_up["NAME.LAST"]), list(expected["NAME.LAST"]))
         self.assertEqual(len(set(expected["NAME.LAST"])), 24)
+
+    def test_text_values_that_differ_only_in_their_last_byte_stay_apart(self):
+        # 12 and 24 bytes: keys are made of 8-byte lanes, the last one
+        # ending at the value's end.
+        values = {"NAME.FIRST": ["Annemarie-Lu", "Annemarie-Lo"],
+                  "ADDRESS.STREET": ["1 Long Station Road West", "1 Long Station Road Wesd"]}
+        path = self.copy_of_customers()
+        with q9dos.open(path, CUSTOMERS_LAYOUT, mode="shared") as file:
+            for i, position in enumerate((1, 151)):
+                file.put(position, {name: both[i] for name, both in values.items()})
+        arrays = q9dos.read_numpy(path, CUSTOMERS_LAYOUT, columns=list(values))
+        for name, both in values.items():
+            self.assertEqual(list(arrays[name][:2]), both, name)
+
+    def test_each_way_of_reading_text_gives_the_values_record_by_record(self):
+        # The share limits decide after each batch how a text column is read
+        # next: 0 keeps every column looked up among the values met before;
+        # a huge share moves it to grouping or cutting after the first batch.
+        text = [c.name for c in q9dos.Layout.load(CUSTOMERS_LAYOUT).columns
+                if c.kind == q9dos.Kind.TEXT]
+        with q9dos.open(CUSTOMERS, CUSTOMERS_LAYOUT) as file:
+            records = list(file)
+        ways = {"known throughout": (0, 0, {"known"}),
+                "grouped after the first batch": (0, 10**9, {"known", "grouped"}),
+                "cut after the first batch": (10**9, 0, {"known", "cut"})}
+        original_take = q9dos.text_columns.Strings.take
+        for name, (distinct_share, new_share, expected_ways) in ways.items():
+            seen = set()
+
+            def take(reader, offset, count):
+                seen.add(reader.way)
+                return original_take(reader, offset, count)
+
+            with self.subTest(name), \
+                    mock.patch.multiple(q9dos.text_columns, DISTINCT_SHARE=distinct_share,
+                                        NEW_SHARE=new_share), \
+                    mock.patch.object(q9dos.text_columns.Strings, "take", take):
+                arrays = q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT, columns=text, batch=400)
+                self.assertEqual(seen, expected_ways)
+                for column in text:
+                    self.assertEqual(list(arrays[column]), [r[column] for r in records], column)
 
     def test_an_empty_file_gives_empty_columns(self):
         path = self.folder / "empty.dat"

@@ -137,6 +137,52 @@ TEST_F(BatchReadTest, BadPackedValueIsInvalidOrFailsNamingItsRecord) {
   EXPECT_EQ(read, 0u);
 }
 
+// Records are decoded column by column, yet a batch ends as if record by
+// record: at the first record that does not fit or decode, and within
+// that record at the first request that stops it.
+TEST_F(BatchReadTest, FirstRecordThatStopsAnyColumnEndsTheBatch) {
+  std::string bytes = FileBytes(Customers());
+  q9dos::Layout layout = q9dos::Layout::Load(CustomersLayout());
+  const size_t balance = layout.Find("BALANCE"), last_name = layout.Find("NAME.LAST");
+  bytes[2 * 150 + layout.Column(balance).offset] = '\xAB';  // record 3: no digit
+  WriteFileBytes(Customers(), bytes);
+  const size_t name_size = layout.Column(last_name).size;
+  struct Case {
+    size_t names_with_room;  // NAME.LAST's raw bytes for this many records
+    bool names_first;
+    int result;
+    size_t read;
+  };
+  const Case cases[] = {
+      {5, true, 13, 2},  {5, false, 13, 2},  // the bad value comes first
+      {2, true, 0, 2},                       // record 3: no room, asked first
+      {2, false, 13, 2},                     // record 3: the bad value asked first
+      {1, false, 0, 1},                      // record 2: no room
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.names_with_room) + (c.names_first ? " names first" : ""));
+    q9dos::File file(Customers(), layout);
+    ColumnBuffers names(last_name, Q9DOS_KIND_BYTES, 5, c.names_with_room * name_size);
+    ColumnBuffers balances(balance, Q9DOS_KIND_REAL, 5, 0);
+    balances.batch.valid = nullptr;
+    std::vector<q9dos_column_batch> requests{names.batch, balances.batch};
+    if (!c.names_first) std::swap(requests[0], requests[1]);
+    size_t read = 0;
+    EXPECT_EQ(q9dos_read_batch(file.handle(), requests.data(), 2, 5, &read), c.result)
+        << q9dos_last_error();
+    EXPECT_EQ(read, c.read);
+    if (c.result == 13) {
+      EXPECT_NE(std::string(q9dos_last_error()).find("record at 301"), std::string::npos);
+    }
+    const q9dos_column_batch& names_out = requests[c.names_first ? 0 : 1];
+    EXPECT_EQ(names_out.bytes_used, c.read * name_size);
+    EXPECT_EQ(balances.Real(0), 5245.62);
+    // The next batch starts with the record that stopped this one.
+    ASSERT_TRUE(file.Next());
+    EXPECT_EQ(file.Position(), c.read * 150 + 1);
+  }
+}
+
 TEST_F(BatchReadTest, RefusesWhatItCannotServe) {
   q9dos::Layout layout = q9dos::Layout::Load(CustomersLayout());
   q9dos::File file(Customers(), layout);
