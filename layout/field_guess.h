@@ -4,6 +4,8 @@
 // zero-terminated and length-prefixed text, little-endian integers (their
 // high bytes vary least), reals with plausible exponents, and raw bytes
 // where nothing fits. Fields that the caller pins are kept as they are.
+// The column statistics are in record_sample.h, the candidates of each
+// type in text_field_guess.h and number_field_guess.h.
 #ifndef Q9_LAYOUT_FIELD_GUESS_H_
 #define Q9_LAYOUT_FIELD_GUESS_H_
 

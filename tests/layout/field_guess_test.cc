@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +84,112 @@ TEST(FieldGuess, FindsTypesAndBoundariesAroundPinnedFields) {
   bool kept = false;
   for (const GuessedField& f : pinned) kept |= f.name == "CODE" && f.offset == 21 && f.size == 8;
   EXPECT_TRUE(kept);
+}
+
+// The guessed fields as "offset:type" from the first, separated by blanks.
+std::string FieldList(const std::vector<uint8_t>& bytes, uint32_t length) {
+  std::string found;
+  for (const GuessedField& f : GuessFields(bytes.data(), bytes.size() / length, length, {})) {
+    found += (found.empty() ? "" : " ") + std::to_string(f.offset) + ":" + f.type;
+    if (f.elements > 1) found += "[" + std::to_string(f.elements) + "]";
+  }
+  return found;
+}
+
+void PutText(uint8_t* at, const std::string& text) { std::memcpy(at, text.data(), text.size()); }
+
+// Where one field ends and the next begins though no column sets them
+// apart in every record: each case writes `count` records of `length`
+// bytes and names the fields the guess must begin with.
+TEST(FieldGuess, FindsBoundariesFromHowRecordsVary) {
+  static const char* kNames[] = {"Ann", "Bo", "Valencia", "Dmitri", "Andersen", "Eve", "Gus"};
+  static const char* kStreets[] = {"Mill Lane", "Elm Avenue", "High Street", "Church Road"};
+  struct Case {
+    const char* name;
+    uint32_t length;
+    std::function<void(uint8_t* record, size_t r, std::mt19937& random)> fill;
+    std::string fields;
+  } cases[] = {
+      {"names side by side, some filling their field", 24,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         for (int k = 0; k < 3; ++k) PutText(record + 8 * k, kNames[random() % 7]);
+       },
+       "0:string(8)[3]"},
+      {"a street, its inner blanks not taken for an end", 20,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         PutText(record, std::to_string(1 + random() % 240) + " " + kStreets[random() % 4]);
+       },
+       "0:string(20)"},
+      {"a number of fixed width, then a street that starts with digits", 26,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         char digits[8];
+         std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(random() % 1000000));
+         PutText(record, digits);
+         PutText(record + 6, std::to_string(1 + random() % 240) + " " + kStreets[random() % 4]);
+       },
+       "0:unpacked-decimal(6) 6:string(20)"},
+      {"a text of fixed width, then a name", 16,
+       [](uint8_t* record, size_t r, std::mt19937& random) {
+         PutText(record, "N" + std::to_string(40000 + r));
+         PutText(record + 6, kNames[random() % 7]);
+       },
+       "0:string(6) 6:string(10)"},
+      {"a code of fixed width, then another that starts with a letter", 14,
+       [](uint8_t* record, size_t r, std::mt19937&) {
+         PutText(record, "N" + std::to_string(180000 + r));
+         PutText(record + 7, "N" + std::to_string(180000 + r));
+       },
+       "0:string(7) 7:string(7)"},
+      {"two amounts of every size in ushorts, not one ulong", 4,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         for (int k = 0; k < 2; ++k) {
+           const uint16_t value = static_cast<uint16_t>(
+               std::exp(std::uniform_real_distribution<double>(0, std::log(65535.0))(random)));
+           std::memcpy(record + 2 * k, &value, 2);
+         }
+       },
+       "0:ushort 2:ushort"},
+      {"a small count, then a packed decimal", 6,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         record[0] = static_cast<uint8_t>(random() % 4);
+         EncodePackedUnits(static_cast<int64_t>(random() % 99999), {9, 2}, 5, record + 1);
+       },
+       "0:byte 1:packed-decimal(9)"},
+      {"round amounts in one packed decimal", 5,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         static const int64_t kLimits[] = {5000, 10000, 25000, 50000, 100000};
+         EncodePackedUnits(kLimits[random() % 5], {9, 0}, 5, record);
+       },
+       "0:packed-decimal(9)"},
+      {"a short, sometimes negative, then zero bytes", 8,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         const int16_t value = static_cast<int16_t>(static_cast<int>(random() % 300) - 100);
+         std::memcpy(record, &value, 2);
+         std::memset(record + 2, 0, 6);
+       },
+       "0:short"},
+      {"a real8 of whole numbers, its low half zero", 8,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         const double value = static_cast<double>(1 + random() % 5000);
+         std::memcpy(record, &value, 8);
+       },
+       "0:real8"},
+      {"zero-terminated text, then a real4 whose low byte is zero", 12,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         std::memset(record, 0, 8);
+         PutText(record, kNames[random() % 2]);
+         const float value = static_cast<float>(1 + random() % 500) / 4;
+         std::memcpy(record + 8, &value, 4);
+       },
+       "0:zstring(8) 8:real4"},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> bytes(c.length * 400, ' ');
+    for (size_t r = 0; r < 400; ++r) c.fill(&bytes[r * c.length], r, random);
+    const std::string found = FieldList(bytes, c.length);
+    EXPECT_EQ(found.substr(0, c.fields.size()), c.fields) << c.name << ": " << found;
+  }
 }
 
 }  // namespace

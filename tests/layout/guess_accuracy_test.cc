@@ -21,9 +21,9 @@ TEST(GuessAccuracy, FindsRandomLayoutsAgain) {
     total.Add(ScoreGuess(layout, layout.Records(count, random)));
   }
   const std::string misses = MissTable(total, 8);
-  // Measured on 2026-12-13: lengths 100%, bytes 85.6%, values 99.4%.
+  // Measured on 2026-12-13: lengths 100%, bytes 91.5%, values 99.2%.
   EXPECT_GE(total.LengthShare(), 0.95) << misses;
-  EXPECT_GE(total.ByteShare(), 0.83) << misses;
+  EXPECT_GE(total.ByteShare(), 0.89) << misses;
   EXPECT_GE(total.ValueShare(), 0.97) << misses;
 }
 
