@@ -5,6 +5,7 @@
 #include "capi/api_handles.h"
 #include "capi/column_values.h"
 #include "layout/field_codec.h"
+#include "layout/field_input.h"
 #include "layout/field_value.h"
 
 namespace {
@@ -78,12 +79,10 @@ int q9dos_set_text(const q9dos_layout* layout, uint8_t* record, size_t column,
   return Guarded([&] {
     FieldAccess field = Access(layout, record, column);
     RequireNonNull(text, "the text");
-    const uint32_t size = field.column.field.elem_size;
-    std::vector<uint8_t> scratch(field.bytes, field.bytes + size);
-    const std::string why = EncodeElement(field.column.field, text, scratch.data(),
-                                          layout->records.Encoding());
+    const std::string why = WriteFieldInput(field.column.field, FieldInput::Text(text),
+                                            record + field.column.offset,
+                                            layout->records.Encoding());
     if (!why.empty()) Refuse(field.column, why);
-    std::memcpy(record + field.column.offset, scratch.data(), size);
     return 0;
   });
 }
@@ -107,7 +106,8 @@ int q9dos_set_int64(const q9dos_layout* layout, uint8_t* record, size_t column,
   return Guarded([&] {
     FieldAccess field = Access(layout, record, column);
     if (!HoldsWholeUnits(field.column.field)) WrongKind(field.column, "an integer");
-    const std::string why = WriteUnits(field.column.field, value, record + field.column.offset);
+    const std::string why = WriteFieldInput(field.column.field, FieldInput::Integer(value),
+                                            record + field.column.offset);
     if (!why.empty()) Refuse(field.column, why);
     return 0;
   });
@@ -132,7 +132,8 @@ int q9dos_set_double(const q9dos_layout* layout, uint8_t* record, size_t column,
   return Guarded([&] {
     FieldAccess field = Access(layout, record, column);
     if (!IsNumberKind(ValueKindOf(field.column.field))) WrongKind(field.column, "a number");
-    const std::string why = WriteDouble(field.column.field, value, record + field.column.offset);
+    const std::string why = WriteFieldInput(field.column.field, FieldInput::Real(value),
+                                            record + field.column.offset);
     if (!why.empty()) Refuse(field.column, why);
     return 0;
   });

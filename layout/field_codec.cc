@@ -12,6 +12,7 @@
 #include "layout/decimal_text.h"
 #include "layout/field_value.h"
 #include "layout/hex_text.h"
+#include "layout/plain_text.h"
 #include "layout/text_encoding.h"
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/field_types.h"
@@ -119,12 +120,6 @@ std::string EncodeReal(const std::string& text, uint32_t size, uint8_t* out) {
   return "";
 }
 
-bool Printable(const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
-  return true;
-}
-
 // A byte that is no character in any code page a file's text may be in.
 bool HasControlByte(const std::string& text) {
   for (unsigned char c : text)
@@ -151,8 +146,16 @@ bool AllZero(const uint8_t* bytes, size_t count) {
 }
 
 // The text of a string element, or "" with *ok false when it must be hex.
-std::string StringText(uint8_t type, const uint8_t* bytes, uint32_t size,
+std::string StringText(const DescriptorField& field, const uint8_t* bytes,
                        const TextEncoding* encoding, bool* ok) {
+  if (encoding == nullptr) {
+    const uint8_t* plain;
+    size_t plain_length;
+    *ok = PlainStringText(field, bytes, &plain, &plain_length);
+    return *ok ? std::string(reinterpret_cast<const char*>(plain), plain_length) : "";
+  }
+  const uint8_t type = field.type;
+  const uint32_t size = field.elem_size;
   const char* chars = reinterpret_cast<const char*>(bytes);
   size_t length = 0;
   *ok = false;
@@ -177,8 +180,6 @@ std::string StringText(uint8_t type, const uint8_t* bytes, uint32_t size,
         HasControlCharacter(utf8))
       return "";
     text = std::move(utf8);
-  } else if (!Printable(reinterpret_cast<const uint8_t*>(text.data()), length)) {
-    return "";
   }
   if (IsHexValue(text)) return "";
   *ok = true;
@@ -212,7 +213,7 @@ std::string EncodeString(uint8_t type, const std::string& utf8, uint32_t size,
     return "\"" + text + "\" is longer than " + std::to_string(room) +
            " characters";
   if (encoding == nullptr &&
-      !Printable(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+      !AllPrintable(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
     return "text with a character outside printable ASCII (write it as hex:..., or give"
            " the file's --encoding)";
   if (type == kTypeString) {
@@ -249,6 +250,11 @@ bool IsUnsignedPacked(const DescriptorField& field) {
          strcmp(field.type_text, kUnsignedTypeText) == 0;
 }
 
+bool IsRawBytes(const DescriptorField& field) {
+  return field.type == kTypeString && field.type_text != nullptr &&
+         strcmp(field.type_text, kRawBytesTypeText) == 0;
+}
+
 bool IsIntegerType(uint8_t type) {
   IntegerShape shape;
   return IntegerShapeOf(type, &shape);
@@ -257,6 +263,7 @@ bool IsIntegerType(uint8_t type) {
 std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
                           const TextEncoding* encoding) {
   const uint32_t size = field.elem_size;
+  if (IsRawBytes(field)) return HexValue(bytes, size);
   DateTimeCounting counting;
   if (DateTimeCountingOf(field, &counting)) {
     std::string text;
@@ -270,7 +277,7 @@ std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
     return DecodeReal(bytes, size);
   if (size > 0 && IsStringType(field.type)) {
     bool ok;
-    std::string text = StringText(field.type, bytes, size, encoding, &ok);
+    std::string text = StringText(field, bytes, encoding, &ok);
     if (ok) return text;
   }
   if (field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal) {
@@ -286,6 +293,8 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
                           uint8_t* out, const TextEncoding* encoding) {
   const uint32_t size = field.elem_size;
   if (IsHexValue(text)) return ParseHexValue(text, size, out);
+  if (IsRawBytes(field))
+    return "a " + DescribeFieldType(field) + " field takes only hex:... values";
   DateTimeCounting counting;
   if (DateTimeCountingOf(field, &counting)) {
     int32_t count;
@@ -309,6 +318,7 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
 }
 
 std::string DescribeFieldType(const DescriptorField& field) {
+  if (IsRawBytes(field)) return "BYTES(" + std::to_string(field.elem_size) + ")";
   std::string text = drv_GetTypeName(field.type);
   if (field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal) {
     DecimalShape shape = DecimalShapeOf(field);

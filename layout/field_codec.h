@@ -17,6 +17,9 @@
 //                              size - 1 characters, zero-filled
 //   LSTRING                    the text that the length byte counts; at most
 //                              size - 1 characters, zero-filled
+//   STRING marked raw          hex always, even for printable bytes: the
+//                              layout type bytes(n), whose bytes are any
+//                              values; it takes only hex back
 //   every other type           hex (hex_text.h)
 //
 // Texts are printable ASCII (0x20..0x7E). A string with any other byte, a
@@ -53,6 +56,12 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
 constexpr const char* kUnsignedTypeText = "UNSIGNED";
 bool IsUnsignedPacked(const DescriptorField& field);
 
+// The type text that marks a string field as raw bytes (the layout type
+// bytes(n)): the driver keeps any bytes in a string field, and the codec,
+// the check and the typed readers treat its bytes as bytes, not text.
+constexpr const char* kRawBytesTypeText = "BYTES";
+bool IsRawBytes(const DescriptorField& field);
+
 // The value of a 4- or 8-byte little-endian IEEE real (a single widened).
 double LoadReal(const uint8_t* bytes, uint32_t size);
 
@@ -64,7 +73,8 @@ bool IsIntegerType(uint8_t type);
 // integers and finite reals, unless the text is hex.
 bool IsJsonNumber(const DescriptorField& field, const std::string& text);
 
-// "LONG", "STRING(20)", "PACKED DECIMAL(9,2)": the type as a person reads it.
+// "LONG", "STRING(20)", "PACKED DECIMAL(9,2)", "BYTES(16)": the type as a
+// person reads it.
 std::string DescribeFieldType(const DescriptorField& field);
 
 #endif  // Q9_LAYOUT_FIELD_CODEC_H_

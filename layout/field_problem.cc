@@ -133,6 +133,7 @@ std::string StringProblem(const DescriptorField& field, const uint8_t* bytes,
 
 std::string FieldElementProblem(const DescriptorField& field, const uint8_t* bytes,
                                 const FieldCheckSettings& settings) {
+  if (IsRawBytes(field)) return "";
   switch (field.type) {
     case kTypePackedDecimal: return PackedProblem(field, bytes);
     case kTypeUnpackedDecimal: return UnpackedProblem(field, bytes);

@@ -14,7 +14,7 @@
 //   DATE TIME         with a counting (date_time_text.h): a count that gives
 //                     a date or time
 //
-// Integers, binary and host types hold any bytes.
+// Integers, raw bytes (bytes(n)), binary and host types hold any bytes.
 #ifndef Q9_LAYOUT_FIELD_PROBLEM_H_
 #define Q9_LAYOUT_FIELD_PROBLEM_H_
 

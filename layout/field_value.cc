@@ -55,6 +55,26 @@ std::string FixedText(double value, int places) {
   return text;
 }
 
+// `value` as a count of units of `decimals` places, found without text for
+// the values most decimals hold: the fewest places whose integer, divided
+// back, is the double again. Both operands of that division are exact
+// doubles, so it gives the double nearest the decimal. False when the
+// count would reach 15 digits or the field has more than 15 places; the
+// text of the value decides those.
+bool ExactDecimalUnits(double value, uint32_t decimals, int64_t* units) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals > 15) return false;
+  for (uint32_t places = 0; places <= decimals; ++places) {
+    const double scaled = std::nearbyint(value * kPowers[places]);
+    if (!(std::fabs(scaled) < 1e15)) return false;
+    if (scaled / kPowers[places] == value)
+      return !__builtin_mul_overflow(static_cast<int64_t>(scaled),
+                                     static_cast<int64_t>(kPowers[decimals - places]), units);
+  }
+  return false;
+}
+
 }  // namespace
 
 ValueKind ValueKindOf(const DescriptorField& field) {
@@ -62,6 +82,7 @@ ValueKind ValueKindOf(const DescriptorField& field) {
   if (IntegerShapeOf(field, &shape)) return ValueKind::kInteger;
   if (IsRealField(field)) return ValueKind::kReal;
   if (IsDecimalField(field) && field.elem_size > 0) return ValueKind::kDecimal;
+  if (IsRawBytes(field)) return ValueKind::kBytes;
   if ((field.type == kTypeString || field.type == kTypeZString ||
        field.type == kTypeLString) && field.elem_size > 0)
     return ValueKind::kText;
@@ -158,7 +179,7 @@ std::string WriteUnits(const DescriptorField& field, int64_t units,
                                          : (int64_t{1} << bits) - 1;
     const int64_t low = shape.is_signed ? -high - 1 : 0;
     if (units < low || units > high)
-      return std::to_string(units) + " is outside " + std::to_string(low) + ".." +
+      return "\"" + std::to_string(units) + "\" is outside " + std::to_string(low) + ".." +
              std::to_string(high);
     for (uint32_t i = 0; i < shape.size; ++i)
       bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(units) >> (8 * i));
@@ -177,7 +198,7 @@ std::string WriteUnits(const DescriptorField& field, int64_t units,
 
 std::string WriteDouble(const DescriptorField& field, double value,
                         uint8_t* bytes) {
-  const std::string text = ShortestDoubleText(value);
+  const std::string text = "\"" + ShortestDoubleText(value) + "\"";
   if (std::isnan(value)) return "NaN is not a number a field can hold";
   if (IsRealField(field)) {
     if (field.elem_size == 4) {
@@ -204,6 +225,9 @@ std::string WriteDouble(const DescriptorField& field, double value,
   // The fewest places that give the double back; more than the field has
   // would not be stored exactly.
   const DecimalShape shape_of_decimal = DecimalShapeOf(field);
+  int64_t units;
+  if (ExactDecimalUnits(value, shape_of_decimal.decimals, &units))
+    return WriteUnits(field, units, bytes);
   for (uint32_t places = 0; places <= shape_of_decimal.decimals; ++places) {
     const std::string fixed = FixedText(value, static_cast<int>(places));
     if (std::strtod(fixed.c_str(), nullptr) != value) continue;

@@ -7,7 +7,8 @@
 //                                            day or time count)
 //   REAL4 REAL8                              reals
 //   PACKED/UNPACKED DECIMAL                  decimals: units and places
-//   STRING ZSTRING LSTRING                   text (field_codec.h)
+//   STRING ZSTRING LSTRING                   text (field_codec.h); a string
+//                                            marked raw, bytes
 //   anything else, and a type whose element  bytes
 //   size is not its type's
 //

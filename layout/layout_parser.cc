@@ -106,11 +106,15 @@ std::string TypeKeyword(const std::string& name) {
   return word;
 }
 
+// The layout type of raw bytes: a string field marked raw (field_codec.h).
+constexpr const char* kRawBytesKeyword = "bytes";
+
 // The type names a field may take, groups excepted.
 std::vector<std::string> FieldTypeNames() {
   std::vector<std::string> names;
   for (int type = 1; FindTypeSizeRule(type) != nullptr; ++type)
     if (type != kTypeGroup) names.push_back(TypeKeyword(FindTypeSizeRule(type)->name));
+  names.push_back(kRawBytesKeyword);
   return names;
 }
 
@@ -233,8 +237,12 @@ class LayoutParser {
       args = type_word.substr(open + 1, type_word.size() - open - 2);
       type_word.resize(open);
     }
-    int type = LayoutTypeCode(type_word);
+    const bool raw = TypeKeyword(type_word) == kRawBytesKeyword;
+    int type = raw ? kTypeString : LayoutTypeCode(type_word);
     if (type < 0) return UnknownType(type_word);
+    uint32_t raw_size;
+    if (raw && (!ParseNumber(args, &raw_size) || raw_size == 0))
+      return "field \"" + name + "\": bytes takes its size, 1 or more bytes: bytes(16)";
     if (type == kTypeGroup) return "a group is declared with \"group\" ... \"end\"";
     std::string counting_text;
     if ((type == kTypeDate || type == kTypeTime) && args.find('=') != std::string::npos) {
@@ -257,6 +265,7 @@ class LayoutParser {
       builder_.Field(name, type, numbers.empty() ? 0 : numbers[0]);
     }
     if (!counting_text.empty()) builder_.TypeText(counting_text);
+    if (raw) builder_.TypeText(kRawBytesTypeText);
     why = Modifiers(tokens, 1 + type_words, name, type);
     Remember(name);
     return why;

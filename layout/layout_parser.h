@@ -44,6 +44,8 @@
 // out so far. "unsigned" marks a packed-decimal field that holds no sign:
 // it is written with the sign nibble 0xF (as COBOL writes PIC 9 COMP-3) and
 // refuses negative values. "label" is a quoted text with \" and \\ escapes.
+// "bytes(N)" declares N raw bytes of any value: a string field marked raw
+// (field_codec.h), shown and read back only as hex:....
 // A date or time field may say how it counts, "date(day1=1800-12-28)",
 // "time(unit=0.01s)" or "time(unit=0.01s,midnight=1)" (date_time_text.h):
 // its values are then ISO dates and times.

@@ -6,6 +6,7 @@
 #include "host/host_errors.h"
 #include "layout/column_lookup.h"
 #include "layout/field_codec.h"
+#include "layout/field_input.h"
 #include "layout/record_error.h"
 #include "runtime/records/field_types.h"
 
@@ -101,7 +102,8 @@ void RecordLayout::Clear(uint8_t* record) const {
 std::string RecordLayout::Encode(size_t column, const std::string& text,
                                  uint8_t* record) const {
   const Column& c = columns_[column];
-  std::string why = EncodeElement(c.field, text, record + c.offset, encoding_.get());
+  std::string why = WriteFieldInput(c.field, FieldInput::Text(text), record + c.offset,
+                                    encoding_.get());
   if (why.empty()) return "";
   return "field " + c.name + " (" + DescribeFieldType(c.field) + "): " + why;
 }

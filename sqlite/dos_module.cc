@@ -92,44 +92,39 @@ int DosDisconnect(sqlite3_vtab* vtab) {
 }
 
 // Encodes the columns of `argv` (one value per column) into `record`. A
-// column whose value is "unchanged" (UPDATE) keeps its bytes.
+// column whose value is "unchanged" (UPDATE) keeps its bytes. A value that
+// fails leaves the record half written, but a failed record is dropped
+// whole.
 std::string EncodeColumns(DosTable* table, sqlite3_value** argv, uint8_t* record) {
+  const RowCodec& codec = table->source->Codec();
   const RecordLayout& layout = table->source->Layout();
-  std::vector<uint8_t> cleared;
+  std::string storage;
   for (size_t i = 0; i < layout.Columns().size(); ++i) {
     sqlite3_value* value = argv[i];
     if (sqlite3_value_nochange(value)) continue;
-    const Column& column = layout.Columns()[i];
     const std::string& name = table->column_names[i];
     const bool is_null = sqlite3_value_type(value) == SQLITE_NULL;
-    if (column.overlay) {
+    if (const std::string unwritable = codec.Unwritable(i); !unwritable.empty()) {
       if (is_null) continue;
-      return "column " + name + " lies over another field; set that field instead";
+      return "column " + name + " " + unwritable + "; set that field instead";
     }
     if (is_null) {
-      if (cleared.empty()) {
-        cleared.resize(layout.RecordSize());
-        layout.Clear(cleared.data());
-      }
-      memcpy(record + column.offset, cleared.data() + column.offset,
-             column.field.elem_size);
+      codec.WriteCleared(i, record);
       continue;
     }
-    // A value that fails leaves the record half written, but a failed
-    // record is dropped whole.
-    const std::string why = EncodeSqlValue(column.field, value, record + column.offset);
-    if (!why.empty())
-      return "column " + name + " (" + DescribeFieldType(column.field) + "): " + why;
+    const std::string why =
+        codec.Write(i, SqlFieldInput(layout.Columns()[i].field, value, &storage), record);
+    if (!why.empty()) return codec.Refusal("column " + name, i, why);
   }
   // A digits column given a value sets its decimal with those digits.
   for (size_t k = 0; k < table->digit_columns.size(); ++k) {
     sqlite3_value* value = argv[layout.Columns().size() + k];
     if (sqlite3_value_nochange(value) || sqlite3_value_type(value) == SQLITE_NULL) continue;
-    const Column& column = layout.Columns()[table->digit_columns[k]];
-    const std::string why = EncodeSqlValue(column.field, value, record + column.offset);
-    if (!why.empty())
-      return "column " + table->digit_column_names[k] + " (" +
-             DescribeFieldType(column.field) + "): " + why;
+    const size_t column = table->digit_columns[k];
+    const std::string why =
+        codec.Write(column, SqlFieldInput(layout.Columns()[column].field, value, &storage),
+                    record);
+    if (!why.empty()) return codec.Refusal("column " + table->digit_column_names[k], column, why);
   }
   return "";
 }

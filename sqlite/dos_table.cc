@@ -30,7 +30,8 @@ RecordLayout LoadLayout(const std::string& path) {
 }  // namespace
 
 DosSource::DosSource(DosEntryPoint dos, const TableArguments& arguments)
-    : dos_(dos), arguments_(arguments), layout_(LoadLayout(arguments.layout)) {
+    : dos_(dos), arguments_(arguments), layout_(LoadLayout(arguments.layout)),
+      codec_(layout_) {
   files_.push_back({Open(RecordLength()), false, false});
   if (ReadsBetterInBlocks(*files_[0].file)) block_records_ = ::BlockRecords(RecordLength());
 }

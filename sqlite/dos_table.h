@@ -19,6 +19,7 @@
 
 #include "layout/driver_session.h"
 #include "layout/record_layout.h"
+#include "layout/row_codec.h"
 #include "sqlite/pending_writes.h"
 #include "sqlite/sqlite_api.h"
 #include "sqlite/table_arguments.h"
@@ -42,6 +43,8 @@ class DosSource {
   DosSource(DosEntryPoint dos, const TableArguments& arguments);
 
   const RecordLayout& Layout() const { return layout_; }
+  // How INSERT and UPDATE write values into records of the layout.
+  const RowCodec& Codec() const { return codec_; }
   const TableArguments& Arguments() const { return arguments_; }
   uint32_t RecordLength() const { return layout_.RecordSize(); }
   // Records a block handle holds; 1 where the source uses none.
@@ -71,6 +74,7 @@ class DosSource {
   DosEntryPoint dos_;
   TableArguments arguments_;
   RecordLayout layout_;
+  RowCodec codec_;
   std::vector<OpenFile> files_;
   bool read_only_ = false;
   uint32_t block_records_ = 1;

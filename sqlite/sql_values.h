@@ -5,6 +5,7 @@
 //   real4 real8                                REAL (a NaN, which SQL has
 //                                              not, is a BLOB of its bytes)
 //   string zstring lstring                     TEXT, as q9dos shows it
+//   bytes (a string marked raw)                BLOB of the bytes
 //   packed-decimal unpacked-decimal            INTEGER when the field has
 //       no decimal places; else REAL, the REAL nearest the decimal: with at
 //       most 15 digits SQLite shows and reads it back as exactly that
@@ -14,7 +15,8 @@
 //   anything a type cannot show, and every other type   BLOB of the bytes
 //
 // Writing takes INTEGER, REAL, TEXT (in the forms q9dos imports, "hex:..."
-// among them) and BLOB (exactly the element's bytes). A REAL goes into a
+// among them) and BLOB (exactly the element's bytes), through the record
+// library's row codec (layout/row_codec.h), as import and the C library do. A REAL goes into a
 // decimal as the shortest decimal that reads back as it, so 0.1 + 0.2 is
 // refused by a field of two places rather than rounded; into an integer
 // field as its integer when it has no fraction (100.0 is 100); into a text
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <string>
 
+#include "layout/field_input.h"
 #include "runtime/records/descriptor_walker.h"
 #include "sqlite/sqlite_api.h"
 
@@ -46,10 +49,10 @@ bool NeedsDigitsColumn(const DescriptorField& field);
 void ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
                          const uint8_t* bytes);
 
-// Writes a non-NULL `value` into the element at `out`. Returns "" or why it
-// does not fit, naming the value.
-std::string EncodeSqlValue(const DescriptorField& field, sqlite3_value* value,
-                           uint8_t* out);
-
+// A non-NULL `value` as a value to write into `field` (field_input.h): a
+// REAL for a text field as SQLite's own text of it, which an ordinary TEXT
+// column stores, kept in `storage`.
+FieldInput SqlFieldInput(const DescriptorField& field, sqlite3_value* value,
+                         std::string* storage);
 
 #endif  // Q9_SQLITE_SQL_VALUES_H_

@@ -24,6 +24,9 @@
 #include <cstdint>
 #include <type_traits>
 
+// In the library's namespace, as the public control block names it.
+namespace q9dos {
+
 class BufferedFile {
  public:
   // Bits of flags().
@@ -173,6 +176,10 @@ class BufferedFile {
   uint8_t* data_;
   uint8_t flags_;
 };
+
+}  // namespace q9dos
+
+using q9dos::BufferedFile;
 
 // Made by Qor$AllocZero or on the stack without a constructor, then Init.
 static_assert(std::is_standard_layout_v<BufferedFile>);

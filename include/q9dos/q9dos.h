@@ -100,7 +100,7 @@ typedef enum q9dos_kind {
   Q9DOS_KIND_REAL = 2,    /* 4- and 8-byte reals */
   Q9DOS_KIND_DECIMAL = 3, /* packed and unpacked decimals: digits and scale */
   Q9DOS_KIND_TEXT = 4,    /* string, zstring, lstring */
-  Q9DOS_KIND_BYTES = 5    /* anything else: raw bytes */
+  Q9DOS_KIND_BYTES = 5    /* bytes(n) and anything else: raw bytes */
 } q9dos_kind;
 
 typedef struct q9dos_column_info {

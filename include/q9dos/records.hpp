@@ -20,11 +20,11 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 // The driver's own object for an open file: Drv_FCB::file points to one.
 // Hosts never look inside it.
 class BufferedFile;
-
-namespace q9dos {
 
 struct Drv_FCB;
 struct Drv_KCB;
@@ -149,7 +149,7 @@ struct Drv_FCB {
   Drv_KCB* current_key;      // host's
   uint8_t io_flags;
   uint8_t lock_depth;
-  ::BufferedFile* file;      // the open file, null when closed
+  BufferedFile* file;        // the open file, null when closed
   uint32_t position;         // 0-based offset of the current record
   uint32_t last_bytes;
   uint32_t file_size;        // cached length

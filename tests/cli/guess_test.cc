@@ -8,6 +8,7 @@
 #include <string>
 
 #include "layout/field_codec.h"
+#include "layout/field_value.h"
 #include "layout/layout_parser.h"
 #include "layout/record_layout.h"
 #include "tests/cli/q9dos_fixture.h"
@@ -133,6 +134,41 @@ TEST_F(Guess, FilesWithoutStructureSaySo) {
     EXPECT_EQ(Lines(o.err), 1) << o.err;
     EXPECT_TRUE(Contains(o.err, "no record structure found")) << c.name << ": " << o.err;
   }
+}
+
+// An 8 MB file whose LATE field is zero in every record of its first 4 MB
+// and a varying integer after: guess samples the whole file, so it sees an
+// integer there, not constant bytes.
+TEST_F(Guess, SeesRecordsBeyondTheFirstFourMegabytes) {
+  constexpr uint32_t kLength = 20;
+  constexpr uint32_t kCount = (8u << 20) / kLength;
+  std::string records;
+  records.reserve(size_t{kCount} * kLength);
+  auto put_ulong = [&records](uint32_t value) {
+    for (int k = 0; k < 4; ++k) records += static_cast<char>(value >> (8 * k));
+  };
+  for (uint32_t i = 0; i < kCount; ++i) {
+    put_ulong(i);
+    const std::string name = "N" + std::to_string(i * 7 % 1000003);
+    records += name + std::string(12 - name.size(), ' ');
+    put_ulong(size_t{i} * kLength < (4u << 20) ? 0 : i * 2654435761u);
+  }
+  WriteAll(dir_ / "late.dat", records);
+  records.clear();
+  records.shrink_to_fit();
+
+  Outcome o = Run("guess late.dat --record-length 20 --preview 0");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const RecordLayout guess = Parsed(o.out);
+  bool seen = false;
+  for (const Column& column : guess.Columns()) {
+    if (column.offset != 16) continue;
+    seen = true;
+    EXPECT_EQ(column.field.elem_size, 4u) << o.out;
+    EXPECT_EQ(ValueKindOf(column.field), ValueKind::kInteger) << o.out;
+  }
+  EXPECT_TRUE(seen) << o.out;
+  EXPECT_FALSE(Contains(o.out, "constant")) << o.out;
 }
 
 }  // namespace

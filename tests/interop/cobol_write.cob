@@ -1,5 +1,6 @@
-      * Writes three records of 40 bytes to the file named by its first
+      * Writes 63 records of 40 bytes to the file named by its first
       * argument: ORGANIZATION RECORD SEQUENTIAL, fixed-length records.
+      * Three of set values, then 60 whose values follow a counter.
        IDENTIFICATION DIVISION.
        PROGRAM-ID. COBOLWRITE.
        ENVIRONMENT DIVISION.
@@ -20,6 +21,8 @@
           05 R-RATE     COMP-2.
        WORKING-STORAGE SECTION.
        01 OUT-NAME      PIC X(200).
+       01 I             PIC 9(4) COMP-5.
+       01 I-TEXT        PIC 9(4).
        PROCEDURE DIVISION.
            ACCEPT OUT-NAME FROM ARGUMENT-VALUE
            OPEN OUTPUT OUT-FILE
@@ -47,5 +50,17 @@
            MOVE 0 TO R-CODE
            MOVE 0 TO R-RATE
            WRITE OUT-REC
+           PERFORM VARYING I FROM 1 BY 1 UNTIL I > 60
+               MOVE I TO I-TEXT
+               MOVE SPACES TO R-NAME
+               STRING "ITEM " I-TEXT DELIMITED BY SIZE INTO R-NAME
+               COMPUTE R-BALANCE = I * 1234.57 - 40000
+               COMPUTE R-QTY = I * 1637
+               COMPUTE R-COUNT = I * I * 12345 - 9000000
+               COMPUTE R-SMALL = 500 - I * 17
+               COMPUTE R-CODE = I * 16411
+               COMPUTE R-RATE = I / 8 - 3
+               WRITE OUT-REC
+           END-PERFORM
            CLOSE OUT-FILE
            STOP RUN.

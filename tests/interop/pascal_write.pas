@@ -1,5 +1,6 @@
-{ Writes three records of pascal.layout to the file named by its first
-  argument: a file of packed record, as Free Pascal lays it out. }
+{ Writes 63 records of pascal.layout to the file named by its first
+  argument: a file of packed record, as Free Pascal lays it out. Three of
+  set values, then 60 whose values follow a counter. }
 program PascalWrite;
 
 type
@@ -17,6 +18,8 @@ type
 var
   Items: file of TItem;
   Item: TItem;
+  I: Integer;
+  Number: string;
 
 procedure Put(Id: LongInt; Qty: SmallInt; Stock: Word; Flag: Byte;
               Price: Double; Rate: Single; const Name: string; const Code: string);
@@ -42,5 +45,11 @@ begin
   Put(1, -3, 65535, 7, 19.99, 0.5, 'Widget', 'W1');
   Put(-2147483648, 32767, 0, 255, -1.0E10, -0.125, 'Gadget deluxe', 'GDLX');
   Put(0, 0, 0, 0, 0, 0, '', '');
+  for I := 1 to 60 do
+  begin
+    Str(I, Number);
+    Put(I * 7919 - 200000, I * 523 - 16000, I * 1031, I * 4, I * 3.7 - 100,
+        I / 7 - 2, 'Item ' + Number, 'N' + Number);
+  end;
   Close(Items);
 end.

@@ -6,7 +6,9 @@
 #   insert, update, and see refused writes and a rollback leave the file;
 # - count(*) while another process appends in mode 0x42;
 # - a GnuCOBOL and a Free Pascal program write files that q9dos exports and
-#   imports back byte for byte, and read files that q9dos imported.
+#   imports back byte for byte, and read files that q9dos imported;
+# - guess finds the record length of those files, and check passes them
+#   both with their own layout and with the layout guess printed.
 set -euo pipefail
 bin=$1
 src=$2
@@ -97,6 +99,18 @@ roundtrip() {  # roundtrip NAME FILE LAYOUT
   done
 }
 
+guess_and_check() {  # guess_and_check NAME FILE LAYOUT
+  local name=$1 file=$2 layout=$3 length report
+  length=$("$q9dos" stat "$file" -l "$layout" | sed -n 's/^record length  *\([0-9]*\) bytes$/\1/p')
+  "$q9dos" guess "$file" >"$name-guessed.layout" || fail "$name: guess"
+  expect "$name: guess finds the record length" "size $length" \
+    "$(grep '^size ' "$name-guessed.layout")"
+  report=$("$q9dos" check "$file" -l "$layout") || fail "$name: check with its layout: $report"
+  report=$("$q9dos" check "$file" -l "$name-guessed.layout") ||
+    fail "$name: check with the guessed layout: $report
+$(cat "$name-guessed.layout")"
+}
+
 echo "--- GnuCOBOL"
 cobc -x -o cobol_write "$here/cobol_write.cob"
 cobc -x -o cobol_read "$here/cobol_read.cob"
@@ -105,7 +119,12 @@ roundtrip cobol cobol.dat "$here/cobol.layout"
 expect "q9dos reads the COBOL file" 'NAME,BALANCE,QTY,COUNT,SMALL,CODE,RATE
 ALPHA,-1234.56,42,123456789,-7,1234,0.125
 BETA GAMMA,9876543.21,99999,-5,9999,999999,-2.5
-,0.00,0,0,0,0,0' "$(tr -d '\r' <cobol.csv)"
+,0.00,0,0,0,0,0
+ITEM 0001,-38765.43,1637,-8987655,483,16411,-2.875' "$(tr -d '\r' <cobol.csv | head -5)"
+expect "q9dos reads the last COBOL record" 'ITEM 0060,34074.20,98220,35442000,-520,984660,4.5' \
+  "$(tr -d '\r' <cobol.csv | tail -1)"
+expect "COBOL records" 64 "$(wc -l <cobol.csv)"
+guess_and_check cobol cobol.dat "$here/cobol.layout"
 printf '%s\r\n' 'NAME,BALANCE,QTY,COUNT,SMALL,CODE,RATE' 'from q9dos,-0.01,7,-2147483648,32767,42,1e-3' \
   'second,1234567.89,0,2147483647,-32768,999999,-0.5' >made.csv
 "$q9dos" import made-cobol.dat -l "$here/cobol.layout" --from made.csv --create >/dev/null
@@ -120,7 +139,11 @@ roundtrip pascal pascal.dat "$here/pascal.layout"
 expect "q9dos reads the Pascal file" 'ID,QTY,STOCK,FLAG,PRICE,RATE,NAME,CODE
 1,-3,65535,7,19.99,0.5,Widget,W1
 -2147483648,32767,0,255,-1e+10,-0.125,Gadget deluxe,GDLX
-0,0,0,0,0,0,,' "$(tr -d '\r' <pascal.csv)"
+0,0,0,0,0,0,,' "$(tr -d '\r' <pascal.csv | head -4)"
+expect "q9dos reads the last Pascal record" '275140,15380,61860,240,122,6.571429,Item 60,N60' \
+  "$(tr -d '\r' <pascal.csv | tail -1)"
+expect "Pascal records" 64 "$(wc -l <pascal.csv)"
+guess_and_check pascal pascal.dat "$here/pascal.layout"
 printf '%s\n' '{"ID":42,"QTY":-1,"STOCK":1000,"FLAG":1,"PRICE":2.5,"RATE":0.25,"NAME":"made by q9dos","CODE":"Q9"}' >made.json
 "$q9dos" import made-pascal.dat -l "$here/pascal.layout" --from made.json --create >/dev/null
 expect "Pascal reads what q9dos imported" "42 -1 1000 1 2.50 0.250 [made by q9dos] [Q9  ]" \

@@ -8,17 +8,9 @@
 #include "layout/hex_text.h"
 #include "layout/text_encoding.h"
 #include "runtime/records/field_types.h"
+#include "tests/layout/descriptor_fields.h"
 
 namespace {
-
-DescriptorField FieldOf(uint8_t type, uint32_t size, uint8_t digits = 0) {
-  DescriptorField field{};
-  field.type = type;
-  field.elem_size = size;
-  field.digits = digits;
-  field.name = field.label = field.type_text = field.desc_text = "";
-  return field;
-}
 
 std::vector<uint8_t> Bytes(const std::string& hex) {
   std::vector<uint8_t> bytes(hex.size() / 2);

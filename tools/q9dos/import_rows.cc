@@ -1,6 +1,5 @@
 #include "tools/q9dos/import_rows.h"
 
-#include <set>
 #include <utility>
 
 #include "host/host_errors.h"
@@ -15,7 +14,7 @@ constexpr const char* kCsvHeaderLine = "1";
 
 ImportRows::ImportRows(const RecordLayout& layout, RowFormat format, std::string input,
                        CsvDialect dialect)
-    : layout_(layout), format_(format), input_(std::move(input)), dialect_(dialect) {}
+    : layout_(layout), codec_(layout), format_(format), input_(std::move(input)), dialect_(dialect) {}
 
 uint64_t ImportRows::Read(
     std::istream& in, uint8_t* record, const std::function<void()>& take,
@@ -32,8 +31,13 @@ uint64_t ImportRows::Read(
         layout_.Clear(record);
         for (size_t i = 0; i < values.size(); ++i) {
           if (values[i].second.empty()) continue;  // the cleared value stays
-          const std::string why = layout_.Encode(columns[i], values[i].second, record);
-          if (!why.empty()) throw RecordError(kErrInvalidData, where + ": " + why);
+          const std::string why =
+              codec_.Write(columns[i], FieldInput::Text(values[i].second), record);
+          if (!why.empty())
+            throw RecordError(kErrInvalidData,
+                              where + ": " +
+                                  codec_.Refusal("field " + layout_.Columns()[columns[i]].name,
+                                                 columns[i], why));
         }
         take();
         ++count;
@@ -50,36 +54,8 @@ uint64_t ImportRows::Read(
 
 std::vector<size_t> ImportRows::ColumnsOf(const NamedValues& values,
                                           const std::string& where) const {
-  std::vector<size_t> columns;
-  std::set<size_t> seen;
-  for (const auto& [name, text] : values) {
-    int found;
-    try {
-      found = layout_.FindColumn(name);
-    } catch (const RecordError& e) {
-      throw RecordError(e.HostError(), where + ": " + e.what());
-    }
-    if (found < 0)
-      throw RecordError(kErrInvalidData, where + ": \"" + name +
-                                             "\" is not a field of the layout (its fields: " +
-                                             ImportableNames() + ")");
-    const size_t column = static_cast<size_t>(found);
-    const Column& field = layout_.Columns()[column];
-    if (field.overlay)
-      throw RecordError(kErrInvalidData, where + ": field " + name +
-                                             " lies over another field; give that field instead");
-    if (!seen.insert(column).second)
-      throw RecordError(kErrInvalidData, where + ": field " + field.name + " given twice");
-    columns.push_back(column);
-  }
-  return columns;
-}
-
-std::string ImportRows::ImportableNames() const {
-  std::string names;
-  for (const Column& column : layout_.Columns()) {
-    if (column.overlay) continue;
-    names += (names.empty() ? "" : ", ") + column.name;
-  }
-  return names;
+  std::vector<std::string> names;
+  names.reserve(values.size());
+  for (const auto& named : values) names.push_back(named.first);
+  return codec_.ColumnsOf(names, where);
 }

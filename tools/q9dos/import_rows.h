@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "layout/record_layout.h"
+#include "layout/row_codec.h"
 #include "tools/q9dos/row_source.h"
 
 class ImportRows {
@@ -33,10 +34,9 @@ class ImportRows {
  private:
   // The column of each name of a row, in the row's order.
   std::vector<size_t> ColumnsOf(const NamedValues& values, const std::string& where) const;
-  // "ID, NAME.FIRST, ...": the columns an import can write.
-  std::string ImportableNames() const;
 
   const RecordLayout& layout_;
+  RowCodec codec_;
   RowFormat format_;
   std::string input_;
   CsvDialect dialect_;
