@@ -86,6 +86,10 @@ TEST_F(RawBytes, EveryByteValueSurvivesExportAndImport) {
   }
   WriteAll(dir_ / "raw.dat", records);
 
+  Outcome stat = Run("stat raw.dat -l raw.layout");
+  ASSERT_EQ(stat.status, 0) << stat.err;
+  EXPECT_TRUE(Contains(stat.out, "BYTES(256)")) << stat.out;
+
   Outcome dump = Run("dump raw.dat -l raw.layout -c KEY -n 1 --format csv");
   ASSERT_EQ(dump.status, 0) << dump.err;
   EXPECT_TRUE(Contains(dump.out, "hex:000102030405")) << dump.out;

@@ -117,8 +117,11 @@ void RunStat(const HostOptions& host, const std::string& name,
     std::string members = Property(f, kPropFieldCount, i);
     std::string overlaid = Property(f, kPropOverlaid, i);
     std::string shown_type = type;
-    if (field != nullptr && DescribeFieldType(*field).rfind(type, 0) == 0)
-      shown_type = DescribeFieldType(*field);  // adds the size or digits
+    // The layout's type adds the size or digits; raw bytes are a string
+    // to the driver and BYTES(n) to the layout.
+    if (field != nullptr &&
+        (DescribeFieldType(*field).rfind(type, 0) == 0 || IsRawBytes(*field)))
+      shown_type = DescribeFieldType(*field);
     std::string indent(field != nullptr && field->level > 1 ? 2 * (field->level - 1) : 0, ' ');
     table.Add({std::to_string(i), indent + field_name,
                shown_type,
