@@ -7,7 +7,7 @@
 #include "capi/column_values.h"
 #include "layout/field_codec.h"
 #include "layout/field_value.h"
-#include "layout/hex_text.h"
+#include "layout/plain_text.h"
 #include "runtime/records/field_types.h"
 
 namespace {
@@ -21,12 +21,6 @@ const char* KindName(q9dos_kind kind) {
     case Q9DOS_KIND_BYTES: return "BYTES";
   }
   return "no kind";
-}
-
-bool IsPrintableAscii(const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
-  return true;
 }
 
 // The kind a request asks for, read as the number a C caller may have put
@@ -185,16 +179,6 @@ void LoadIntegers(int64_t* values, const uint8_t* bytes, uint32_t stride, size_t
   }
 }
 
-// A string's length without its trailing blanks, when what is left is
-// printable ASCII that does not start like the "hex:" form; else npos.
-size_t PlainAsciiLength(const uint8_t* bytes, size_t size) {
-  size_t length = size;
-  while (length > 0 && bytes[length - 1] == ' ') --length;
-  if (!IsPrintableAscii(bytes, length)) return std::string::npos;
-  if (length >= 4 && std::memcmp(bytes, kHexPrefix, 4) == 0) return std::string::npos;
-  return length;
-}
-
 }  // namespace
 
 size_t BatchColumns::DecodeColumn(Plan& plan, const uint8_t* records, uint32_t record_size,
@@ -254,8 +238,9 @@ size_t BatchColumns::DecodeColumn(Plan& plan, const uint8_t* records, uint32_t r
       });
     case Action::kAsciiString:
       return store_each([&](const uint8_t* record, const uint8_t* value, size_t at) {
-        const size_t length = PlainAsciiLength(value, field.elem_size);
-        if (length != std::string::npos) return Store(plan, value, length, at);
+        const uint8_t* plain;
+        size_t length;
+        if (PlainStringText(field, value, &plain, &length)) return Store(plan, plain, length, at);
         const std::string text = layout_.Decode(plan.layout_column, record);
         return Store(plan, reinterpret_cast<const uint8_t*>(text.data()), text.size(), at);
       });

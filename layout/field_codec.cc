@@ -19,19 +19,6 @@
 
 namespace {
 
-bool IntegerShapeOf(uint8_t type, IntegerShape* shape) {
-  switch (type) {
-    case kTypeByte: *shape = {1, false}; return true;
-    case kTypeShort: *shape = {2, true}; return true;
-    case kTypeUShort: *shape = {2, false}; return true;
-    case kTypeDate:
-    case kTypeTime:
-    case kTypeLong: *shape = {4, true}; return true;
-    case kTypeULong: *shape = {4, false}; return true;
-    default: return false;
-  }
-}
-
 uint64_t LoadLittleEndian(const uint8_t* bytes, uint32_t size) {
   uint64_t value = 0;
   for (uint32_t i = size; i-- > 0;) value = value << 8 | bytes[i];
@@ -257,7 +244,7 @@ bool IsRawBytes(const DescriptorField& field) {
 
 bool IsIntegerType(uint8_t type) {
   IntegerShape shape;
-  return IntegerShapeOf(type, &shape);
+  return IntegerTypeShape(type, &shape);
 }
 
 std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
@@ -271,7 +258,7 @@ std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
     return HexValue(bytes, size);
   }
   IntegerShape shape;
-  if (IntegerShapeOf(field.type, &shape) && shape.size == size)
+  if (IntegerShapeOf(field, &shape))
     return DecodeInteger(shape, bytes);
   if (IsRealType(field.type) && size == FindTypeSizeRule(field.type)->fixed_size)
     return DecodeReal(bytes, size);
@@ -303,7 +290,7 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
     return why;
   }
   IntegerShape shape;
-  if (IntegerShapeOf(field.type, &shape) && shape.size == size)
+  if (IntegerShapeOf(field, &shape))
     return EncodeInteger(shape, text, out);
   if (IsRealType(field.type) && size == FindTypeSizeRule(field.type)->fixed_size)
     return EncodeReal(text, size, out);

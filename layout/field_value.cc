@@ -41,11 +41,19 @@ ReadStatus ReadDecimalUnits(const DescriptorField& field, const uint8_t* bytes,
 }
 
 // Writes through a scratch copy, so that a refused value leaves no trace.
+// A decimal's element (at most 31 digit bytes) fits the stack.
 template <typename Encode>
 std::string WriteWhole(uint32_t size, uint8_t* bytes, Encode encode) {
-  std::vector<uint8_t> scratch(bytes, bytes + size);
-  std::string why = encode(scratch.data());
-  if (why.empty()) std::memcpy(bytes, scratch.data(), size);
+  uint8_t small[32];
+  std::vector<uint8_t> large;
+  uint8_t* scratch = small;
+  if (size > sizeof small) {
+    large.resize(size);
+    scratch = large.data();
+  }
+  std::memcpy(scratch, bytes, size);
+  std::string why = encode(scratch);
+  if (why.empty()) std::memcpy(bytes, scratch, size);
   return why;
 }
 
@@ -89,18 +97,21 @@ ValueKind ValueKindOf(const DescriptorField& field) {
   return ValueKind::kBytes;
 }
 
-bool IntegerShapeOf(const DescriptorField& field, IntegerShape* shape) {
-  switch (field.type) {
-    case kTypeByte: *shape = {1, false}; break;
-    case kTypeShort: *shape = {2, true}; break;
-    case kTypeUShort: *shape = {2, false}; break;
+bool IntegerTypeShape(uint8_t type, IntegerShape* shape) {
+  switch (type) {
+    case kTypeByte: *shape = {1, false}; return true;
+    case kTypeShort: *shape = {2, true}; return true;
+    case kTypeUShort: *shape = {2, false}; return true;
     case kTypeDate:
     case kTypeTime:
-    case kTypeLong: *shape = {4, true}; break;
-    case kTypeULong: *shape = {4, false}; break;
+    case kTypeLong: *shape = {4, true}; return true;
+    case kTypeULong: *shape = {4, false}; return true;
     default: return false;
   }
-  return shape->size == field.elem_size;
+}
+
+bool IntegerShapeOf(const DescriptorField& field, IntegerShape* shape) {
+  return IntegerTypeShape(field.type, shape) && shape->size == field.elem_size;
 }
 
 bool IsRealField(const DescriptorField& field) {
@@ -198,14 +209,15 @@ std::string WriteUnits(const DescriptorField& field, int64_t units,
 
 std::string WriteDouble(const DescriptorField& field, double value,
                         uint8_t* bytes) {
-  const std::string text = "\"" + ShortestDoubleText(value) + "\"";
+  // The value as a refusal names it; made only for one.
+  const auto text = [value] { return "\"" + ShortestDoubleText(value) + "\""; };
   if (std::isnan(value)) return "NaN is not a number a field can hold";
   if (IsRealField(field)) {
     if (field.elem_size == 4) {
       // From here on a value rounds to infinity as a single.
       constexpr double kSingleOverflow = 0x1.ffffffp127;
       if (std::isfinite(value) && std::fabs(value) >= kSingleOverflow)
-        return text + " is too large for a 4-byte real";
+        return text() + " is too large for a 4-byte real";
       const float single = static_cast<float>(value);
       std::memcpy(bytes, &single, 4);  // little-endian targets only
     } else {
@@ -213,11 +225,11 @@ std::string WriteDouble(const DescriptorField& field, double value,
     }
     return "";
   }
-  if (!std::isfinite(value)) return text + " is not a finite number";
+  if (!std::isfinite(value)) return text() + " is not a finite number";
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) {
     if (std::trunc(value) != value || std::fabs(value) >= 0x1p63)
-      return text + " is not an integer of " + DescribeFieldType(field);
+      return text() + " is not an integer of " + DescribeFieldType(field);
     return WriteUnits(field, static_cast<int64_t>(value), bytes);
   }
   if (!IsDecimalField(field) || field.elem_size == 0)
@@ -238,7 +250,7 @@ std::string WriteDouble(const DescriptorField& field, double value,
                  : EncodeUnpacked(fixed, shape_of_decimal, field.elem_size, out);
     });
   }
-  return text + " has more than " + std::to_string(shape_of_decimal.decimals) +
+  return text() + " has more than " + std::to_string(shape_of_decimal.decimals) +
          " decimal places";
 }
 

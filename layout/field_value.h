@@ -33,6 +33,9 @@ struct IntegerShape {
   uint32_t size;
   bool is_signed;
 };
+// The shape of an integer type's elements; false for a type that is no
+// integer.
+bool IntegerTypeShape(uint8_t type, IntegerShape* shape);
 // False for a field that is no integer, or whose element size is not its
 // type's.
 bool IntegerShapeOf(const DescriptorField& field, IntegerShape* shape);

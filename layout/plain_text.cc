@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "layout/field_codec.h"
 #include "layout/hex_text.h"
 #include "runtime/records/field_types.h"
 
@@ -44,9 +43,8 @@ bool AllPrintable(const uint8_t* bytes, size_t count) {
 bool PlainStringText(const DescriptorField& field, const uint8_t* bytes, const uint8_t** text,
                      size_t* length) {
   const uint32_t size = field.elem_size;
-  if (size == 0 || IsRawBytes(field) ||
-      (field.type != kTypeString && field.type != kTypeZString &&
-       field.type != kTypeLString))
+  if (size == 0 || (field.type != kTypeString && field.type != kTypeZString &&
+                    field.type != kTypeLString))
     return false;
   const uint8_t* chars = bytes;
   size_t count = size;

@@ -15,8 +15,9 @@ bool AllPrintable(const uint8_t* bytes, size_t count);
 // bytes, when it is printable ASCII in its type's form (blank-padded,
 // zeros after the terminator, a length byte within the field) and does not
 // read "hex:": what the text codec shows for it without a code page. False
-// for any other element (raw bytes among them), which the text codec shows
-// as hex:...
+// for any other element, which the text codec shows as hex:... Raw bytes
+// (IsRawBytes) are no text: callers, which decode every row, test that
+// once per column, not here.
 bool PlainStringText(const DescriptorField& field, const uint8_t* bytes, const uint8_t** text,
                      size_t* length);
 
