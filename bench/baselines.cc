@@ -26,6 +26,8 @@
 #include "bench/pass_meter.h"
 #include "bench/workloads.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr size_t kRawBlock = 1u << 20;
@@ -443,3 +445,5 @@ void RegisterBaselines(uint32_t len) {
   Register("append/pwrite", len, [len](S& s) { AppendPwrite(s, len); });
   Register("append/sys42", len, [len](S& s) { AppendSys42(s, len); });
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+namespace q9dos {
+
 namespace {
 
 std::string g_folder;
@@ -90,3 +92,5 @@ void FillRecord(uint8_t* record, uint32_t record_len, uint64_t index) {
   for (uint32_t i = 0; i < record_len; ++i)
     record[i] = static_cast<uint8_t>(index * 31 + i);
 }
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 struct DataFile {
   std::string path;
   uint32_t record_len = 0;
@@ -36,5 +38,7 @@ const DataFile& SharedDataFile(uint32_t record_len);
 
 // Fills `record` with the bytes of record `index`.
 void FillRecord(uint8_t* record, uint32_t record_len, uint64_t index);
+
+}  // namespace q9dos
 
 #endif  // Q9_BENCH_BENCH_FILES_H_

@@ -14,11 +14,13 @@
 #include "runtime/api/driver_library.h"
 #include "runtime/testing/file_service_counter.h"
 
+namespace q9dos {
+
 namespace {
 constexpr uint32_t kRecordLengths[] = {16, 100, 1024};
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -53,3 +55,7 @@ int main(int argc, char** argv) {
   RemoveBenchFolder();
   return 0;
 }
+
+}  // namespace q9dos
+
+int main(int argc, char** argv) { return q9dos::Main(argc, argv); }

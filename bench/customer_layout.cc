@@ -7,6 +7,8 @@
 #include "layout/record_error.h"
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 namespace {
 
 std::vector<uint8_t> LoadCustomerDescriptor() {
@@ -33,3 +35,5 @@ const std::vector<uint8_t>& CustomerDescriptor() {
   static const std::vector<uint8_t> descriptor = LoadCustomerDescriptor();
   return descriptor;
 }
+
+}  // namespace q9dos

@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+namespace q9dos {
+
 constexpr uint32_t kCustomerRecordLen = 150;
 
 // The class descriptor; built once.
 const std::vector<uint8_t>& CustomerDescriptor();
+
+}  // namespace q9dos
 
 #endif  // Q9_BENCH_CUSTOMER_LAYOUT_H_

@@ -31,6 +31,8 @@
 #include "host/opcodes.h"
 #include "runtime/api/host_api.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kModeBuffered = 0x12;
@@ -291,3 +293,5 @@ void RegisterFrameCost(const DriverLibrary& driver) {
         [opcode](benchmark::State& state) { FrameCost(state, opcode); });
   }
 }
+
+}  // namespace q9dos

@@ -6,6 +6,8 @@
 #include "runtime/services/allocator.h"
 #include "runtime/testing/file_service_counter.h"
 
+namespace q9dos {
+
 namespace {
 
 FileServiceCounter* g_counter = nullptr;
@@ -69,3 +71,5 @@ void PassMeter::Report(uint64_t records, uint32_t record_len,
       static_cast<double>(OutstandingBlocks() - blocks_);
   state_.counters["peak_rss_kib"] = PeakMemoryKiB();
 }
+
+}  // namespace q9dos

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 class FileServiceCounter;
 
 // The counter that every host file-service call of the run goes through.
@@ -37,5 +39,7 @@ class PassMeter {
   uint64_t allocations_;
   int64_t blocks_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_BENCH_PASS_METER_H_

@@ -17,6 +17,8 @@
 
 #include "runtime/api/driver_library.h"
 
+namespace q9dos {
+
 constexpr uint64_t kRandomReads = 200000;
 constexpr uint32_t kRandomSeed = 20261212;
 
@@ -32,5 +34,7 @@ void RegisterDriverWorkloads(const DriverLibrary& driver, uint32_t record_len);
 // record's fields, and with those fields in the OEM character set.
 void RegisterRecordLayoutWorkloads(const DriverLibrary& driver);
 void RegisterFrameCost(const DriverLibrary& driver);
+
+}  // namespace q9dos
 
 #endif  // Q9_BENCH_WORKLOADS_H_

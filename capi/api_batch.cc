@@ -6,6 +6,8 @@
 #include "capi/batch_columns.h"
 #include "capi/block_batch.h"
 
+namespace q9dos {
+
 namespace {
 
 void ReadRecordByRecord(FileCursor& cursor, BatchColumns& batch, size_t max_records,
@@ -29,6 +31,11 @@ void ReadRecordByRecord(FileCursor& cursor, BatchColumns& batch, size_t max_reco
 }
 
 }  // namespace
+
+}  // namespace q9dos
+
+// The C entry points are global and reach the library through its namespace.
+using namespace q9dos;
 
 extern "C" {
 

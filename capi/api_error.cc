@@ -6,6 +6,8 @@
 
 #include "q9dos/q9dos.h"
 
+namespace q9dos {
+
 namespace {
 
 struct LastError {
@@ -46,6 +48,11 @@ int RecordCurrentFailure() {
     return kErrNotEnoughMemory;
   }
 }
+
+}  // namespace q9dos
+
+// The C entry points are global and reach the library through its namespace.
+using namespace q9dos;
 
 extern "C" {
 

@@ -9,6 +9,8 @@
 #include "host/host_errors.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 // Records the exception being handled as the thread's last failure and
 // returns its host error number. Call it only inside a catch block.
 int RecordCurrentFailure();
@@ -29,5 +31,7 @@ inline void RequireNonNull(const void* pointer, const char* what) {
   if (pointer == nullptr)
     throw RecordError(kErrInvalidParameter, std::string(what) + " is null");
 }
+
+}  // namespace q9dos
 
 #endif  // Q9_CAPI_API_ERROR_H_

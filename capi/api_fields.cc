@@ -8,6 +8,8 @@
 #include "layout/field_input.h"
 #include "layout/field_value.h"
 
+namespace q9dos {
+
 namespace {
 
 struct FieldAccess {
@@ -52,6 +54,11 @@ bool IsNumberKind(ValueKind kind) {
 }
 
 }  // namespace
+
+}  // namespace q9dos
+
+// The C entry points are global and reach the library through its namespace.
+using namespace q9dos;
 
 extern "C" {
 

@@ -3,6 +3,8 @@
 #include "capi/api_error.h"
 #include "capi/api_handles.h"
 
+namespace q9dos {
+
 namespace {
 
 CursorOptions CursorOptionsOf(const q9dos_open_options* options) {
@@ -24,6 +26,11 @@ FileCursor& CheckedCursor(q9dos_file* file) {
   RequireNonNull(file, "the file");
   return *file->cursor;
 }
+
+}  // namespace q9dos
+
+// The C entry points are global and reach the library through its namespace.
+using namespace q9dos;
 
 extern "C" {
 

@@ -8,6 +8,8 @@
 #include "layout/layout_parser.h"
 #include "layout/text_encoding.h"
 
+namespace q9dos {
+
 namespace {
 
 q9dos_kind KindOf(const DescriptorField& field) {
@@ -28,14 +30,6 @@ int Adopt(std::vector<uint8_t> descriptor, q9dos_layout** layout) {
 
 }  // namespace
 
-q9dos_layout::q9dos_layout(std::vector<uint8_t> descriptor)
-    : records(std::move(descriptor)) {
-  for (const Column& column : records.Columns()) {
-    type_texts.push_back(DescribeFieldType(column.field));
-    kinds.push_back(KindOf(column.field));
-  }
-}
-
 const Column& CheckedColumn(const q9dos_layout* layout, size_t column) {
   RequireNonNull(layout, "the layout");
   const size_t count = layout->records.Columns().size();
@@ -44,6 +38,19 @@ const Column& CheckedColumn(const q9dos_layout* layout, size_t column) {
                       "column " + std::to_string(column) + ": the layout has " +
                           std::to_string(count) + " columns, numbered from 0");
   return layout->records.Columns()[column];
+}
+
+}  // namespace q9dos
+
+// The C entry points are global and reach the library through its namespace.
+using namespace q9dos;
+
+q9dos_layout::q9dos_layout(std::vector<uint8_t> descriptor)
+    : records(std::move(descriptor)) {
+  for (const Column& column : records.Columns()) {
+    type_texts.push_back(DescribeFieldType(column.field));
+    kinds.push_back(KindOf(column.field));
+  }
 }
 
 extern "C" {

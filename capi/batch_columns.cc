@@ -10,6 +10,8 @@
 #include "layout/plain_text.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 const char* KindName(q9dos_kind kind) {
@@ -274,3 +276,5 @@ void BatchColumns::RefuseTooLong(uint64_t position) const {
                     file_ + ": the record at " + std::to_string(position) +
                         " has a value longer than its column's whole buffer");
 }
+
+}  // namespace q9dos

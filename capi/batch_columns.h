@@ -16,6 +16,8 @@
 #include "layout/record_error.h"
 #include "layout/record_layout.h"
 
+namespace q9dos {
+
 class BatchColumns {
  public:
   // Throws RecordError(87) for a request its column cannot serve.
@@ -75,5 +77,7 @@ class BatchColumns {
   std::string file_;
   std::vector<Plan> plans_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_CAPI_BATCH_COLUMNS_H_

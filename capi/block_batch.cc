@@ -7,6 +7,8 @@
 #include "layout/record_blocks.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 namespace {
 
 // The driver reaches no byte beyond 4 GiB.
@@ -78,3 +80,5 @@ void ReadInBlocks(FileCursor& cursor, DosFile& blocks, BatchColumns& batch,
   }
   if (delivered != 0) cursor.WalkedTo(delivered, LastDelivered(records, delivered), false);
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include "layout/field_codec.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 bool IsDigitText(const std::string& text) {
@@ -89,3 +91,5 @@ std::string WriteDecimalDigits(const DescriptorField& field, const char* digits,
   if (why.empty()) std::memcpy(bytes, scratch.data(), field.elem_size);
   return why;
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 
 #include "layout/field_value.h"
 
+namespace q9dos {
+
 // An integer column, or a decimal without places.
 bool HoldsWholeUnits(const DescriptorField& field);
 
@@ -27,5 +29,7 @@ bool ReadDecimalDigits(const DescriptorField& field, const uint8_t* bytes,
 // Returns "" or why it is refused; the bytes are then unchanged.
 std::string WriteDecimalDigits(const DescriptorField& field, const char* digits,
                                int32_t scale, uint8_t* bytes);
+
+}  // namespace q9dos
 
 #endif  // Q9_CAPI_COLUMN_VALUES_H_

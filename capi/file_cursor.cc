@@ -9,6 +9,8 @@
 #include "layout/record_blocks.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint64_t kLastDriverPosition = UINT32_MAX;
@@ -192,3 +194,5 @@ void FileCursor::RefusePosition(uint64_t position, const std::string& why) const
   throw RecordError(kErrInvalidParameter,
                     name_ + ": position " + std::to_string(position) + ": " + why);
 }
+
+}  // namespace q9dos

@@ -20,6 +20,8 @@
 #include "layout/driver_session.h"
 #include "layout/record_layout.h"
 
+namespace q9dos {
+
 struct CursorOptions {
   uint32_t mode = kModeReadOnlyShared;
   std::string driver;       // empty: the default driver library
@@ -93,5 +95,7 @@ class FileCursor {
   Walk walk_ = Walk::kFresh;
   uint64_t position_ = 0;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_CAPI_FILE_CURSOR_H_

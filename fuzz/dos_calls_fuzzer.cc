@@ -8,6 +8,8 @@
 
 #include "tests/reliability/byte_scenario.h"
 
+namespace q9dos {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string failure = RunBytes(data, size);
   if (!failure.empty()) {
@@ -16,3 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace q9dos

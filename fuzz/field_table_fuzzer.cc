@@ -9,6 +9,8 @@
 
 #include "tests/reliability/field_table_check.h"
 
+namespace q9dos {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string failure = CheckFieldTableInput(data, size);
   if (!failure.empty()) {
@@ -17,3 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace q9dos

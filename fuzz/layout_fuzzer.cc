@@ -5,6 +5,8 @@
 
 #include "tests/cli/layout_check.h"
 
+namespace q9dos {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string failure = CheckLayoutInput(data, size);
   if (!failure.empty()) {
@@ -13,3 +15,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace q9dos

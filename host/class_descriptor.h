@@ -32,6 +32,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 struct ClassDescriptorState;
 
 class Q9_RUNTIME_API CLASS_DESCRIPTOR {
@@ -67,5 +69,7 @@ class Q9_RUNTIME_API ClassDesc : public class_descriptor {
   // `flags` is reserved and must be 0; other values are ignored.
   ClassDesc(const void* descriptor, int flags);
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_HOST_CLASS_DESCRIPTOR_H_

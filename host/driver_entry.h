@@ -7,6 +7,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // The driver library exports these two names and nothing else. On Windows the
 // module definition file does the exporting; elsewhere the symbols must stay
 // visible through the version script even though the driver's code is built
@@ -29,5 +31,7 @@ Q9_DRIVER_API uintptr_t DOS(int32_t opcode, FileDecl* file, uintptr_t* args);
 Q9_DRIVER_API extern const DrvReg Dos$DrvReg;
 
 }  // extern "C"
+
+}  // namespace q9dos
 
 #endif  // Q9_HOST_DRIVER_ENTRY_H_

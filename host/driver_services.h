@@ -12,6 +12,8 @@
 #include "host/export.h"
 #include "host/records.h"
 
+namespace q9dos {
+
 // A string taken off the host's string stack: pointer and length.
 struct CountedString {
   char* text;
@@ -120,5 +122,7 @@ Q9_RUNTIME_API int32_t __sysinit(const ModuleDescriptor* module,
 Q9_RUNTIME_API void __systerm(uintptr_t module_handle);
 
 }  // extern "C"
+
+}  // namespace q9dos
 
 #endif  // Q9_HOST_DRIVER_SERVICES_H_

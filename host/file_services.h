@@ -18,6 +18,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 constexpr uint32_t kAccessMask = 0x03;
 constexpr uint32_t kAccessRead = 0x00;
 constexpr uint32_t kAccessWrite = 0x01;
@@ -82,5 +84,7 @@ Q9_RUNTIME_API int __OsUnlockFile(uint32_t handle, uint32_t offset,
                                   uint32_t length);
 
 }  // extern "C"
+
+}  // namespace q9dos
 
 #endif  // Q9_HOST_FILE_SERVICES_H_

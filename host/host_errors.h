@@ -4,6 +4,8 @@
 #ifndef Q9_HOST_HOST_ERRORS_H_
 #define Q9_HOST_HOST_ERRORS_H_
 
+namespace q9dos {
+
 constexpr int kErrNone = 0;
 constexpr int kErrFileNotFound = 2;
 constexpr int kErrPathNotFound = 3;
@@ -36,5 +38,7 @@ constexpr int kErrFieldType = 79;         // field type not storable flat
 constexpr int kErrNotServed = 80;         // operation or property not served
 constexpr int kErrFileNotOpen = 91;       // operation needs an open file
 constexpr int kErrFileAlreadyOpen = 92;   // open of a file already open
+
+}  // namespace q9dos
 
 #endif  // Q9_HOST_HOST_ERRORS_H_

@@ -11,6 +11,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // X(record, field, offset on a 32-bit target)
 #define Q9_SHARED_FIELDS(X)                                                  \
   X(FileDecl, name, 4) X(FileDecl, name_len, 8) X(FileDecl, options, 12)     \
@@ -81,5 +83,7 @@ Q9_SHARED_SIZES(Q9_CHECK_SIZE)
 #undef Q9_CHECK_OFFSET
 #undef Q9_CHECK_SIZE
 #endif
+
+}  // namespace q9dos
 
 #endif  // Q9_HOST_LAYOUT_H_

@@ -11,6 +11,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+namespace q9dos {
 extern "C" {
 Q9_RUNTIME_API uint32_t GetProfileIntA(const char* section, const char* key,
                                        int32_t default_value);
@@ -19,6 +20,7 @@ Q9_RUNTIME_API uint32_t GetProfileStringA(const char* section,
                                           const char* default_value,
                                           char* buffer, uint32_t size);
 }
+}  // namespace q9dos
 #endif
 
 #endif  // Q9_HOST_PROFILE_H_

@@ -6,6 +6,8 @@
 #include "host/host_errors.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string Upper(const std::string& text) {
@@ -63,3 +65,5 @@ int LookUpColumn(const std::vector<Column>& columns,
                           "; give one of them exactly");
   return fits.empty() ? -1 : static_cast<int>(fits[0]);
 }
+
+}  // namespace q9dos

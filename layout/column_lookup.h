@@ -20,6 +20,8 @@
 
 #include "layout/record_layout.h"
 
+namespace q9dos {
+
 // The SQL name of each of `columns` (layout names), in the same order.
 std::vector<std::string> SqlColumnNamesOf(const std::vector<std::string>& columns);
 
@@ -31,5 +33,7 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 // than one column only without regard to case.
 int LookUpColumn(const std::vector<Column>& columns,
                  const std::vector<std::string>& sql_names, const std::string& name);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_COLUMN_LOOKUP_H_

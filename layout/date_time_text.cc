@@ -7,6 +7,8 @@
 
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
@@ -236,3 +238,5 @@ std::string DateTimeCount(const DateTimeCounting& counting, const std::string& t
   *count = static_cast<int32_t>(value);
   return "";
 }
+
+}  // namespace q9dos

@@ -22,6 +22,8 @@
 
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 struct DateTimeCounting {
   bool is_time = false;
   int64_t day1 = 0;               // date: day 1, in days after 1970-01-01
@@ -46,5 +48,7 @@ bool DateTimeText(const DateTimeCounting& counting, int32_t count, std::string* 
 // The count of `text`. Returns "" or why it is no date or time of the field.
 std::string DateTimeCount(const DateTimeCounting& counting, const std::string& text,
                           int32_t* count);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_DATE_TIME_TEXT_H_

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint8_t kSignPositive = 0xC;
@@ -233,3 +235,5 @@ std::string EncodeUnpackedUnits(int64_t units, DecimalShape shape, uint32_t size
     out[i] = static_cast<uint8_t>('0' + magnitude % 10);
   return "";
 }
+
+}  // namespace q9dos

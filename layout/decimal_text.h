@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 struct DecimalShape {
   uint32_t digits;
   uint32_t decimals;
@@ -52,5 +54,7 @@ std::string EncodeUnpackedUnits(int64_t units, DecimalShape shape, uint32_t size
                                 uint8_t* out);
 std::string EncodeUnpacked(const std::string& text, DecimalShape shape,
                            uint32_t size, uint8_t* out);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_DECIMAL_TEXT_H_

@@ -1,5 +1,7 @@
 #include "layout/driver_location.h"
 
+namespace q9dos {
+
 std::string DefaultDriverPath() {
   std::filesystem::path folder = ThisModuleFolder();
   if (folder.empty()) folder = ".";
@@ -12,3 +14,5 @@ std::string DefaultDriverPath() {
 #endif
   return beside.string();
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+namespace q9dos {
+
 #if defined(_WIN32)
 inline constexpr const char* kDefaultDriverName = "Q9DOSX.dll";
 #else
@@ -23,5 +25,7 @@ std::filesystem::path ThisModuleFolder();
 // unknown). A build configured for installation on Linux
 // (Q9_INSTALLED_DRIVER) loads the installed driver when none is beside it.
 std::string DefaultDriverPath();
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_DRIVER_LOCATION_H_

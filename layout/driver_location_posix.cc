@@ -8,6 +8,8 @@
 
 #include "layout/driver_location.h"
 
+namespace q9dos {
+
 std::filesystem::path ThisModuleFolder() {
   Dl_info info{};
   link_map* module = nullptr;
@@ -19,5 +21,7 @@ std::filesystem::path ThisModuleFolder() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : self.parent_path();
 }
+
+}  // namespace q9dos
 
 #endif  // !_WIN32

@@ -8,6 +8,8 @@
 
 #include "layout/driver_location.h"
 
+namespace q9dos {
+
 std::filesystem::path ThisModuleFolder() {
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -23,5 +25,7 @@ std::filesystem::path ThisModuleFolder() {
   }
   return {};
 }
+
+}  // namespace q9dos
 
 #endif  // _WIN32

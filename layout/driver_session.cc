@@ -5,6 +5,8 @@
 #include "layout/open_modes.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 DosFile::DosFile(DosEntryPoint dos, FileDeclaration declaration)
     : name_(declaration.name), host_(dos, std::move(declaration)) {}
 
@@ -57,3 +59,5 @@ std::unique_ptr<DosFile> DriverSession::Declare(const std::string& name,
   declaration.class_desc = std::move(descriptor);
   return std::make_unique<DosFile>(library_.Entry(), std::move(declaration));
 }
+
+}  // namespace q9dos

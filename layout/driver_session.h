@@ -15,6 +15,8 @@
 #include "runtime/api/driver_library.h"
 #include "runtime/api/host_api.h"
 
+namespace q9dos {
+
 // The global options of q9dos.
 struct HostOptions {
   std::string driver;   // driver library; empty: DefaultDriverPath()
@@ -76,5 +78,7 @@ class DriverSession {
   HostOptions options_;
   DriverLibrary library_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_DRIVER_SESSION_H_

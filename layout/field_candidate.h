@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 struct FieldCandidate {
   std::string kind;  // name prefix: TEXT, AMOUNT, ...
   std::string type;  // as a layout writes it; empty with size 0: nothing fits
@@ -13,5 +15,7 @@ struct FieldCandidate {
   double confidence = 0;
   std::string note;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_FIELD_CANDIDATE_H_

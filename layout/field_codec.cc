@@ -17,6 +17,8 @@
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 uint64_t LoadLittleEndian(const uint8_t* bytes, uint32_t size) {
@@ -334,3 +336,5 @@ double LoadReal(const uint8_t* bytes, uint32_t size) {
   memcpy(&value, &bits, 8);
   return value;
 }
+
+}  // namespace q9dos

@@ -42,6 +42,8 @@
 
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 class TextEncoding;
 
 std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
@@ -76,5 +78,7 @@ bool IsJsonNumber(const DescriptorField& field, const std::string& text);
 // "LONG", "STRING(20)", "PACKED DECIMAL(9,2)", "BYTES(16)": the type as a
 // person reads it.
 std::string DescribeFieldType(const DescriptorField& field);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_FIELD_CODEC_H_

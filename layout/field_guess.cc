@@ -9,6 +9,8 @@
 #include "layout/record_sample.h"
 #include "layout/text_field_guess.h"
 
+namespace q9dos {
+
 namespace {
 
 using Candidate = FieldCandidate;
@@ -161,3 +163,5 @@ std::vector<GuessedField> GuessFields(const uint8_t* records, size_t count, uint
   }
   return MergeRuns(sample, fields);
 }
+
+}  // namespace q9dos

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 struct GuessedField {
   std::string name;     // F1, TEXT1, AMOUNT1, ...; a pinned field's own
   std::string type;     // as a layout writes it: "packed-decimal(9)"
@@ -29,5 +31,7 @@ struct GuessedField {
 // every byte of the record, in offset order.
 std::vector<GuessedField> GuessFields(const uint8_t* records, size_t count, uint32_t length,
                                       const std::vector<GuessedField>& pinned);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_FIELD_GUESS_H_

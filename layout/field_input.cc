@@ -8,6 +8,8 @@
 #include "layout/hex_text.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 // Below this many units, and times any scale a decimal of units has, a
@@ -95,3 +97,5 @@ std::string WriteFieldInput(const DescriptorField& field, const FieldInput& valu
   }
   return "";
 }
+
+}  // namespace q9dos

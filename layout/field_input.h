@@ -27,6 +27,8 @@
 #include "layout/text_encoding.h"
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 struct FieldInput {
   enum class Kind : uint8_t { kInteger, kReal, kText, kBytes };
 
@@ -48,5 +50,7 @@ struct FieldInput {
 // Returns "" or why the field cannot hold the value.
 std::string WriteFieldInput(const DescriptorField& field, const FieldInput& value,
                             uint8_t* out, const TextEncoding* encoding = nullptr);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_FIELD_INPUT_H_

@@ -12,6 +12,8 @@
 #include "layout/text_encoding.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string ByteText(uint8_t byte) {
@@ -154,3 +156,5 @@ std::string FieldElementProblem(const DescriptorField& field, const uint8_t* byt
     default: return "";
   }
 }
+
+}  // namespace q9dos

@@ -23,6 +23,8 @@
 
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 class TextEncoding;
 
 struct FieldCheckSettings {
@@ -35,5 +37,7 @@ struct FieldCheckSettings {
 // sign", "byte 0x07 at offset 2 is a control byte").
 std::string FieldElementProblem(const DescriptorField& field, const uint8_t* bytes,
                                 const FieldCheckSettings& settings = {});
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_FIELD_PROBLEM_H_

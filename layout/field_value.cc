@@ -12,6 +12,8 @@
 #include "layout/field_codec.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 // The decimal's text ("-12.50"), or "" for bytes that are no decimal.
@@ -262,3 +264,5 @@ std::string ShortestDoubleText(double value) {
   }
   return text;
 }
+
+}  // namespace q9dos

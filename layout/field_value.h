@@ -24,6 +24,8 @@
 #include "layout/decimal_text.h"
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 enum class ValueKind { kInteger, kReal, kDecimal, kText, kBytes };
 
 ValueKind ValueKindOf(const DescriptorField& field);
@@ -75,5 +77,7 @@ std::string WriteDouble(const DescriptorField& field, double value,
 
 // The shortest decimal text that reads back as `value` ("0.1", "1e+300").
 std::string ShortestDoubleText(double value);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_FIELD_VALUE_H_

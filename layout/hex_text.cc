@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
@@ -49,3 +51,5 @@ std::string ParseHexValue(const std::string& text, size_t count,
   }
   return "";
 }
+
+}  // namespace q9dos

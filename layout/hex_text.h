@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 constexpr const char* kHexPrefix = "hex:";
 
 // "hex:" and the bytes.
@@ -19,5 +21,7 @@ bool IsHexValue(const std::string& text);
 // Decodes a "hex:" text of exactly `count` bytes into `out`. Returns "" or
 // the reason it does not fit.
 std::string ParseHexValue(const std::string& text, size_t count, uint8_t* out);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_HEX_TEXT_H_

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace q9dos {
+
 void WriteJsonLine(std::ostream& out,
                    const std::vector<std::pair<std::string, std::string>>& values,
                    const std::vector<bool>& as_number) {
@@ -35,3 +37,5 @@ std::string ParseJsonLine(const std::string& line,
   }
   return "";
 }
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace q9dos {
+
 // `values` pairs a column name with its text; `as_number` says which texts
 // go out as numbers.
 void WriteJsonLine(std::ostream& out,
@@ -20,5 +22,7 @@ void WriteJsonLine(std::ostream& out,
 // Parses one line into name/text pairs. Returns "" or the problem.
 std::string ParseJsonLine(const std::string& line,
                           std::vector<std::pair<std::string, std::string>>* values);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_JSON_LINES_H_

@@ -16,6 +16,8 @@
 #include "runtime/records/descriptor_walker.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 struct Token {
@@ -376,3 +378,5 @@ std::vector<uint8_t> LoadLayoutFile(const std::string& path) {
   if (!layout.error.empty()) throw RecordError(kErrInvalidData, "layout " + layout.error);
   return layout.descriptor;
 }
+
+}  // namespace q9dos

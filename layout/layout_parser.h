@@ -59,6 +59,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 struct ParsedLayout {
   std::vector<uint8_t> descriptor;  // empty when `error` is set
   std::string error;                // "SOURCE:LINE: problem"
@@ -74,5 +76,7 @@ std::vector<uint8_t> LoadLayoutFile(const std::string& path);
 // The type code of a layout type name ("packed-decimal", "long", "24"), in
 // any case and with blanks for "-" ("PACKED DECIMAL"), or -1.
 int LayoutTypeCode(const std::string& name);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_LAYOUT_PARSER_H_

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace q9dos {
+
 namespace {
 
 char Fold(char c) { return static_cast<char>(toupper(static_cast<unsigned char>(c))); }
@@ -44,3 +46,5 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
   const std::string name = SuggestName(word, known);
   return name.empty() ? "" : " (did you mean " + name + "?)";
 }
+
+}  // namespace q9dos

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 // The name of `known` nearest to `word` in edit distance, compared without
 // regard to case, when it is near enough to be a typing mistake (at most a
 // third of the word's letters differ, and at least one may); "" otherwise.
@@ -14,5 +16,7 @@ std::string SuggestName(const std::string& word, const std::vector<std::string>&
 
 // " (did you mean NAME?)" for SuggestName's answer, or "".
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& known);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_NAME_SUGGESTION_H_

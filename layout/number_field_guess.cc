@@ -8,6 +8,8 @@
 
 #include "layout/field_codec.h"
 
+namespace q9dos {
+
 namespace {
 
 // Whether the digit (nibble or '0') counts `zeros` are most of the sample.
@@ -198,3 +200,5 @@ bool LivelyColumns(const RecordSample& s, uint32_t at, uint32_t end, uint32_t co
     if (s.Stats(at + k).distinct < lively) return false;
   return true;
 }
+
+}  // namespace q9dos

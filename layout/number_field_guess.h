@@ -12,6 +12,8 @@
 #include "layout/field_candidate.h"
 #include "layout/record_sample.h"
 
+namespace q9dos {
+
 FieldCandidate GuessPacked(const RecordSample& s, uint32_t at, uint32_t end);
 
 // Where the number of a packed decimal guessed over [at, end) starts: `at`,
@@ -34,5 +36,7 @@ bool ZerosRiseWithByte(const RecordSample& s, uint32_t at, uint32_t size);
 // Whether `count` columns from `at` each take many values: an integer
 // whose every byte varies, when nothing else fits.
 bool LivelyColumns(const RecordSample& s, uint32_t at, uint32_t end, uint32_t count);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_NUMBER_FIELD_GUESS_H_

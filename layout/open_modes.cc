@@ -9,6 +9,8 @@
 #include "host/host_errors.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 namespace {
 
 // The bits the runtime reads; the others carry nothing.
@@ -88,3 +90,5 @@ std::string SharingViolationHint(uint32_t mode) {
   return in_another + ", and open mode " + Hex(mode) + " " + SharingEffect(mode) +
          "; --shared writes beside a program that opened it shared (0x42 or 0x40)";
 }
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 // "0x42" (any 32-bit value whose access and sharing are valid) or a decimal
 // number that is exactly a valid mode ("66"). Throws RecordError on
 // anything else; a decimal that is no mode suggests its hexadecimal
@@ -20,5 +22,7 @@ uint32_t ParseOpenMode(const std::string& text, const std::string& option = "--m
 // What an open in `mode` that failed with a sharing violation means for
 // the user, and which mode works beside the program that holds the file.
 std::string SharingViolationHint(uint32_t mode);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_OPEN_MODES_H_

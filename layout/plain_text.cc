@@ -5,6 +5,8 @@
 #include "layout/hex_text.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 // The count of `bytes` without the spaces that end them.
@@ -69,3 +71,5 @@ bool PlainStringText(const DescriptorField& field, const uint8_t* bytes, const u
   *length = count;
   return true;
 }
+
+}  // namespace q9dos

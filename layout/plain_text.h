@@ -8,6 +8,8 @@
 
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 // Whether every byte is printable ASCII (0x20..0x7E).
 bool AllPrintable(const uint8_t* bytes, size_t count);
 
@@ -20,5 +22,7 @@ bool AllPrintable(const uint8_t* bytes, size_t count);
 // once per column, not here.
 bool PlainStringText(const DescriptorField& field, const uint8_t* bytes, const uint8_t** text,
                      size_t* length);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_PLAIN_TEXT_H_

@@ -5,6 +5,8 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 
+namespace q9dos {
+
 uint32_t BlockRecords(uint32_t record_length) {
   return std::max<uint32_t>(1, kLargestBlock / record_length);
 }
@@ -51,3 +53,5 @@ void RecordBlocks::Load(uint64_t position, bool backward) {
   first_ = start;
   loaded_ = file_->Host().Fcb()->last_bytes / length_ * length_;
 }
+
+}  // namespace q9dos

@@ -14,6 +14,8 @@
 
 #include "layout/driver_session.h"
 
+namespace q9dos {
+
 // The longest record a declaration may have, and so the most bytes a block
 // handle moves in one call.
 constexpr uint32_t kLargestBlock = 65535;
@@ -57,5 +59,7 @@ class RecordBlocks {
   uint64_t first_ = 0;   // position of the block's first record; 0: none read
   uint64_t loaded_ = 0;  // bytes of the whole records the block holds
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_RECORD_BLOCKS_H_

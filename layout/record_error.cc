@@ -13,6 +13,8 @@
 #include "runtime/files/posix/posix_errors.h"
 #endif
 
+namespace q9dos {
+
 namespace {
 
 std::string Described(const std::string& what, int host_error) {
@@ -70,3 +72,5 @@ std::string DescribeCurrentException() {
     return Described("unexpected failure", kErrGeneralFailure);
   }
 }
+
+}  // namespace q9dos

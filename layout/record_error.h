@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+namespace q9dos {
+
 class RecordError : public std::runtime_error {
  public:
   RecordError(int host_error, const std::string& what)
@@ -31,5 +33,7 @@ int HostErrorOf(const std::error_code& code, const std::string& path);
 // of a system or file system error, 8 for memory, 31 for anything else.
 // Call it only inside a catch block.
 std::string DescribeCurrentException();
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_RECORD_ERROR_H_

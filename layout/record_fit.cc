@@ -1,5 +1,7 @@
 #include "layout/record_fit.h"
 
+namespace q9dos {
+
 std::string RecordFitProblem(const std::string& file, uint64_t size,
                              uint32_t record_length) {
   if (record_length == 0) return "";
@@ -11,3 +13,5 @@ std::string RecordFitProblem(const std::string& file, uint64_t size,
          std::to_string(size - tail + 1) + ", has " + std::to_string(tail) +
          (tail == 1 ? " byte)" : " bytes)");
 }
+
+}  // namespace q9dos

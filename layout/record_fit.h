@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 // "" when `size` bytes are a whole number of `record_length`-byte records
 // (an empty file fits every length); otherwise a sentence naming the file,
 // its size, the record length and the 1-based position of the short record:
@@ -15,5 +17,7 @@
 //    (the last record, at position 375001, has 14 bytes)"
 std::string RecordFitProblem(const std::string& file, uint64_t size,
                              uint32_t record_length);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_RECORD_FIT_H_

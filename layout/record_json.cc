@@ -6,6 +6,8 @@
 #include "layout/field_codec.h"
 #include "layout/json_lines.h"
 
+namespace q9dos {
+
 void WriteRecordJson(const RecordLayout& layout, const std::vector<size_t>& owned,
                      const uint8_t* record, std::ostream& out) {
   std::vector<std::pair<std::string, std::string>> values;
@@ -18,3 +20,5 @@ void WriteRecordJson(const RecordLayout& layout, const std::vector<size_t>& owne
   }
   WriteJsonLine(out, values, as_number);
 }
+
+}  // namespace q9dos

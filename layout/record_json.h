@@ -10,9 +10,13 @@
 
 #include "layout/record_layout.h"
 
+namespace q9dos {
+
 // Writes the line, newline included. `owned` is layout.OwnedColumns(),
 // passed in so that a caller writing many records finds it once.
 void WriteRecordJson(const RecordLayout& layout, const std::vector<size_t>& owned,
                      const uint8_t* record, std::ostream& out);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_RECORD_JSON_H_

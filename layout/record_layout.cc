@@ -10,6 +10,8 @@
 #include "layout/record_error.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 std::string ElementSuffix(const DescriptorField& field, uint64_t element) {
   if (field.dim_count == 0) return "";
   std::vector<uint64_t> index(static_cast<size_t>(field.dim_count));
@@ -107,3 +109,5 @@ std::string RecordLayout::Encode(size_t column, const std::string& text,
   if (why.empty()) return "";
   return "field " + c.name + " (" + DescribeFieldType(c.field) + "): " + why;
 }
+
+}  // namespace q9dos

@@ -23,6 +23,8 @@
 
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 struct Column {
   std::string name;
   DescriptorField field;  // its texts point into the layout's descriptor
@@ -86,5 +88,7 @@ class RecordLayout {
 // "[2,3]" for element `element` of a field with these dimensions; "" for a
 // field without.
 std::string ElementSuffix(const DescriptorField& field, uint64_t element);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_RECORD_LAYOUT_H_

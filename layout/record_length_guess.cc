@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kMaxLength = 4096;
@@ -55,3 +57,5 @@ RecordLengthGuess GuessRecordLength(const uint8_t* sample, size_t count, uint64_
   guess.confidence = std::min(1.0, (score[chosen] - typical) / (1.0 - typical + 1e-9) * 2) * fits;
   return guess;
 }
+
+}  // namespace q9dos

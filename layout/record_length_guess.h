@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace q9dos {
+
 struct RecordLengthGuess {
   uint32_t length = 0;      // 0: no record structure found
   double confidence = 0;    // 0..1
@@ -16,5 +18,7 @@ struct RecordLengthGuess {
 
 // `sample` is the file's first `count` bytes, `file_size` its whole size.
 RecordLengthGuess GuessRecordLength(const uint8_t* sample, size_t count, uint64_t file_size);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_RECORD_LENGTH_GUESS_H_

@@ -6,6 +6,8 @@
 #include "host/opcodes.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 RecordReader::RecordReader(DosFile* file, uint32_t from, bool backward)
     : file_(file), backward_(backward) {
   if (from == 0 && backward) from = LastRecordStart();
@@ -49,3 +51,5 @@ uint32_t RecordReader::Position() const {
 uint32_t RecordReader::BytesRead() const {
   return file_->Host().Fcb()->last_bytes;
 }
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 
 #include "layout/driver_session.h"
 
+namespace q9dos {
+
 class RecordReader {
  public:
   // `from` is a 1-based position, 0 for the start (or the end, backward).
@@ -35,5 +37,7 @@ class RecordReader {
   bool started_ = false;
   uint32_t last_position_ = 0;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_RECORD_READER_H_

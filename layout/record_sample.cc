@@ -2,6 +2,8 @@
 
 #include <bitset>
 
+namespace q9dos {
+
 namespace {
 
 bool IsPrintable(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
@@ -42,3 +44,5 @@ RecordSample::RecordSample(const uint8_t* records, size_t count, uint32_t length
     s.distinct_low_nibbles = low_nibbles.count();
   }
 }
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace q9dos {
+
 // What the records have in one column. The flags hold in every record;
 // the counts are of records.
 struct ColumnStats {
@@ -56,5 +58,7 @@ class RecordSample {
   uint32_t length_;
   std::vector<ColumnStats> stats_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_RECORD_SAMPLE_H_

@@ -7,6 +7,8 @@
 #include "layout/field_codec.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 RowCodec::RowCodec(const RecordLayout& layout)
     : layout_(layout), cleared_(layout.RecordSize()) {
   layout_.Clear(cleared_.data());
@@ -67,3 +69,5 @@ std::string RowCodec::Refusal(const std::string& name, size_t column,
                               const std::string& why) const {
   return name + " (" + DescribeFieldType(layout_.Columns()[column].field) + "): " + why;
 }
+
+}  // namespace q9dos

@@ -16,6 +16,8 @@
 #include "layout/field_input.h"
 #include "layout/record_layout.h"
 
+namespace q9dos {
+
 class RowCodec {
  public:
   explicit RowCodec(const RecordLayout& layout);
@@ -43,5 +45,7 @@ class RowCodec {
   const RecordLayout& layout_;
   std::vector<uint8_t> cleared_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_ROW_CODEC_H_

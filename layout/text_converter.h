@@ -11,6 +11,8 @@
 
 #include "layout/text_encoding.h"
 
+namespace q9dos {
+
 // nullptr when the platform does not convert the code page.
 TextEncoding::ConverterPtr OpenConverter(uint32_t code_page);
 
@@ -20,5 +22,7 @@ bool ConvertToUtf8(TextEncoding::Converter& converter, const char* bytes,
 // is not in the code page (*bad_at is then the offset of its first byte).
 bool ConvertFromUtf8(TextEncoding::Converter& converter, const std::string& utf8,
                      std::string* bytes, size_t* bad_at);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_TEXT_CONVERTER_H_

@@ -7,6 +7,8 @@
 #include "layout/record_error.h"
 #include "layout/text_converter.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kIsoLatinBase = 28590;  // ISO-8859-N is code page 28590 + N
@@ -91,3 +93,5 @@ std::string TextEncoding::FromUtf8(const std::string& utf8, std::string* bytes) 
   return "\"" + utf8 + "\": \"" + CharacterAt(utf8, bad_at) + "\" is not in " +
          description_;
 }
+
+}  // namespace q9dos

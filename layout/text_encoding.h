@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace q9dos {
+
 class TextEncoding {
  public:
   // Throws RecordError (invalid parameter) for a name that is no code page
@@ -52,5 +54,7 @@ class TextEncoding {
 
 // The code page a name stands for, or 0 when it names none.
 uint32_t CodePageOfName(const std::string& name);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_TEXT_ENCODING_H_

@@ -8,6 +8,8 @@
 
 #include "layout/text_converter.h"
 
+namespace q9dos {
+
 namespace {
 
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1));
@@ -93,5 +95,7 @@ bool ConvertFromUtf8(TextEncoding::Converter& converter, const std::string& utf8
   *bad_at = valid ? stopped_at : std::string::npos;
   return false;
 }
+
+}  // namespace q9dos
 
 #endif  // !defined(_WIN32)

@@ -8,6 +8,8 @@
 
 #include "layout/text_converter.h"
 
+namespace q9dos {
+
 namespace {
 
 // UTF-16 of `count` bytes of `code_page`; false on a byte sequence the code
@@ -88,5 +90,7 @@ bool ConvertFromUtf8(TextEncoding::Converter& converter, const std::string& utf8
   *bad_at = 0;
   return false;
 }
+
+}  // namespace q9dos
 
 #endif  // defined(_WIN32)

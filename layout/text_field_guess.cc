@@ -5,6 +5,8 @@
 
 #include "layout/number_field_guess.h"
 
+namespace q9dos {
+
 namespace {
 
 bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
@@ -111,3 +113,5 @@ FieldCandidate GuessLengthPrefixed(const RecordSample& s, uint32_t at, uint32_t 
   if (size > 1 + longest) size = PaddingEnd(s, at + 1 + longest, at + size, end) - at;
   return {"TEXT", "lstring(" + std::to_string(size) + ")", size, 0.85, ""};
 }
+
+}  // namespace q9dos

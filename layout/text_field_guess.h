@@ -10,6 +10,8 @@
 #include "layout/field_candidate.h"
 #include "layout/record_sample.h"
 
+namespace q9dos {
+
 // Printable columns up to where another text or a number starts.
 FieldCandidate GuessBlankPadded(const RecordSample& s, uint32_t at, uint32_t end);
 
@@ -18,5 +20,7 @@ FieldCandidate GuessZeroTerminated(const RecordSample& s, uint32_t at, uint32_t 
 
 // A length byte that counts the printable bytes after it, then zeros.
 FieldCandidate GuessLengthPrefixed(const RecordSample& s, uint32_t at, uint32_t end);
+
+}  // namespace q9dos
 
 #endif  // Q9_LAYOUT_TEXT_FIELD_GUESS_H_

@@ -2,6 +2,8 @@
 
 #include "layout/record_fit.h"
 
+namespace q9dos {
+
 std::string AppendProblem(const std::string& file, uint64_t size,
                           uint32_t record_length, uint64_t count, bool shared) {
   const std::string fit = RecordFitProblem(file, size, record_length);
@@ -13,3 +15,5 @@ std::string AppendProblem(const std::string& file, uint64_t size,
   return file + ": appending would take the file to " + std::to_string(end) +
          " bytes; " + kind + " must stay below " + std::to_string(limit) + " bytes";
 }
+
+}  // namespace q9dos

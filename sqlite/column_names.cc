@@ -2,6 +2,10 @@
 
 #include "layout/column_lookup.h"
 
+namespace q9dos {
+
 std::vector<std::string> SqlColumnNames(const std::vector<std::string>& columns) {
   return SqlColumnNamesOf(columns);
 }
+
+}  // namespace q9dos

@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 // One SQL name for each of `columns`, in the same order.
 std::vector<std::string> SqlColumnNames(const std::vector<std::string>& columns);
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_COLUMN_NAMES_H_

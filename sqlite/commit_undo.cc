@@ -5,6 +5,8 @@
 #include "host/opcodes.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 CommitUndo::CommitUndo(uint64_t size, const PendingWrites& pending) : size_(size) {
   for (const PendingWrites::Write& write : pending.Writes())
     if (!write.original.empty()) originals_.emplace(write.position, &write.original);
@@ -24,3 +26,5 @@ std::string CommitUndo::Restore(DosFile* file) const {
     return DescribeCurrentException();
   }
 }
+
+}  // namespace q9dos

@@ -15,6 +15,8 @@
 #include "layout/driver_session.h"
 #include "sqlite/pending_writes.h"
 
+namespace q9dos {
+
 class CommitUndo {
  public:
   // `size` is the file's size in bytes, read under the commit's lock;
@@ -29,5 +31,7 @@ class CommitUndo {
   uint64_t size_;
   std::map<uint32_t, const std::vector<uint8_t>*> originals_;  // position -> bytes
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_COMMIT_UNDO_H_

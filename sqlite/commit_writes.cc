@@ -7,6 +7,8 @@
 
 #include "host/opcodes.h"
 
+namespace q9dos {
+
 namespace {
 
 // Gathers neighbouring records in the handle's record buffer and writes
@@ -69,3 +71,5 @@ void WritePendingWrites(const PendingWrites& pending, DosFile* file,
   }
   file->Must(OP_FLUSH);
 }
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 #include "layout/driver_session.h"
 #include "sqlite/pending_writes.h"
 
+namespace q9dos {
+
 // Writes the records of the file that `pending` rewrites (runs of
 // neighbours with one OP_PUT_POS_LEN each), then its appends in order (runs
 // with one OP_ADD_LEN each), through `file`, whose record length is a
@@ -17,5 +19,7 @@
 // file's end, where the commit found it under its lock. Throws RecordError
 // on the first failure.
 void WritePendingWrites(const PendingWrites& pending, DosFile* file, uint32_t record_length);
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_COMMIT_WRITES_H_

@@ -13,6 +13,8 @@
 #include "sqlite/table_commit.h"
 #include "sqlite/utf8_escape.h"
 
+namespace q9dos {
+
 namespace {
 
 int ConnectError(char** message, const std::string& text) {
@@ -265,3 +267,5 @@ int RegisterDosFileModule(sqlite3* db, DosModuleContext* context,
                           void (*destroy)(void*)) {
   return sqlite3_create_module_v2(db, "dosfile", &kDosFileModule, context, destroy);
 }
+
+}  // namespace q9dos

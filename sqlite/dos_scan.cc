@@ -14,6 +14,8 @@
 #include "layout/record_json.h"
 #include "sqlite/sql_values.h"
 
+namespace q9dos {
+
 namespace {
 
 // Bits of the plan number.
@@ -479,3 +481,5 @@ int DosRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
   *rowid = reinterpret_cast<DosCursor*>(base)->position;
   return SQLITE_OK;
 }
+
+}  // namespace q9dos

@@ -25,6 +25,8 @@
 
 #include "sqlite/dos_table.h"
 
+namespace q9dos {
+
 int DosBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info);
 int DosOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** cursor);
 int DosClose(sqlite3_vtab_cursor* cursor);
@@ -34,5 +36,7 @@ int DosNext(sqlite3_vtab_cursor* cursor);
 int DosEof(sqlite3_vtab_cursor* cursor);
 int DosColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column);
 int DosRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid);
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_DOS_SCAN_H_

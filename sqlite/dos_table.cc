@@ -12,6 +12,8 @@
 #include "sqlite/sql_values.h"
 #include "sqlite/utf8_escape.h"
 
+namespace q9dos {
+
 const char kTableFunctionSchema[] =
     "CREATE TABLE x(position INTEGER, record TEXT, file HIDDEN, layout HIDDEN, "
     "mode HIDDEN, options HIDDEN)";
@@ -33,7 +35,7 @@ DosSource::DosSource(DosEntryPoint dos, const TableArguments& arguments)
     : dos_(dos), arguments_(arguments), layout_(LoadLayout(arguments.layout)),
       codec_(layout_) {
   files_.push_back({Open(RecordLength()), false, false});
-  if (ReadsBetterInBlocks(*files_[0].file)) block_records_ = ::BlockRecords(RecordLength());
+  if (ReadsBetterInBlocks(*files_[0].file)) block_records_ = q9dos::BlockRecords(RecordLength());
 }
 
 std::unique_ptr<DosFile> DosSource::Open(uint32_t record_length) {
@@ -151,3 +153,5 @@ bool ReadCurrentRecord(DosTable* table, uint32_t position, uint8_t* out) {
   memcpy(out, file->Host().Record(), length);
   return true;
 }
+
+}  // namespace q9dos

@@ -24,6 +24,8 @@
 #include "sqlite/sqlite_api.h"
 #include "sqlite/table_arguments.h"
 
+namespace q9dos {
+
 // What the module keeps for every table of a connection: the driver's
 // entry point.
 struct DosModuleContext {
@@ -143,5 +145,7 @@ bool ReadCurrentRecord(DosTable* table, uint32_t position, uint8_t* out);
 // 1-based position of the record at or after `position` on a record
 // boundary, for a table of `length`-byte records.
 uint32_t AlignUp(uint64_t position, uint32_t length);
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_DOS_TABLE_H_

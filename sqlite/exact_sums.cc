@@ -8,6 +8,8 @@
 
 #include "sqlite/int128.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr int kMaxScale = 17;
@@ -191,3 +193,5 @@ int RegisterExactSums(sqlite3* db) {
                                         AverageValue, AverageValue, Inverse, nullptr);
   return rc;
 }
+
+}  // namespace q9dos

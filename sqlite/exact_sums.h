@@ -24,7 +24,11 @@
 
 #include "sqlite/sqlite_api.h"
 
+namespace q9dos {
+
 // Returns an SQLite result code.
 int RegisterExactSums(sqlite3* db);
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_EXACT_SUMS_H_

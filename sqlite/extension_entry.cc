@@ -14,6 +14,8 @@
 
 SQLITE_EXTENSION_INIT1
 
+namespace q9dos {
+
 // The entry point is the extension's one exported symbol.
 #if defined(_WIN32)
 #define Q9_EXTENSION_EXPORT __declspec(dllexport)
@@ -59,3 +61,5 @@ extern "C" Q9_EXTENSION_EXPORT int sqlite3_dosfile_init(
   if (rc != SQLITE_OK) *message = sqlite3_mprintf("dosfile: cannot register the module");
   return rc;
 }
+
+}  // namespace q9dos

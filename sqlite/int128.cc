@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint64_t kHighLimit = uint64_t{1} << 63;  // the magnitude's high word stays below
@@ -108,3 +110,5 @@ std::string Int128::Text() const {
   std::reverse(digits.begin(), digits.end());
   return digits;
 }
+
+}  // namespace q9dos

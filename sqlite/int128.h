@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 class Int128 {
  public:
   static Int128 From(int64_t value);
@@ -34,5 +36,7 @@ class Int128 {
   uint64_t high_;  // the magnitude is high_ * 2^64 + low_, below 2^127
   uint64_t low_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_INT128_H_

@@ -1,5 +1,7 @@
 #include "sqlite/pending_writes.h"
 
+namespace q9dos {
+
 uint32_t PendingWrites::Append(const uint8_t* record, uint32_t file_end) {
   if (appends_ == 0) next_append_ = uint64_t{file_end} + 1;
   const uint32_t position = static_cast<uint32_t>(next_append_);
@@ -69,3 +71,5 @@ void PendingWrites::RollbackTo(size_t mark) {
 }
 
 void PendingWrites::Index(size_t at) { latest_[writes_[at].position] = at; }
+
+}  // namespace q9dos

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace q9dos {
+
 class PendingWrites {
  public:
   struct Write {
@@ -67,5 +69,7 @@ class PendingWrites {
   size_t appends_ = 0;
   uint64_t next_append_ = 0;  // position of the next append
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_PENDING_WRITES_H_

@@ -13,6 +13,8 @@
 #include "layout/plain_text.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 // Below this many units a decimal has at most 15 digits.
@@ -193,3 +195,5 @@ FieldInput SqlFieldInput(const DescriptorField& field, sqlite3_value* value,
     }
   }
 }
+
+}  // namespace q9dos

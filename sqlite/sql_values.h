@@ -33,6 +33,8 @@
 #include "runtime/records/descriptor_walker.h"
 #include "sqlite/sqlite_api.h"
 
+namespace q9dos {
+
 // The declared SQL type of a column of this field.
 const char* DeclaredSqlType(const DescriptorField& field);
 
@@ -54,5 +56,7 @@ void ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
 // column stores, kept in `storage`.
 FieldInput SqlFieldInput(const DescriptorField& field, sqlite3_value* value,
                          std::string* storage);
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_SQL_VALUES_H_

@@ -5,6 +5,8 @@
 #include "layout/open_modes.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string Trim(const std::string& text) {
@@ -107,3 +109,5 @@ std::string ParseTableArguments(const std::vector<std::string>& arguments,
     return "the layout file is missing (the second argument)";
   return "";
 }
+
+}  // namespace q9dos

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 // Read and write, sharing the file with every other open of it.
 constexpr uint32_t kDefaultSqlOpenMode = 0x42;
 
@@ -40,5 +42,7 @@ bool ParseSqlOpenMode(const std::string& text, uint32_t* mode);
 
 // "" and *mode set, or why `text` is no open mode.
 std::string OpenModeProblem(const std::string& text, uint32_t* mode);
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_TABLE_ARGUMENTS_H_

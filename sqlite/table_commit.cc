@@ -10,6 +10,8 @@
 #include "sqlite/commit_undo.h"
 #include "sqlite/commit_writes.h"
 
+namespace q9dos {
+
 namespace {
 
 // How long a commit waits for another program to give up the file's lock.
@@ -105,3 +107,5 @@ int CommitPendingWrites(DosTable* table) {
                       "commit: " + DescribeCurrentException() + "; nothing was written");
   }
 }
+
+}  // namespace q9dos

@@ -16,8 +16,12 @@
 
 #include "sqlite/dos_table.h"
 
+namespace q9dos {
+
 // xSync: returns an SQLite result code, with the table's message set on
 // failure.
 int CommitPendingWrites(DosTable* table);
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_TABLE_COMMIT_H_

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace q9dos {
+
 namespace {
 
 // The length of the well-formed character at text[at], or 0: no overlong
@@ -55,3 +57,5 @@ std::string EscapeNonUtf8(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace q9dos

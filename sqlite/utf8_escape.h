@@ -6,8 +6,12 @@
 
 #include <string>
 
+namespace q9dos {
+
 // `text` with every byte that is not part of a well-formed UTF-8 character
 // written as \xHH; well-formed characters stay as they are.
 std::string EscapeNonUtf8(const std::string& text);
+
+}  // namespace q9dos
 
 #endif  // Q9_SQLITE_UTF8_ESCAPE_H_

@@ -21,6 +21,8 @@
 
 #include "q9dos/q9dos.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -111,7 +113,7 @@ uint64_t Batches(const std::string& path, const q9dos_layout* layout,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const uint64_t records = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
   const std::string q9dos =
       argc > 2 ? argv[2] : (fs::canonical("/proc/self/exe").parent_path() / "q9dos").string();
@@ -164,3 +166,7 @@ int main(int argc, char** argv) {
   fs::remove_all(folder);
   return 0;
 }
+
+}  // namespace q9dos
+
+int main(int argc, char** argv) { return q9dos::Main(argc, argv); }

@@ -15,6 +15,8 @@
 #include "bench/guess/guess_score.h"
 #include "bench/guess/random_layout.h"
 
+namespace q9dos {
+
 namespace {
 
 struct Options {
@@ -43,7 +45,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(stderr,
@@ -81,3 +83,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace q9dos
+
+int main(int argc, char** argv) { return q9dos::Main(argc, argv); }

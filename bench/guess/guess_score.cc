@@ -8,6 +8,8 @@
 #include "layout/record_length_guess.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 // The bytes of a file that the length guess sees, as q9dos guess reads them.
@@ -163,3 +165,5 @@ std::string MissTable(const GuessScore& score, size_t rows) {
   }
   return table;
 }
+
+}  // namespace q9dos

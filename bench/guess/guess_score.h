@@ -13,6 +13,8 @@
 
 #include "bench/guess/random_layout.h"
 
+namespace q9dos {
+
 struct GuessScore {
   uint64_t files = 0;
   uint64_t lengths_right = 0;
@@ -40,5 +42,7 @@ GuessScore ScoreGuess(const RandomLayout& truth, const std::vector<uint8_t>& fil
 
 // The `rows` largest misses, a line each: "packed-decimal -> string  1234 bytes (1.2%)".
 std::string MissTable(const GuessScore& score, size_t rows);
+
+}  // namespace q9dos
 
 #endif  // Q9_BENCH_GUESS_GUESS_SCORE_H_

@@ -6,6 +6,8 @@
 #include "layout/layout_parser.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 uint32_t Uniform(std::mt19937& random, uint32_t low, uint32_t high) {
@@ -170,3 +172,5 @@ void RandomLayout::WriteValue(size_t column, size_t record, std::mt19937& random
   const std::string why = layout_->Encode(column, text, bytes);
   if (!why.empty()) throw std::logic_error("generated value \"" + text + "\" refused: " + why);
 }
+
+}  // namespace q9dos

@@ -18,6 +18,8 @@
 
 #include "layout/record_layout.h"
 
+namespace q9dos {
+
 // What a field's values look like.
 enum class ValueRole {
   kName,     // first names, surnames, cities
@@ -68,5 +70,7 @@ class RandomLayout {
   std::string text_;
   std::unique_ptr<RecordLayout> layout_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_BENCH_GUESS_RANDOM_LAYOUT_H_

@@ -8,6 +8,8 @@
 
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 const char* const kNames[] = {"Ann",    "Bo",      "Carla",  "Dmitri", "Eve",     "Fatima",
@@ -189,3 +191,5 @@ std::string RandomValueText(const RandomField& field, const DescriptorField& d, 
       return Real(field, random);
   }
 }
+
+}  // namespace q9dos

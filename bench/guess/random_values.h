@@ -10,9 +10,13 @@
 #include "bench/guess/random_layout.h"
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 // A value of `field` for record number `record` (from 0) that fits the
 // descriptor's type and size.
 std::string RandomValueText(const RandomField& field, const DescriptorField& descriptor,
                             size_t record, std::mt19937& random);
+
+}  // namespace q9dos
 
 #endif  // Q9_BENCH_GUESS_RANDOM_VALUES_H_

@@ -36,6 +36,8 @@
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -192,7 +194,7 @@ void Row(const char* workload, const char* variant, Times t, Times native, doubl
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const uint64_t records = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
   const char* base = getenv("Q9_BENCH_DIR");
   if (base == nullptr) base = getenv("TMPDIR");
@@ -308,3 +310,7 @@ int main(int argc, char** argv) {
   fs::remove_all(folder);
   return 0;
 }
+
+}  // namespace q9dos
+
+int main(int argc, char** argv) { return q9dos::Main(argc, argv); }

@@ -2,6 +2,8 @@
 
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 namespace {
 
 struct Scratch {
@@ -45,3 +47,5 @@ void ReleaseScratchBuffer() {
 }
 
 uint32_t ScratchBufferCapacity() { return tls_scratch.capacity; }
+
+}  // namespace q9dos

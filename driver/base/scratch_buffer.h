@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 // Returns the calling thread's block with room for at least `n` bytes, or
 // null when it cannot grow. The block grows to `n` with its low eight bits
 // set (capacities 255, 511, ...), keeping its contents; a failed growth
@@ -20,5 +22,7 @@ void ReleaseScratchBuffer();
 
 // Bytes usable in the calling thread's block; 0 when it has none.
 uint32_t ScratchBufferCapacity();
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_BASE_SCRATCH_BUFFER_H_

@@ -7,6 +7,8 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 // Offsets and counts are 32-bit; sums are compared in 64 bits so that a
 // window near the 4 GB limit never wraps around.
@@ -373,3 +375,5 @@ int32_t BufferedFile::Unlock(uint32_t offset, uint32_t length) {
   error_ = __OsUnlockFile(handle_, offset, length);
   return error_;
 }
+
+}  // namespace q9dos

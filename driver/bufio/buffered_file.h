@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <type_traits>
 
-// In the library's namespace, as the public control block names it.
 namespace q9dos {
 
 class BufferedFile {
@@ -177,12 +176,10 @@ class BufferedFile {
   uint8_t flags_;
 };
 
-}  // namespace q9dos
-
-using q9dos::BufferedFile;
-
 // Made by Qor$AllocZero or on the stack without a constructor, then Init.
 static_assert(std::is_standard_layout_v<BufferedFile>);
 static_assert(std::is_trivial_v<BufferedFile>);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_BUFIO_BUFFERED_FILE_H_

@@ -6,6 +6,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 // attrs bits 0..5 are the declaration's attribute bits 1..6.
@@ -97,3 +99,5 @@ int DestroyFcb(FileDecl* file) {
   Qor$deactivate_drv(file);
   return 0;
 }
+
+}  // namespace q9dos

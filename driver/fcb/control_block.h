@@ -5,6 +5,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Largest record length the driver stores.
 constexpr uint32_t kMaxRecordLength = 65535;
 
@@ -22,5 +24,7 @@ int CreateFcb(FileDecl* file);
 // window bytes are not written) and sets file->fcb to null; then tells the
 // host with Qor$deactivate_drv, also when there was no block. Returns 0.
 int DestroyFcb(FileDecl* file);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FCB_CONTROL_BLOCK_H_

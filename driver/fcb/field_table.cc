@@ -6,6 +6,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 // Types whose entries own a copy of the descriptor's type text.
@@ -76,3 +78,5 @@ void FreeFieldTable(Drv_FCB* fcb) {
   fcb->fields = nullptr;
   fcb->field_count = 0;
 }
+
+}  // namespace q9dos

@@ -5,6 +5,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Fills `fields` and `field_count` of the control block at file->fcb from
 // the declaration's class descriptor, read through the host's reader.
 // Returns 0; 75 when the descriptor does not describe a group (the host's
@@ -20,5 +22,7 @@ int BuildFieldTable(FileDecl* file);
 // Frees the strings of the table's entries and the table itself, and leaves
 // the control block with no table. Works on a partly built table.
 void FreeFieldTable(Drv_FCB* fcb);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FCB_FIELD_TABLE_H_

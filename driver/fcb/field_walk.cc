@@ -5,6 +5,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr int kMaxDimensions = 21;   // dimension sizes end at the type code
@@ -140,3 +142,5 @@ int AddFieldEntry(FieldWalk* walk, FieldInfo* table, uint32_t number,
   const int type_error = FillTypePart(entry, desc);
   return error != 0 ? error : type_error;
 }
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Groups may nest this deep, counting groups that ended without members.
 constexpr uint32_t kMaxGroupDepth = 100;
 
@@ -53,5 +55,7 @@ int AddFieldEntry(FieldWalk* walk, FieldInfo* table, uint32_t number,
 
 // Groups on the calling thread's stack now.
 uint32_t GroupDepth();
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FCB_FIELD_WALK_H_

@@ -14,6 +14,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 struct RecordExtent {
   // The descriptor the size was read from (null: the declaration had none,
   // and clearing sets no byte).
@@ -42,5 +44,7 @@ inline bool ReadCoversClear(Drv_FCB* fcb, const void* class_desc,
   const RecordExtent& extent = ExtentOf(fcb);
   return extent.class_desc == class_desc && extent.cleared_bytes <= len;
 }
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FCB_RECORD_EXTENT_H_

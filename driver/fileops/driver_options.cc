@@ -9,6 +9,8 @@
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kFileBuffers[] = "FILEBUFFERS";
@@ -162,3 +164,5 @@ const char* RegisterAnswer(uint32_t* length) {
                          tls_register_text, kRegisterTextSize);
   return tls_register_text;
 }
+
+}  // namespace q9dos

@@ -16,6 +16,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 constexpr uint32_t kFileBufferUnit = 512;
 // The largest FILEBUFFERS count that is multiplied by kFileBufferUnit; a
 // larger one asks for more memory than any buffer may have.
@@ -37,5 +39,7 @@ int ApplyOption(Drv_FCB* fcb, char* text, const char** result,
 // Writes the decimal address of the registration record into the calling
 // thread's RegisterText and returns that text; *length gets its length.
 const char* RegisterAnswer(uint32_t* length);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FILEOPS_DRIVER_OPTIONS_H_

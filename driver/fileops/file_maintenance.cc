@@ -6,6 +6,8 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 int CreateDosFile(Drv_FCB* fcb) {
   if ((fcb->attrs & kAttrMayCreate) == 0) return kErrCreateNotAllowed;
   const int error = CheckFileName(fcb);
@@ -35,3 +37,5 @@ int EmptyDosFile(Drv_FCB* fcb) {
 int CopyOrRenameDosFile(Drv_FCB* fcb, const char* new_name, bool rename) {
   return drv_CopyOrRenameFile(fcb->name, new_name, rename ? 1 : 0);
 }
+
+}  // namespace q9dos

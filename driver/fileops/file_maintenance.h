@@ -6,6 +6,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Creates the file under its full name as an empty file (an existing one is
 // cut to length 0) and closes it again; the block's own open state is not
 // touched. Returns 54 when attrs lacks kAttrMayCreate (nothing else is
@@ -26,5 +28,7 @@ int EmptyDosFile(Drv_FCB* fcb);
 // Copies (rename false) or renames the file named by fcb->name, as it is, to
 // `new_name`. Returns the host's answer.
 int CopyOrRenameDosFile(Drv_FCB* fcb, const char* new_name, bool rename);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FILEOPS_FILE_MAINTENANCE_H_

@@ -9,6 +9,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 // The name service writes a full name of at most this many bytes.
@@ -146,3 +148,5 @@ int CheckFileName(Drv_FCB* fcb) {
   fcb->name = copy;
   return 0;
 }
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Window sizes chosen by the open mode, before record length and options.
 constexpr uint32_t kDirectBufferSize = 512;
 constexpr uint32_t kQuickScanBufferSize = 1024;
@@ -53,5 +55,7 @@ void ReleaseFile(Drv_FCB* fcb);
 // service's error (name left alone), or 8 when the copy cannot be made
 // (name left alone).
 int CheckFileName(Drv_FCB* fcb);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FILEOPS_OPEN_CLOSE_H_

@@ -8,6 +8,8 @@
 #include "host/driver_services.h"
 #include "host/records.h"
 
+namespace q9dos {
+
 struct Call {
   Call() = default;
   // The call as the frame starts it. Every member is set one by one: this
@@ -41,5 +43,7 @@ struct Call {
   uintptr_t FirstValue() const { return Value(0); }
   uintptr_t SecondValue() const { return Value(1); }
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_CALL_H_

@@ -1,5 +1,7 @@
 #include "driver/frame/code_sets.h"
 
+namespace q9dos {
+
 namespace {
 
 struct SetMembers {
@@ -51,3 +53,5 @@ static_assert([] {
   }
   return true;
 }());
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace q9dos {
+
 enum CodeSet : uint8_t {
   kRebuildSet = 1u << 0,       // drop a control block not in use first
   kFirstStringSet = 1u << 1,   // pop the first string
@@ -28,5 +30,7 @@ inline uint8_t CodeSetsOf(int32_t opcode) {
 inline bool InCodeSet(int32_t opcode, CodeSet set) {
   return (CodeSetsOf(opcode) & set) != 0;
 }
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_CODE_SETS_H_

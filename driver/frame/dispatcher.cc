@@ -16,6 +16,8 @@
 #include "host/driver_services.h"
 #include "host/opcodes.h"
 
+namespace q9dos {
+
 namespace {
 
 bool InUse(const Drv_FCB* fcb) { return (fcb->status & kStatusInUse) != 0; }
@@ -116,3 +118,5 @@ extern "C" uintptr_t DOS(int32_t opcode, FileDecl* file, uintptr_t* args) {
   Epilogue(call, start);
   return call.return_value;
 }
+
+}  // namespace q9dos

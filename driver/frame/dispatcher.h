@@ -3,7 +3,11 @@
 #ifndef Q9_DRIVER_FRAME_DISPATCHER_H_
 #define Q9_DRIVER_FRAME_DISPATCHER_H_
 
+namespace q9dos {
+
 // The driver's name as the host's trace service receives it.
 constexpr char kDriverName[] = "DOS";
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_DISPATCHER_H_

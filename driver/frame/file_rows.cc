@@ -9,6 +9,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kRegisterCommand[] = "REGISTER";
@@ -135,3 +137,5 @@ void EmptyRow(Call& call) { call.error = EmptyDosFile(call.fcb); }
 // copy of it can be made nothing happens.
 void CopyRow(Call& call) { CopyOrRenameRow(call, /*rename=*/false); }
 void RenameRow(Call& call) { CopyOrRenameRow(call, /*rename=*/true); }
+
+}  // namespace q9dos

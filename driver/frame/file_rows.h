@@ -5,6 +5,8 @@
 
 #include "driver/frame/call.h"
 
+namespace q9dos {
+
 void OpenRow(Call& call);    // OP_OPEN, OP_SHARE
 void CloseRow(Call& call);   // OP_CLOSE
 void FlushRow(Call& call);   // OP_FLUSH
@@ -15,5 +17,7 @@ void RemoveRow(Call& call);  // OP_REMOVE
 void EmptyRow(Call& call);   // OP_EMPTY
 void CopyRow(Call& call);    // OP_COPY
 void RenameRow(Call& call);  // OP_RENAME
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_FILE_ROWS_H_

@@ -5,6 +5,8 @@
 #include "driver/frame/module.h"
 #include "host/driver_entry.h"
 
+namespace q9dos {
+
 namespace {
 
 // The exports live in the driver's static archive; naming them here makes
@@ -22,3 +24,5 @@ __attribute__((destructor)) void DetachLibrary() {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -5,6 +5,8 @@
 #include "driver/frame/module.h"
 #include "host/driver_entry.h"
 
+namespace q9dos {
+
 namespace {
 
 // The exports live in the driver's static archive; naming them here makes
@@ -13,7 +15,10 @@ __attribute__((used)) const void* const kExports[] = {&Dos$DrvReg};
 
 }  // namespace
 
+}  // namespace q9dos
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason,
                                LPVOID reserved) {
-  return LibraryEntry(reinterpret_cast<uintptr_t>(instance), reason, reserved);
+  return q9dos::LibraryEntry(reinterpret_cast<uintptr_t>(instance), reason,
+                             reserved);
 }

@@ -2,6 +2,8 @@
 
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 namespace {
 
 // Class descriptor in the host's format naming the record's one field.
@@ -28,3 +30,5 @@ void ListQueueRoutine(int shutdown) {
 
 const ListQueueHeader& ListQueue() { return kHeader; }
 const uint8_t* ListQueueDescriptor() { return kDescriptor; }
+
+}  // namespace q9dos

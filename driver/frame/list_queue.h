@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 constexpr uint32_t kListQueueRecordSize = 256;
 constexpr uint32_t kListQueueDescriptorSize = 34;
 
@@ -24,5 +26,7 @@ void ListQueueRoutine(int shutdown);
 
 const ListQueueHeader& ListQueue();
 const uint8_t* ListQueueDescriptor();  // kListQueueDescriptorSize bytes
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_LIST_QUEUE_H_

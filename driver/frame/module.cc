@@ -5,6 +5,8 @@
 #include "driver/base/scratch_buffer.h"
 #include "driver/frame/list_queue.h"
 
+namespace q9dos {
+
 namespace {
 
 uintptr_t module_handle_value = 0;
@@ -38,3 +40,5 @@ int LibraryEntry(uintptr_t module_handle, uint32_t reason, void* /*reserved*/) {
 uintptr_t ModuleHandle() { return module_handle_value; }
 
 const ModuleDescriptor& DriverModule() { return kModule; }
+
+}  // namespace q9dos

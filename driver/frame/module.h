@@ -8,6 +8,8 @@
 
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 // Reasons the system passes to the entry routine.
 constexpr uint32_t kProcessDetach = 0;
 constexpr uint32_t kProcessAttach = 1;
@@ -28,5 +30,7 @@ const ModuleDescriptor& DriverModule();
 
 // Start-up and shutdown alike leave the calling thread with no ScratchBuffer.
 void ScratchRoutine(int shutdown);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_MODULE_H_

@@ -19,6 +19,8 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 
+namespace q9dos {
+
 namespace {
 
 // Opcode: OP_KEY_INDEX. The 1-based place of the current key in the file's
@@ -176,3 +178,5 @@ void CarryOutOperation(Call& call) {
   }
   row(call);
 }
+
+}  // namespace q9dos

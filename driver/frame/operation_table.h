@@ -7,6 +7,8 @@
 
 #include "driver/frame/call.h"
 
+namespace q9dos {
+
 using OperationRow = void (*)(Call& call);
 
 // The row of `opcode`, or null when the driver does not serve it.
@@ -14,5 +16,7 @@ OperationRow FindOperationRow(int32_t opcode);
 
 // Carries out the row of call.opcode; a code without a row fails with 80.
 void CarryOutOperation(Call& call);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_OPERATION_TABLE_H_

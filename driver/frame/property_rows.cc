@@ -9,6 +9,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 // The index of a property operation: a signed 32-bit argument slot.
@@ -93,3 +95,5 @@ void GetKeyPropertyRow(Call& call) {
   Answer(call, answer);
   Qor$Free(property);
 }
+
+}  // namespace q9dos

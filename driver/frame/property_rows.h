@@ -5,6 +5,8 @@
 
 #include "driver/frame/call.h"
 
+namespace q9dos {
+
 // Opcode: OP_SET_PROP. First string the value, second the property number,
 // first value the index.
 void SetPropertyRow(Call& call);
@@ -16,5 +18,7 @@ void SetKeyPropertyRow(Call& call);
 // Opcode: OP_GET_KEY_PROP. As OP_GET_PROP, on the call's key; the first
 // value after the key is the component number.
 void GetKeyPropertyRow(Call& call);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_PROPERTY_ROWS_H_

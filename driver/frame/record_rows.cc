@@ -7,6 +7,8 @@
 #include "driver/recops/size_cache.h"
 #include "driver/recops/writing.h"
 
+namespace q9dos {
+
 namespace {
 
 // Every record operation works on the open file; the host's state check
@@ -140,3 +142,5 @@ void ClearRecordRow(Call& call) {
     call.error = ClearRecord(call.fcb, S32(call.FirstValue()));
   }
 }
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 
 #include "driver/frame/call.h"
 
+namespace q9dos {
+
 void AddRow(Call& call);            // OP_ADD, OP_APPEND
 void EndOfFileRow(Call& call);      // OP_EOF
 void GetRow(Call& call);            // OP_GET
@@ -29,5 +31,7 @@ void PositionRow(Call& call);       // OP_POSITION
 void ResetRow(Call& call);          // OP_RESET
 void RegetRow(Call& call);          // OP_REGET
 void ClearRecordRow(Call& call);    // OP_CLEAR_RECORD
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_RECORD_ROWS_H_

@@ -4,6 +4,8 @@
 #include "host/layout.h"
 #include "host/opcodes.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint8_t LeByte(uint32_t value, int index) {
@@ -50,3 +52,5 @@ extern "C" const DrvReg Dos$DrvReg = {
 };
 
 #undef Q9_LE32
+
+}  // namespace q9dos

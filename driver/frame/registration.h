@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 // The flags word: bits 0 and 23. Bits 22 and 24 are answered by properties
 // and are clear.
 constexpr uint32_t kDriverFlags = 0x00800001u;
@@ -14,5 +16,7 @@ constexpr uint8_t kSupportedTypeCount = 18;
 // Count byte and codes of each list.
 constexpr uint32_t kRegistrationListsSize =
     1 + kSupportedOperationCount + 1 + kSupportedTypeCount;
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_REGISTRATION_H_

@@ -5,6 +5,8 @@
 #include "host/driver_services.h"
 #include "host/profile.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kSection[] = "XNDOS";
@@ -73,3 +75,5 @@ void ReadTraceSettings(Drv_FCB* fcb) {
   }
   ReadDetails(fcb);
 }
+
+}  // namespace q9dos

@@ -5,6 +5,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Size of the trace log name buffer, terminating zero included.
 constexpr uint32_t kTraceNameSize = 261;
 
@@ -17,5 +19,7 @@ void ReadTraceSettings(Drv_FCB* fcb);
 // is set takes the setting only when one of the file's driver strings is
 // "ALLOWDETAILS" in any mix of case; otherwise `details` keeps its value.
 void ReadDetails(Drv_FCB* fcb);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_FRAME_TRACE_SETTINGS_H_

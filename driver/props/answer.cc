@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace q9dos {
+
 namespace {
 
 // Room for "-2147483648" and its terminating zero.
@@ -48,3 +50,5 @@ int32_t DecimalNumber(const char* text) {
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);
 }
+
+}  // namespace q9dos

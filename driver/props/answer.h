@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 // Text and length; both 0 (empty) until a property answers.
 struct PropertyAnswer {
   const char* text = nullptr;
@@ -27,5 +29,7 @@ void AnswerText(const char* text, PropertyAnswer* answer);
 // beyond the 32-bit range counts as the nearest 32-bit value instead of
 // being undefined. A null text is 0.
 int32_t DecimalNumber(const char* text);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_PROPS_ANSWER_H_

@@ -4,7 +4,11 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Stores fcb->current_key (null when no key is current) in *key. Returns 0.
 int GetCurrentKey(const Drv_FCB* fcb, Drv_KCB** key);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_PROPS_CURRENT_KEY_H_

@@ -6,6 +6,8 @@
 #include "driver/props/property_queries.h"
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint8_t kGroup = 22;
@@ -58,3 +60,5 @@ void GetFieldProperty(const Drv_FCB* fcb, int32_t property, uint32_t n,
       return;
   }
 }
+
+}  // namespace q9dos

@@ -6,6 +6,8 @@
 #include "driver/props/property_queries.h"
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kFlagBit22 = 1u << 22;
@@ -118,3 +120,5 @@ int GetProperty(const Drv_FCB* fcb, const char* property_text, int32_t index,
   }
   return 0;
 }
+
+}  // namespace q9dos

@@ -4,6 +4,8 @@
 #include "driver/props/property_numbers.h"
 #include "driver/props/property_queries.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint8_t kKeyFlag0 = 1u << 0;
@@ -69,3 +71,5 @@ int GetKeyProperty(const Drv_KCB* key, const char* property_text,
   }
   return 0;
 }
+
+}  // namespace q9dos

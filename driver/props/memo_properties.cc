@@ -4,6 +4,8 @@
 #include "driver/props/property_numbers.h"
 #include "driver/props/property_queries.h"
 
+namespace q9dos {
+
 namespace {
 constexpr uint32_t kMemoSkipped = 1u << 2;
 constexpr uint32_t kMemoFlag1 = 1u << 1;
@@ -43,3 +45,5 @@ void GetMemoProperty(const Drv_FCB* fcb, int32_t property, uint32_t m,
       return;
   }
 }
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr int32_t kLowestLevel = 1;
@@ -69,3 +71,5 @@ int SetKeyProperty(Drv_KCB* /*key*/, const char* /*property*/,
                    uint32_t /*length*/) {
   return 0;
 }
+
+}  // namespace q9dos

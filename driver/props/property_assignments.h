@@ -7,6 +7,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Assigns `value` (`length` bytes followed by a zero byte) to property
 // `property` (decimal text, read as atoi does). With a negative index -m it
 // sets the value of memo m (properties 31935 and 31744 only; the value is
@@ -32,5 +34,7 @@ int SetKeyProperty(Drv_KCB* key, const char* property, int32_t index,
 // `level_code`; any other n sets bit 15 and `level_code` to 101 - n, with n
 // limited to 1..100.
 void SetLevel(Drv_FCB* fcb, int32_t n);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_PROPS_PROPERTY_ASSIGNMENTS_H_

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 constexpr int32_t kPropCurrentKeyNumber = 29440;  // 0x7300
 constexpr int32_t kPropLogoutNumber = 29441;      // 0x7301; not assignable
 constexpr int32_t kPropTraceAppend = 29442;       // 0x7302, assignment only
@@ -47,5 +49,7 @@ constexpr int32_t kPropAttrBit3 = 31893;          // 0x7C95
 constexpr int32_t kPropSize = 31929;              // 0x7CB9
 constexpr int32_t kPropValue = 31935;             // 0x7CBF
 constexpr int32_t kPropMayCreate = 31942;         // 0x7CC6
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_PROPS_PROPERTY_NUMBERS_H_

@@ -14,6 +14,8 @@
 #include "driver/props/answer.h"
 #include "host/records.h"
 
+namespace q9dos {
+
 // Answers property `property` (decimal text, read as atoi does) in the scope
 // that `index` selects: 0 the file (property 31935 there answers nothing);
 // n > 0 field n, or with property 31851 the number of key n; -m memo m.
@@ -41,5 +43,7 @@ void GetMemoProperty(const Drv_FCB* fcb, int32_t property, uint32_t m,
 // Empties the answer first. Returns 0.
 int GetKeyProperty(const Drv_KCB* key, const char* property,
                    int32_t component, PropertyAnswer* answer);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_PROPS_PROPERTY_QUERIES_H_

@@ -6,6 +6,8 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 constexpr uint32_t kTraceLogOpenMode = 2;  // read and write
 constexpr char kLineEnd[] = "\r\n";
@@ -55,3 +57,5 @@ int SetTraceLog(Drv_FCB* fcb, const char* name, uint32_t length) {
   }
   return 0;
 }
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // While the file is traced, appends `length` bytes of `text` and "\r\n" at
 // the end of the log: through `trace_handle` when the host holds the log
 // open (the handle stays open), else by opening `trace_name` for this line
@@ -20,5 +22,7 @@ void AppendToTraceLog(Drv_FCB* fcb, const char* text, uint32_t length);
 // nothing changed, when the name cannot be stored. An empty name stops
 // tracing and drops the name; a log the host holds open stays open.
 int SetTraceLog(Drv_FCB* fcb, const char* name, uint32_t length);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_PROPS_TRACE_LOG_PROPERTY_H_

@@ -5,6 +5,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 // The one byte whose host lock stands for the whole file.
@@ -71,3 +73,5 @@ int LockWaitingAtMost(Drv_FCB* fcb, int32_t seconds) {
     if (static_cast<int32_t>(Qor$clock() - deadline) >= 0) return rc;
   }
 }
+
+}  // namespace q9dos

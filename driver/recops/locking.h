@@ -13,6 +13,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Most levels a file can hold.
 constexpr uint8_t kMaxLockDepth = 255;
 
@@ -40,5 +42,7 @@ int LockWaiting(Drv_FCB* fcb);
 // and `seconds` have not passed; a limit of 0 or less makes one attempt.
 // Returns 0 or the last failure.
 int LockWaitingAtMost(Drv_FCB* fcb, int32_t seconds);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_RECOPS_LOCKING_H_

@@ -4,6 +4,8 @@
 #include "driver/recops/reading.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 uint32_t DecodePosition(const char* text, uint32_t length) {
   if (text == nullptr) return 0;
   const uint32_t n =
@@ -46,3 +48,5 @@ int PositionString(const Drv_FCB* fcb, const char** text, uint32_t* length) {
   *length = kPositionStringLength;
   return kErrNone;
 }
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 constexpr uint32_t kPositionStringLength = 4;
 
 // The position held by the first four bytes of `text`; a shorter string is
@@ -32,5 +34,7 @@ uint32_t CurrentPosition(const Drv_FCB* fcb);
 // CurrentPosition, held in the calling thread's scratch block until the next
 // call. Returns 0, or 8 (with a null text of length 0) without memory.
 int PositionString(const Drv_FCB* fcb, const char** text, uint32_t* length);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_RECOPS_POSITIONING_H_

@@ -8,6 +8,8 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 
+namespace q9dos {
+
 namespace {
 
 // The error of a read that the BufferedFile refused outright: the host's,
@@ -143,3 +145,5 @@ int ClearRecord(Drv_FCB* fcb, int32_t fill) {
   Qor$CLEAR(fcb->record, ClassDescriptorOf(fcb), fill);
   return kErrNone;
 }
+
+}  // namespace q9dos

@@ -20,6 +20,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Which way a walk of records goes: a window loaded for a backward step
 // ends at the record, so that it holds the records before it.
 enum class ReadDirection { kForward, kBackward };
@@ -54,5 +56,7 @@ int TestEndOfFile(Drv_FCB* fcb, uintptr_t* answer);
 // OP_CLEAR_RECORD: the host clears the record with `fill` (0, above 0 for
 // highest values, below 0 for lowest). Nothing else changes.
 int ClearRecord(Drv_FCB* fcb, int32_t fill);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_RECOPS_READING_H_

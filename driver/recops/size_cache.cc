@@ -4,6 +4,8 @@
 #include "driver/recops/open_file.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 bool SizeMayChangeBehindUs(const Drv_FCB* fcb) {
@@ -49,3 +51,5 @@ int CountRecords(Drv_FCB* fcb, uintptr_t* value) {
   if (record_len != 0) *value = size / record_len;
   return kErrNone;
 }
+
+}  // namespace q9dos

@@ -12,6 +12,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // The out-of-line part of RefreshSize: no open file, or a length other
 // processes may change.
 int RefreshSizeFromHost(Drv_FCB* fcb, uint32_t* size);
@@ -36,5 +38,7 @@ int CountBytes(Drv_FCB* fcb, uintptr_t* value);
 // OP_RECORDS: *value is the number of whole records (a short last record
 // does not count); 0 for a record length of 0, and 0 when the refresh fails.
 int CountRecords(Drv_FCB* fcb, uintptr_t* value);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_RECOPS_SIZE_CACHE_H_

@@ -9,6 +9,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 bool Converts(const Drv_FCB* fcb) { return (fcb->attrs & kAttrOem) != 0; }
@@ -108,3 +110,5 @@ int WriteAt(Drv_FCB* fcb, uint32_t pos, uint32_t len) {
   if (shared) (void)UnlockNested(fcb);
   return rc;
 }
+
+}  // namespace q9dos

@@ -14,6 +14,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Writes the first `len` bytes of the record (cut to record_len) at the
 // 1-based `pos`, or at the end of the file when `pos` is 0. `len` 0 cuts the
 // file there instead. Returns 0; 5 for a read-only file, a lock held by
@@ -33,5 +35,7 @@ int WriteAt(Drv_FCB* fcb, uint32_t pos, uint32_t len);
 // adds them to last_bytes when all were taken. Returns the count taken, or
 // -1 when the write failed.
 int32_t WriteBytes(Drv_FCB* fcb, const void* source, uint32_t len);
+
+}  // namespace q9dos
 
 #endif  // Q9_DRIVER_RECOPS_WRITING_H_

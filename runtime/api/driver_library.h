@@ -10,14 +10,14 @@
 #include "host/records.h"
 #include "q9dos/driver_library.hpp"
 
-using q9dos::DosEntryPoint;
-using q9dos::DriverLibrary;
-using q9dos::RecordU32;
+namespace q9dos {
 
 // Platform layer: open a library, find a symbol, close, and describe the
 // last failure. Implemented once per platform.
 void* OpenSharedLibrary(const std::string& path, std::string* error);
 void* FindSharedSymbol(void* library, const char* name);
 void CloseSharedLibrary(void* library);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_API_DRIVER_LIBRARY_H_

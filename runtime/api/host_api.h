@@ -7,9 +7,5 @@
 #include "q9dos/host_api.hpp"
 #include "runtime/api/driver_library.h"
 
-using q9dos::CallResult;
-using q9dos::FileDeclaration;
-using q9dos::HostFile;
-using q9dos::OpcodeByName;
 
 #endif  // Q9_RUNTIME_API_HOST_API_H_

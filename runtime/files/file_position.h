@@ -28,6 +28,8 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 constexpr uint64_t kMaxFilePosition = 0xFFFFFFFFu;
 
 // Resolves a seek; stores the new position and returns 0, or returns 87.
@@ -71,5 +73,7 @@ inline int ReportLength(uint64_t length, uint32_t* len) {
   *len = static_cast<uint32_t>(length);
   return kErrNone;
 }
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_FILE_POSITION_H_

@@ -3,6 +3,8 @@
 
 #include "runtime/files/file_services_table.h"
 
+namespace q9dos {
+
 namespace {
 const FileServices* g_services = nullptr;
 
@@ -65,3 +67,5 @@ int __OsUnlockFile(uint32_t handle, uint32_t offset, uint32_t length) {
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 // Contracts as in host/file_services.h. The table grows only at its end;
 // `size` is sizeof(FileServices) of the code that filled it.
 struct FileServices {
@@ -45,5 +47,7 @@ Q9_RUNTIME_API const FileServices* CurrentFileServices();
 // platform's. Not thread-safe: swap only while no call is in flight.
 Q9_RUNTIME_API const FileServices* SetFileServices(
     const FileServices* services);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_FILE_SERVICES_TABLE_H_

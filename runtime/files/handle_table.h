@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+namespace q9dos {
+
 class LockedRanges {
  public:
   bool Overlaps(uint64_t offset, uint64_t length) const {
@@ -74,5 +76,7 @@ class HandleTable {
   std::map<uint32_t, std::shared_ptr<Open>> opens_;
   uint32_t next_ = 1;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_HANDLE_TABLE_H_

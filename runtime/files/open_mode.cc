@@ -3,6 +3,8 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 int DecodeOpenMode(uint32_t mode, OpenIntent* intent) {
   OpenIntent result;
   switch (mode & kAccessMask) {
@@ -29,3 +31,5 @@ bool OpensConflict(const OpenIntent& held, const OpenIntent& wanted) {
          (held.reads && wanted.denies_read) ||
          (held.writes && wanted.denies_write);
 }
+
+}  // namespace q9dos

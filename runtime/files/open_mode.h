@@ -22,6 +22,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 struct OpenIntent {
   bool reads = false;
   bool writes = false;
@@ -37,5 +39,7 @@ Q9_RUNTIME_API int DecodeOpenMode(uint32_t mode, OpenIntent* intent);
 // way round: the relation is symmetric).
 Q9_RUNTIME_API bool OpensConflict(const OpenIntent& held,
                                   const OpenIntent& wanted);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_OPEN_MODE_H_

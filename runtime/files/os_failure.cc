@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace q9dos {
+
 namespace {
 thread_local OsFailure t_last;
 }  // namespace
@@ -17,3 +19,5 @@ int RecordOsFailure(const char* call, const std::string& path, int os_error,
 }
 
 OsFailure LastOsFailure() { return t_last; }
+
+}  // namespace q9dos

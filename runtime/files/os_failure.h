@@ -9,6 +9,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 // Plain arrays, so that the per-thread record needs no destructor.
 struct OsFailure {
   char call[24] = {};  // the OS routine, "open", "pwrite", "CreateFileA"
@@ -24,5 +26,7 @@ int RecordOsFailure(const char* call, const std::string& path, int os_error,
 
 // The last failure recorded on the calling thread (empty when none).
 Q9_RUNTIME_API OsFailure LastOsFailure();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_OS_FAILURE_H_

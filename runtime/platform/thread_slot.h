@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 class ThreadOwned {
  public:
   virtual ~ThreadOwned() = default;
@@ -37,5 +39,7 @@ class ThreadSlot {
   uintptr_t key_ = 0;
   bool ready_ = false;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_PLATFORM_THREAD_SLOT_H_

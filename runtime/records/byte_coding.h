@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 inline void StoreU16(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value);
   at[1] = static_cast<uint8_t>(value >> 8);
@@ -30,5 +32,7 @@ inline uint32_t LoadU32(const uint8_t* at) {
          (static_cast<uint32_t>(at[2]) << 16) |
          (static_cast<uint32_t>(at[3]) << 24);
 }
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_RECORDS_BYTE_CODING_H_

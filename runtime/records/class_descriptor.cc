@@ -12,6 +12,8 @@
 #include "runtime/records/descriptor_walker.h"
 #include "runtime/records/field_desc_record.h"
 
+namespace q9dos {
+
 struct ClassDescriptorState {
   int field_count = 0;
   std::vector<uint8_t> records;     // kFieldDescSize bytes per descriptor
@@ -85,3 +87,5 @@ char* CLASS_DESCRIPTOR::FIELDLABEL(int i) const {
   if (i < 0 || i > state_->field_count) return nullptr;
   return AllocatedCopy(state_->labels[static_cast<size_t>(i)]);
 }
+
+}  // namespace q9dos

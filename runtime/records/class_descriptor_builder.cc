@@ -7,6 +7,8 @@
 #include "runtime/records/class_descriptor_format.h"
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint64_t kMaxU32 = 0xFFFFFFFFu;
@@ -365,3 +367,5 @@ std::vector<uint8_t> ClassDescriptorBuilder::Build() {
   }
   return out;
 }
+
+}  // namespace q9dos

@@ -36,6 +36,8 @@
 #include "host/export.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 class Q9_RUNTIME_API ClassDescriptorBuilder {
  public:
   ClassDescriptorBuilder();
@@ -105,5 +107,7 @@ class Q9_RUNTIME_API ClassDescriptorBuilder {
   uint32_t record_size_ = 0;
   std::string error_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_RECORDS_CLASS_DESCRIPTOR_BUILDER_H_

@@ -64,6 +64,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace q9dos {
+
 // Header.
 constexpr size_t kDescRecordTypeAt = 0;
 constexpr size_t kDescFlagsAt = 1;
@@ -117,5 +119,7 @@ static_assert(kFdDimsAt + 4 * kMaxDimensions == kFdTypeAt,
               "dimension sizes end where the type code begins");
 static_assert(kFdTypeTextAt + kMaxFieldText + 1 == kFdGroupCountAt,
               "type text ends where the group count begins");
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_RECORDS_CLASS_DESCRIPTOR_FORMAT_H_

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace q9dos {
+
 namespace {
 
 // Generated from the code pages' Unicode mappings; the tests check every
@@ -119,3 +121,5 @@ void TableOemToAnsi(uint8_t* text, size_t length) {
 void TableAnsiToOem(uint8_t* text, size_t length) {
   ConvertByTable(kAnsiToOem, text, length);
 }
+
+}  // namespace q9dos

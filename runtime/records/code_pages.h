@@ -19,6 +19,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 Q9_RUNTIME_API uint8_t OemToAnsiByte(uint8_t oem);
 Q9_RUNTIME_API uint8_t AnsiToOemByte(uint8_t ansi);
 
@@ -32,5 +34,7 @@ Q9_RUNTIME_API void PlatformAnsiToOem(uint8_t* text, size_t length);
 // True when the platform converts between code pages 437 and 1252, so that
 // it agrees with the tables wherever both code pages hold the character.
 Q9_RUNTIME_API bool PlatformConvertsCp437Cp1252();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_RECORDS_CODE_PAGES_H_

@@ -6,6 +6,8 @@
 #include "runtime/records/class_descriptor_format.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint64_t kElementsCap = uint64_t{1} << 32;
@@ -224,3 +226,5 @@ void DescriptorWalker::Skip(uint32_t count) {
   for (uint32_t k = 0; k < count && Next(&ignored); ++k) {
   }
 }
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 // One field as the descriptor states it. Texts point into the descriptor and
 // are zero-terminated there.
 struct Q9_RUNTIME_API DescriptorField {
@@ -63,5 +65,7 @@ class Q9_RUNTIME_API DescriptorWalker {
   const char* record_name_ = "";
   const char* record_label_ = "";
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_RECORDS_DESCRIPTOR_WALKER_H_

@@ -5,6 +5,8 @@
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/class_descriptor_format.h"
 
+namespace q9dos {
+
 namespace {
 
 // Copies a text of at most kMaxFieldText characters with its zero.
@@ -40,3 +42,5 @@ void EncodeRecordDesc(const DescriptorWalker& walker, uint8_t* out) {
   StoreU32(out + kFdElemSizeAt, walker.record_size());
   StoreU32(out + kFdGroupCountAt, walker.field_count());
 }
+
+}  // namespace q9dos

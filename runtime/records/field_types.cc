@@ -4,6 +4,8 @@
 
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 namespace {
 
 // The text drv_GetTypeName gives for a code that no rule names.
@@ -80,3 +82,5 @@ const char* drv_GetTypeName(int32_t type) {
   const TypeSizeRule* rule = FindTypeSizeRule(type);
   return rule != nullptr ? rule->name : kUnknownTypeName;
 }
+
+}  // namespace q9dos

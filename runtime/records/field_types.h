@@ -8,6 +8,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 constexpr uint8_t kTypeByte = 1;             // unsigned, 1 byte
 constexpr uint8_t kTypeShort = 2;            // signed, 2 bytes
 constexpr uint8_t kTypeUShort = 3;           // unsigned, 2 bytes
@@ -62,5 +64,7 @@ Q9_RUNTIME_API const TypeSizeRule* FindTypeSizeRule(int type);
 // *bytes, or says why the size is refused.
 Q9_RUNTIME_API const char* ElementSizeFor(int type, uint32_t given,
                                           uint32_t* bytes);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_RECORDS_FIELD_TYPES_H_

@@ -9,6 +9,8 @@
 #include "runtime/records/record_storage.h"
 #include "runtime/records/record_walks.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint8_t kSignPlus = 0xC;
@@ -119,3 +121,5 @@ void Qor$CLEAR(void* record, const void* class_desc, int32_t value) {
   if (walker.Open(class_desc, SIZE_MAX) != nullptr) return;
   ClearByWalking(walker, bytes, value);
 }
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 #include "runtime/records/record_storage.h"
 #include "runtime/records/record_walks.h"
 
+namespace q9dos {
+
 namespace {
 
 void ConvertElement(const DescriptorField& field, uint8_t* at, void* context) {
@@ -48,3 +50,5 @@ void Qor$OEMTOANSIdesc(void* record, const void* class_desc) {
 void Qor$ANSITOOEMdesc(void* record, const void* class_desc) {
   ConvertRecord(record, class_desc, PlatformAnsiToOem);
 }
+
+}  // namespace q9dos

@@ -12,6 +12,8 @@
 #include "runtime/platform/hot_thread_local.h"
 #include "runtime/platform/thread_slot.h"
 
+namespace q9dos {
+
 namespace {
 
 size_t ClearedIndex(int32_t value) { return value == 0 ? 0 : value > 0 ? 1 : 2; }
@@ -145,3 +147,5 @@ const RecordPlan* RecordPlanFor(const void* class_desc) {
   PlanCache* cache = ThreadCache();
   return cache != nullptr ? cache->Find(descriptor) : nullptr;
 }
+
+}  // namespace q9dos

@@ -22,6 +22,8 @@
 #include "runtime/records/descriptor_walker.h"
 #include "runtime/records/record_walks.h"
 
+namespace q9dos {
+
 constexpr size_t kPlansPerThread = 8;
 // Descriptors and records larger than this are walked on every call.
 constexpr uint32_t kMaxPlannedBytes = 32u << 10;
@@ -61,5 +63,7 @@ class RecordPlan {
 // kMaxPlannedBytes or describing a larger record, or no memory), and the
 // caller walks the descriptor instead.
 const RecordPlan* RecordPlanFor(const void* class_desc);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_RECORDS_RECORD_PLAN_H_

@@ -4,6 +4,8 @@
 
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 struct Visit {
@@ -54,3 +56,5 @@ void VisitOwnedElements(DescriptorWalker walker, uint8_t* record,
   Visit v{record, visit, context, 0};
   VisitFields(walker, walker.field_count(), 0, &v);
 }
+
+}  // namespace q9dos

@@ -14,6 +14,8 @@
 
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 // Gets one element of a field that is not a group: its bytes in the record
 // (field.elem_size of them, at least 1).
 using ElementVisitor = void (*)(const DescriptorField& field,
@@ -23,5 +25,7 @@ using ElementVisitor = void (*)(const DescriptorField& field,
 // walker.record_size() bytes.
 void VisitOwnedElements(DescriptorWalker walker, uint8_t* record,
                         ElementVisitor visit, void* context);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_RECORDS_RECORD_STORAGE_H_

@@ -13,6 +13,8 @@
 #include "runtime/records/descriptor_walker.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 // Converts `length` characters in place (code_pages.h).
 using TextConversion = void (*)(uint8_t* text, size_t length);
 
@@ -51,5 +53,7 @@ inline void ConvertElementText(uint8_t type, uint8_t* at, size_t size,
 // Converts the text fields of the record at `record`, as the conversions do.
 void ConvertByWalking(const DescriptorWalker& walker, uint8_t* record,
                       TextConversion convert);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_RECORDS_RECORD_WALKS_H_

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace q9dos {
+
 namespace {
 
 std::atomic<uint64_t> g_allocations{0};
@@ -79,3 +81,5 @@ void Qor$Free(void* block) {
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

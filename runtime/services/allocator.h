@@ -25,6 +25,8 @@
 #include "host/driver_services.h"
 #include "host/export.h"
 
+namespace q9dos {
+
 // Makes the `nth` request from now fail (1 = the very next one). With
 // `persist` every later request fails too, until ClearAllocationFault.
 // An `nth` of 0 clears the plan.
@@ -37,5 +39,7 @@ Q9_RUNTIME_API uint64_t AllocationFaultsFired();
 Q9_RUNTIME_API uint64_t AllocationCount();
 // Blocks made through these services and not yet freed through Qor$Free.
 Q9_RUNTIME_API int64_t OutstandingBlocks();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_ALLOCATOR_H_

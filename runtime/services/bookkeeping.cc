@@ -8,6 +8,8 @@
 #include "runtime/platform/hot_thread_local.h"
 #include "runtime/platform/thread_slot.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr int32_t kOpClose = 7;
@@ -157,3 +159,5 @@ void drv_update_state(Drv_FCB* fcb, Drv_KCB*, int32_t opcode, int32_t error,
 int32_t Qor$getLogoutNumber(FileDecl*) { return kLogoutNumber; }
 
 }  // extern "C"
+
+}  // namespace q9dos

@@ -48,6 +48,8 @@
 #include "host/driver_services.h"
 #include "host/export.h"
 
+namespace q9dos {
+
 constexpr int32_t kLogoutNumber = 0;
 
 // One bookkeeping call, as recorded for tests and host programs.
@@ -79,5 +81,7 @@ constexpr size_t kBookkeepingLogLimit = 1024;
 Q9_RUNTIME_API std::vector<BookkeepingEvent> BookkeepingLog();
 // Empties the calling thread's log and keeps it from now on.
 Q9_RUNTIME_API void ClearBookkeepingLog();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_BOOKKEEPING_H_

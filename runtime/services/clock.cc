@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+namespace q9dos {
+
 namespace {
 using Ticks = std::chrono::duration<int64_t, std::ratio<1, kTicksPerSecond>>;
 
@@ -30,3 +32,5 @@ void Qor$DELAY(int32_t units) {
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

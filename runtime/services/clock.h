@@ -15,7 +15,11 @@
 
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 constexpr uint32_t kTicksPerSecond = 100;
 constexpr int32_t kDelayUnitsPerMillisecond = 1000;
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_CLOCK_H_

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+namespace q9dos {
+
 namespace {
 
 struct Cursor {
@@ -60,3 +62,5 @@ void drv_NextDrvStr(Drv_FCB* fcb, char* buffer, int32_t* count) {
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

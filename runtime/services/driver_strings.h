@@ -24,7 +24,11 @@
 
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 constexpr size_t kDriverStringBuffer = 50;
 constexpr size_t kDriverStringMax = kDriverStringBuffer - 1;
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_DRIVER_STRINGS_H_

@@ -2,6 +2,8 @@
 
 #include "runtime/platform/hot_thread_local.h"
 
+namespace q9dos {
+
 namespace {
 
 struct ErrorState {
@@ -28,3 +30,5 @@ void Qor$clearerror() {
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

@@ -13,7 +13,11 @@
 #include "host/driver_services.h"
 #include "host/export.h"
 
+namespace q9dos {
+
 Q9_RUNTIME_API int32_t HostError();
 Q9_RUNTIME_API FileDecl* HostErrorFile();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_ERROR_STATE_H_

@@ -2,6 +2,8 @@
 
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 struct ErrorText {
@@ -55,3 +57,5 @@ std::string HostErrorMessage(int error) {
 std::string DescribeHostError(int error) {
   return std::to_string(error) + " (" + HostErrorMessage(error) + ")";
 }
+
+}  // namespace q9dos

@@ -7,8 +7,12 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 Q9_RUNTIME_API std::string HostErrorMessage(int error);
 // "N (message)", the form every user-facing report uses.
 Q9_RUNTIME_API std::string DescribeHostError(int error);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_ERRORS_H_

@@ -8,6 +8,8 @@
 
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 using Table = std::vector<ModuleInitEntry>;
@@ -82,3 +84,5 @@ void Qor$init() { g_init_calls.fetch_add(1); }
 void Qor$FREEqueue(void*) {}
 
 }  // extern "C"
+
+}  // namespace q9dos

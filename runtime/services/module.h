@@ -29,9 +29,13 @@
 #include "host/driver_services.h"
 #include "host/export.h"
 
+namespace q9dos {
+
 // Modules started with __sysinit and not yet stopped.
 Q9_RUNTIME_API size_t StartedModuleCount();
 // Calls of Qor$init since start-up.
 Q9_RUNTIME_API uint64_t ModuleInitCalls();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_MODULE_H_

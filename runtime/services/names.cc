@@ -6,6 +6,8 @@
 #include "host/host_errors.h"
 #include "runtime/services/platform_names.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string WithoutTrailingBlanks(const char* name) {
@@ -52,3 +54,5 @@ int32_t drv_CopyOrRenameFile(const char* name, const char* new_name,
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

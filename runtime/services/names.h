@@ -41,8 +41,12 @@
 
 #include "host/driver_services.h"
 
+namespace q9dos {
+
 constexpr size_t kFullNameSize = 260;
 constexpr int32_t kCopyFile = 0;
 constexpr int32_t kRenameFile = 1;
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_NAMES_H_

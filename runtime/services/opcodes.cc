@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace q9dos {
+
 namespace {
 
 struct OpcodeEntry {
@@ -39,9 +41,11 @@ static_assert(std::size(kOpcodeNames) == 44, "one row per operation code");
 
 }  // namespace
 
-const char* q9dos::OpcodeName(int32_t opcode) {
+const char* OpcodeName(int32_t opcode) {
   for (const OpcodeEntry& entry : kOpcodeNames) {
     if (entry.code == opcode) return entry.name;
   }
   return nullptr;
 }
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace q9dos {
+
 // The absolute name of `name`, which need not exist; any length.
 int PlatformFullName(const char* name, std::string* full);
 // Whether two full names are the same file: equal names, or names of one
@@ -16,5 +18,7 @@ bool PlatformSameFile(const std::string& a, const std::string& b);
 int PlatformCopyFile(const std::string& from, const std::string& to);
 // Renames `from` to `to`; an existing `to` is refused with 183.
 int PlatformRenameFile(const std::string& from, const std::string& to);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_PLATFORM_NAMES_H_

@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <ctime>
 
+namespace q9dos {
+
 uint32_t PlatformProcessId();
 // `when` broken down in the local time zone; thread-safe.
 std::tm PlatformLocalTime(std::time_t when);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_PLATFORM_PROCESS_H_

@@ -32,9 +32,13 @@
 #include "host/export.h"
 #include "host/profile.h"
 
+namespace q9dos {
+
 constexpr const char* kProfileVariable = "Q9_PROFILE";
 
 // The profile file the functions read now (POSIX only).
 Q9_RUNTIME_API std::string ProfilePath();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_PROFILE_H_

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace q9dos {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -96,3 +98,5 @@ uint32_t ProfileNumber(const std::string& value) {
   }
   return negative ? 0u - number : number;
 }
+
+}  // namespace q9dos

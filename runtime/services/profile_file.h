@@ -34,6 +34,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 struct ProfileSection {
   std::string name;
   std::vector<std::pair<std::string, std::string>> entries;  // key, value
@@ -69,5 +71,7 @@ Q9_RUNTIME_API bool FindProfileValue(const Profile& profile,
 // decimal digits that follow; 0 when there are none. Overflow wraps in 32
 // bits, as a signed value read into an unsigned result does.
 Q9_RUNTIME_API uint32_t ProfileNumber(const std::string& value);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_PROFILE_FILE_H_

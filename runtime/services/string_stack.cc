@@ -6,6 +6,8 @@
 
 #include "runtime/platform/hot_thread_local.h"
 
+namespace q9dos {
+
 namespace {
 
 struct StackedString {
@@ -109,3 +111,5 @@ void Qor$StackHeap() {
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

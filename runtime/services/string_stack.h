@@ -28,6 +28,8 @@
 #include "host/driver_services.h"
 #include "host/export.h"
 
+namespace q9dos {
+
 // Strings on the calling thread's stack.
 Q9_RUNTIME_API size_t StringStackDepth();
 // Pops the top string; "" on an empty stack.
@@ -36,5 +38,7 @@ Q9_RUNTIME_API std::string PopStringResult();
 Q9_RUNTIME_API bool TopStringMarkedHeap();
 // Drops every string of the calling thread's stack.
 Q9_RUNTIME_API void ClearStringStack();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_STRING_STACK_H_

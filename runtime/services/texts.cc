@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace q9dos {
+
 extern "C" {
 
 char* drv_MakeCSTRING(const char* text, int32_t length) {
@@ -33,3 +35,5 @@ char* drv_Strup(char* text) {
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 #include "runtime/services/errors.h"
 #include "runtime/services/platform_process.h"
 
+namespace q9dos {
+
 namespace {
 
 TraceStamp StampNow() {
@@ -112,3 +114,5 @@ void drv_TraceOp(Drv_FCB* fcb, Drv_KCB* key, const char* driver_name,
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

@@ -35,6 +35,8 @@
 #include "host/driver_services.h"
 #include "host/export.h"
 
+namespace q9dos {
+
 constexpr uint32_t kTraceOpenMode = 2;
 constexpr int kTraceOpenAttempts = 3;
 
@@ -52,5 +54,7 @@ Q9_RUNTIME_API std::string FormatTraceLine(const TraceStamp& stamp,
                                            const char* driver_name,
                                            int32_t opcode, int32_t error,
                                            uint32_t ticks);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_TRACE_LOG_H_

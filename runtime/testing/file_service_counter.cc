@@ -1,5 +1,7 @@
 #include "runtime/testing/file_service_counter.h"
 
+namespace q9dos {
+
 namespace {
 
 // The innermost live counter; calls are counted there and passed on through
@@ -111,3 +113,5 @@ void FileServiceCounter::CountCall(FileService service) {
   for (FileServiceCounter* c = this; c != nullptr; c = c->outer_)
     c->counts_[index].fetch_add(1, std::memory_order_relaxed);
 }
+
+}  // namespace q9dos

@@ -28,6 +28,8 @@
 
 #include "runtime/files/file_services_table.h"
 
+namespace q9dos {
+
 class FileServiceCounter {
  public:
   FileServiceCounter();
@@ -49,5 +51,7 @@ class FileServiceCounter {
   FileServiceCounter* outer_;
   const FileServices* counted_;  // the table calls are passed on to
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_TESTING_FILE_SERVICE_COUNTER_H_

@@ -20,6 +20,8 @@
 #include "host/host_errors.h"
 #include "runtime/testing/memory_store.h"
 
+namespace q9dos {
+
 namespace {
 
 struct PlanEntry {
@@ -364,3 +366,5 @@ ScopedFileServices::ScopedFileServices(const FileServices* services)
     : previous_(SetFileServices(services)) {}
 
 ScopedFileServices::~ScopedFileServices() { SetFileServices(previous_); }
+
+}  // namespace q9dos

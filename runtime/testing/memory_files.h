@@ -23,6 +23,8 @@
 
 #include "runtime/files/file_services_table.h"
 
+namespace q9dos {
+
 // One logged call. Arguments that a service does not take are 0 or empty.
 struct MemoryCall {
   FileService service;
@@ -112,5 +114,7 @@ class ScopedFileServices {
  private:
   const FileServices* previous_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_TESTING_MEMORY_FILES_H_

@@ -7,6 +7,8 @@
 #include "host/host_errors.h"
 #include "runtime/files/file_position.h"
 
+namespace q9dos {
+
 MemoryStore::Handle* MemoryStore::Find(uint32_t handle) {
   auto it = handles_.find(handle);
   return it == handles_.end() ? nullptr : &it->second;
@@ -187,3 +189,5 @@ int MemoryStore::UnlockRange(uint32_t handle, uint32_t offset,
   locks_.erase(it);
   return kErrNone;
 }
+
+}  // namespace q9dos

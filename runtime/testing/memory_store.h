@@ -13,6 +13,8 @@
 
 #include "runtime/files/open_mode.h"
 
+namespace q9dos {
+
 class MemoryStore {
  public:
   // The name and bytes of a file; a handle keeps its file alive even when
@@ -70,5 +72,7 @@ class MemoryStore {
   std::vector<Lock> locks_;
   uint32_t next_handle_ = kFirstHandle;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_TESTING_MEMORY_STORE_H_

@@ -14,6 +14,8 @@
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/services/string_stack.h"
 
+namespace q9dos {
+
 namespace {
 
 #if defined(_WIN32)
@@ -100,3 +102,5 @@ TEST(OpcodeByName, AcceptsNamesWithOrWithoutPrefixInAnyCase) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -38,6 +38,8 @@
 #include "runtime/services/allocator.h"
 #include "runtime/testing/memory_files.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kName[] = "M.DAT";
@@ -469,3 +471,5 @@ TEST(BufferedFileModel, RandomSequencesWithHostFaultsLoseNothing) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -14,6 +14,8 @@
 #include "runtime/services/allocator.h"
 #include "runtime/testing/memory_files.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kName[] = "F.DAT";
@@ -658,3 +660,5 @@ TEST_F(BufferedFileTest, BufferBeforeTheFileIsOpen) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

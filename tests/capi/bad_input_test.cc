@@ -7,6 +7,8 @@
 
 #include "tests/capi/capi_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using BadInputTest = CapiTest;
@@ -238,3 +240,5 @@ TEST_F(BadInputTest, MissingFileAndPositionsOutsideTheFile) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 
 #include "tests/capi/capi_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using BatchReadTest = CapiTest;
@@ -239,3 +241,5 @@ TEST_F(BatchReadTest, EndsWithQ9dosEndAndGoesOnAfterAPartialBatch) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

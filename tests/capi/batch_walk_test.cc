@@ -8,6 +8,8 @@
 
 #include "tests/capi/capi_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint64_t kRecords = 2500;
@@ -126,3 +128,5 @@ TEST_F(SharedBatchTest, AppendedRecordsComeInTheNextBatchAndOnlyWhole) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 
 #include "q9dos/q9dos.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kMaxRecordSize = 4096;
@@ -199,3 +201,5 @@ std::string CheckCapiInput(const uint8_t* data, size_t size) {
   if (why.empty()) why = CheckBatch(layout.get(), file_bytes, records);
   return why;
 }
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 // Input: byte 0 picks a column, byte 1 the length N (below 32) of the text
 // that follows it, which is set into that column; then a layout text up to
 // the first zero byte, then the bytes of up to three records (repeated to
@@ -17,5 +19,7 @@
 // a batch read of a file of those records gives what reading each field
 // gives. Returns what went wrong, or "".
 std::string CheckCapiInput(const uint8_t* data, size_t size);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_CAPI_CAPI_CHECK_H_

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 void CapiTest::SetUp() {
@@ -32,3 +34,5 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 
 #include "q9dos/q9dos.hpp"
 
+namespace q9dos {
+
 class CapiTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -26,5 +28,7 @@ class CapiTest : public ::testing::Test {
 // The whole file as bytes.
 std::string FileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_CAPI_CAPI_FIXTURE_H_

@@ -4,6 +4,8 @@
 
 #include "tests/capi/capi_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint64_t kRecords = 2500;
@@ -135,3 +137,5 @@ TEST_F(FileWalkTest, CreatesANewFileWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -4,5 +4,9 @@
 #include "tests/capi/capi_check.h"
 #include "tests/support/corpus_replay.h"
 
+namespace q9dos {
+
 TEST(CapiReplay, StoredInputs) { ReplayStoredInputs("capi", CheckCapiInput); }
 TEST(CapiReplay, SeededRandomInputs) { ReplayRandomInputs("capi", CheckCapiInput, 200); }
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 
 #include "tests/capi/capi_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using RawColumnTest = CapiTest;
@@ -40,3 +42,5 @@ TEST_F(RawColumnTest, IsABytesColumnShownAsHex) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -38,23 +38,23 @@ set(Q9_PUBLIC_EXPORTS
 # tools and the tests. NAME::* allows every member of an exported class.
 set(Q9_OTHER_EXPORTS
   q9dos::HostFile::* q9dos::DriverLibrary::*
-  AddProfileEntry AddProfileSection AllocationCount AllocationFaultsFired
-  AnsiToOemByte BookkeepingLog CLASS_DESCRIPTOR::* ClassDesc::*
-  ClassDescriptorBuilder::* ClearAllocationFault ClearBookkeepingLog
-  ClearStateCheckOverride ClearStringStack CurrentFileServices DecodeOpenMode
-  DescribeHostError DescriptorField::* DescriptorWalker::* ElementSizeFor
-  FailAllocation FileServiceName FindProfileSection FindProfileValue
-  FindTypeSizeRule FormatTraceLine HostError HostErrorFile HostErrorMessage
-  LastOsFailure ModuleInitCalls OemToAnsiByte OpensConflict
-  OperationNeedsOpenFile OutstandingBlocks OverrideStateCheck
-  PlatformAnsiToOem PlatformConvertsCp437Cp1252 PlatformFileServices
-  PlatformOemToAnsi PopStringResult ProfileNumber SetFileServices
-  StartedModuleCount StringStackDepth TableAnsiToOem TableOemToAnsi
-  TopStringMarkedHeap class_descriptor::*
+  q9dos::AddProfileEntry q9dos::AddProfileSection q9dos::AllocationCount q9dos::AllocationFaultsFired
+  q9dos::AnsiToOemByte q9dos::BookkeepingLog q9dos::CLASS_DESCRIPTOR::* q9dos::ClassDesc::*
+  q9dos::ClassDescriptorBuilder::* q9dos::ClearAllocationFault q9dos::ClearBookkeepingLog
+  q9dos::ClearStateCheckOverride q9dos::ClearStringStack q9dos::CurrentFileServices q9dos::DecodeOpenMode
+  q9dos::DescribeHostError q9dos::DescriptorField::* q9dos::DescriptorWalker::* q9dos::ElementSizeFor
+  q9dos::FailAllocation q9dos::FileServiceName q9dos::FindProfileSection q9dos::FindProfileValue
+  q9dos::FindTypeSizeRule q9dos::FormatTraceLine q9dos::HostError q9dos::HostErrorFile q9dos::HostErrorMessage
+  q9dos::LastOsFailure q9dos::ModuleInitCalls q9dos::OemToAnsiByte q9dos::OpensConflict
+  q9dos::OperationNeedsOpenFile q9dos::OutstandingBlocks q9dos::OverrideStateCheck
+  q9dos::PlatformAnsiToOem q9dos::PlatformConvertsCp437Cp1252 q9dos::PlatformFileServices
+  q9dos::PlatformOemToAnsi q9dos::PopStringResult q9dos::ProfileNumber q9dos::SetFileServices
+  q9dos::StartedModuleCount q9dos::StringStackDepth q9dos::TableAnsiToOem q9dos::TableOemToAnsi
+  q9dos::TopStringMarkedHeap q9dos::class_descriptor::*
 )
-set(Q9_POSIX_EXPORTS GetProfileIntA GetProfileStringA HostErrorFromErrno
-                     ParseProfile ProfilePath)
-set(Q9_WIN32_EXPORTS HostErrorFromWin32)
+set(Q9_POSIX_EXPORTS GetProfileIntA GetProfileStringA q9dos::HostErrorFromErrno
+                     q9dos::ParseProfile q9dos::ProfilePath)
+set(Q9_WIN32_EXPORTS q9dos::HostErrorFromWin32)
 
 # The names a library exports, demangled, without parameters.
 function(exported_names output library)

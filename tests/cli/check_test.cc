@@ -6,6 +6,8 @@
 
 #include "tests/cli/q9dos_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 // Offsets in kLayout's 29-byte record.
@@ -109,3 +111,5 @@ TEST_F(Check, RefusesInputItCannotCheckInOneLine) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -5,6 +5,8 @@
 
 #include "tests/cli/q9dos_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 TEST_F(Q9dos, WithoutArgumentsItListsTheCommands) {
@@ -150,3 +152,5 @@ TEST_F(Q9dos, EveryCommandsHelpGivesItsDefaultsAndAnExample) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 
 #include "tests/cli/q9dos_fixture.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -358,3 +360,5 @@ TEST_F(Q9dos, CreateNeedsTheDeclarationsPermission) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -5,6 +5,8 @@
 #include "tests/cli/layout_check.h"
 #include "tests/support/corpus_replay.h"
 
+namespace q9dos {
+
 namespace {
 
 TEST(LayoutReplay, StoredInputs) { ReplayStoredInputs("layout", CheckLayoutInput); }
@@ -19,3 +21,5 @@ TEST(ImportRowsReplay, SeededRandomInputs) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

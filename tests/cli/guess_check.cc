@@ -13,6 +13,8 @@
 #include "runtime/records/field_types.h"
 #include "tools/q9dos/guess_layout_text.h"
 
+namespace q9dos {
+
 std::string CheckGuessInput(const uint8_t* data, size_t size) {
   RecordLengthGuess length = GuessRecordLength(data, size, size);
   if (length.length == 0) {
@@ -67,3 +69,5 @@ std::string CheckFieldInput(const uint8_t* data, size_t size) {
   }
   return "";
 }
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 // The bytes are a file. When a record length is found (or, without one,
 // with records of 1..16 bytes, at most the input, from the first byte), the guessed fields must
 // cover the record in order and their layout text must parse, build a
@@ -20,5 +22,7 @@ std::string CheckGuessInput(const uint8_t* data, size_t size);
 // decimal or string field it faults must decode to hex. Returns what went
 // wrong, or "".
 std::string CheckFieldInput(const uint8_t* data, size_t size);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_CLI_GUESS_CHECK_H_

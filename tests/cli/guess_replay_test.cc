@@ -5,6 +5,8 @@
 #include "tests/cli/guess_check.h"
 #include "tests/support/corpus_replay.h"
 
+namespace q9dos {
+
 namespace {
 
 TEST(GuessReplay, StoredInputs) { ReplayStoredInputs("guess", CheckGuessInput); }
@@ -15,3 +17,5 @@ TEST(FieldCheckReplay, SeededRandomInputs) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -13,6 +13,8 @@
 #include "layout/record_layout.h"
 #include "tests/cli/q9dos_fixture.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -172,3 +174,5 @@ TEST_F(Guess, SeesRecordsBeyondTheFirstFourMegabytes) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -21,6 +21,8 @@
 #include "layout/record_layout.h"
 #include "tests/cli/q9dos_fixture.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -378,3 +380,5 @@ TEST_F(Q9dos, AFailedAppendCutsTheFileBackToWhereItBegan) {
 #endif
 
 }  // namespace
+
+}  // namespace q9dos

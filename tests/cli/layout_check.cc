@@ -8,6 +8,8 @@
 #include "layout/record_layout.h"
 #include "tools/q9dos/import_rows.h"
 
+namespace q9dos {
+
 namespace {
 
 // Decodes each owned column of `record` and encodes the text back into a
@@ -93,3 +95,5 @@ std::string CheckImportRowsInput(const uint8_t* data, size_t size) {
     return std::string("unexpected exception: ") + e.what();
   }
 }
+
+}  // namespace q9dos

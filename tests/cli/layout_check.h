@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 // The bytes are a layout file. A layout that parses must build a
 // RecordLayout, and every column must give back, encoded, the bytes its
 // decoded text came from, on a cleared record and on one of 0xA5 bytes; a
@@ -22,5 +24,7 @@ std::string CheckLayoutInput(const uint8_t* data, size_t size);
 // with a message (RecordError) and no other exception. Returns what went
 // wrong, or "".
 std::string CheckImportRowsInput(const uint8_t* data, size_t size);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_CLI_LAYOUT_CHECK_H_

@@ -12,6 +12,8 @@
 
 #include "tests/cli/q9dos_fixture.h"
 
+namespace q9dos {
+
 // A pseudo-terminal is POSIX's; on Windows the bar's console check is
 // GetConsoleMode, and these tests do not run there.
 #if !defined(_WIN32)
@@ -87,3 +89,5 @@ TEST_F(Q9dos, ProgressBarOnATerminalForALongJobOnly) {
 }  // namespace
 
 #endif  // !defined(_WIN32)
+
+}  // namespace q9dos

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -147,3 +149,4 @@ void Q9dos::MakeItems() {
   ASSERT_EQ(o.status, 0) << o.err;
 }
 
+}  // namespace q9dos

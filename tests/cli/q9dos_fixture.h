@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 struct Outcome {
   int status;  // exit status, -1 when q9dos did not exit normally
   std::string out, err;
@@ -79,5 +81,7 @@ class Q9dos : public ::testing::Test {
 
   std::filesystem::path dir_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_CLI_Q9DOS_FIXTURE_H_

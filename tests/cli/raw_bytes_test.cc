@@ -15,6 +15,8 @@
 #include "tests/cli/q9dos_fixture.h"
 #include "tools/q9dos/guess_layout_text.h"
 
+namespace q9dos {
+
 namespace {
 
 using RawBytes = Q9dos;
@@ -112,3 +114,5 @@ TEST_F(RawBytes, EveryByteValueSurvivesExportAndImport) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -15,6 +15,8 @@
 #include "layout/record_layout.h"
 #include "tests/cli/q9dos_fixture.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
@@ -359,3 +361,5 @@ TEST_F(Q9dos, StatWithoutALayoutListsTheLengthsThatMakeWholeRecords) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -5,6 +5,8 @@
 
 #include "tests/cli/q9dos_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,3 +157,5 @@ TEST_F(Q9dos, RunWarnsOnceWhenTheFileIsNotAWholeNumberOfRecords) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 
 #include "tests/cli/q9dos_fixture.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -221,3 +223,5 @@ TEST_F(Q9dos, BadDatesAreRefusedWithTheirLine) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -13,6 +13,8 @@
 #include "runtime/services/string_stack.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Kind = BookkeepingEvent::Kind;
@@ -203,3 +205,5 @@ TEST_F(ControlBlockTest, AllocationFailureSweep) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -14,6 +14,8 @@
 #include "runtime/services/string_stack.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 class DispatcherTest : public ::testing::Test {
@@ -218,3 +220,5 @@ TEST_F(DispatcherTest, DestroyFlagDropsTheBlockAfterTheResultIsPushed) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

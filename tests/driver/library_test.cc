@@ -9,6 +9,8 @@
 #include "runtime/services/module.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 #if defined(_WIN32)
@@ -40,3 +42,5 @@ TEST(DriverLibrary, LoadStartsTheModuleAndUnloadStopsIt) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

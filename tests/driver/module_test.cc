@@ -12,6 +12,8 @@
 #include "runtime/services/module.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 class ScratchBufferTest : public ::testing::Test {
@@ -119,3 +121,5 @@ TEST(LibraryEntry, AttachStartsAndDetachStopsTheModule) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -22,6 +22,8 @@
 #include "tests/support/decl_fixture.h"
 #include "tests/support/scoped_profile.h"
 
+namespace q9dos {
+
 namespace {
 
 // Which part of the driver serves a code.
@@ -180,3 +182,5 @@ TEST_F(OperationCodesTest, RowsServeExactlyTheCodesOfTheTable) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

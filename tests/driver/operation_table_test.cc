@@ -10,6 +10,8 @@
 #include "runtime/services/bookkeeping.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 class OperationTableTest : public ::testing::Test {
@@ -70,3 +72,5 @@ TEST_F(OperationTableTest, CodesWithoutRowFailWith80) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include "host/layout.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr size_t kPointer = sizeof(void*);
@@ -83,3 +85,5 @@ TEST(Registration, ListsOfOperationsAndTypes) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

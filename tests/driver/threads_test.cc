@@ -17,6 +17,8 @@
 #include "runtime/services/string_stack.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr int kRounds = 2000;
@@ -88,3 +90,5 @@ TEST(Threads, TwoThreadsOnTwoFiles) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

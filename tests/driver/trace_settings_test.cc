@@ -16,6 +16,8 @@
 #include "tests/support/decl_fixture.h"
 #include "tests/support/scoped_profile.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string ReadFile(const std::string& path) {
@@ -155,3 +157,5 @@ TEST_F(TraceSettingsTest, NoMemoryForTheLogNameLeavesTracingOff) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

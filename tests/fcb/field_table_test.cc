@@ -19,6 +19,8 @@
 #include "runtime/services/allocator.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 // type, offset, elements, size, over, overlaid of one entry.
@@ -296,3 +298,5 @@ TEST_F(FieldTableTest, AllocationFailuresLeaveNothingBehind) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -12,6 +12,8 @@
 #include "host/host_errors.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Desc = std::array<uint8_t, kFieldDescBytes>;
@@ -90,3 +92,5 @@ TEST_F(FieldWalkTest, EachThreadHasItsOwnGroupStack) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

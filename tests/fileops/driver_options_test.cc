@@ -11,6 +11,8 @@
 #include "runtime/testing/memory_files.h"
 #include "tests/fileops/fileops_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 class DriverOptionsTest : public ClearsAllocationFaults {
@@ -233,3 +235,5 @@ TEST_F(DriverOptionsTest, Register) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include "runtime/testing/memory_files.h"
 #include "tests/fileops/fileops_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 class FileMaintenanceTest : public ClearsAllocationFaults {};
@@ -183,3 +185,5 @@ INSTANTIATE_TEST_SUITE_P(CopyAndRename, CopyRenameTest,
                          });
 
 }  // namespace
+
+}  // namespace q9dos

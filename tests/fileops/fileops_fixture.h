@@ -20,6 +20,8 @@
 #include "runtime/services/allocator.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 // A declaration of `name` with a record of `record_len` bytes.
 inline FileDeclaration Declaration(const std::string& name,
                                    uint32_t record_len,
@@ -102,5 +104,7 @@ class ClearsAllocationFaults : public ::testing::Test {
     DeclFixture::ResetHost();
   }
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_FILEOPS_FILEOPS_FIXTURE_H_

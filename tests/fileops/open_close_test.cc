@@ -13,6 +13,8 @@
 #include "runtime/testing/memory_files.h"
 #include "tests/fileops/fileops_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Kind = BookkeepingEvent::Kind;
@@ -360,3 +362,5 @@ TEST_F(OpenCloseTest, NameOfUnusualDeclarations) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include "tests/fileops/fileops_fixture.h"
 #include "tests/support/child_process.h"
 
+namespace q9dos {
+
 namespace {
 
 // For each mode byte received, opens args[0] through DOS in that mode,
@@ -59,3 +61,5 @@ TEST(ShareProcesses, SecondOpenObeysTheFirstsSharing) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

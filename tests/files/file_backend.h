@@ -18,6 +18,8 @@
 #include "runtime/files/file_services_table.h"
 #include "runtime/testing/memory_files.h"
 
+namespace q9dos {
+
 class FileBackend {
  public:
   virtual ~FileBackend() = default;
@@ -95,5 +97,7 @@ inline std::vector<BackendKind> AllBackends() {
   return {{"Memory", [] { return std::unique_ptr<FileBackend>(new MemoryBackend); }},
           {"Platform", [] { return std::unique_ptr<FileBackend>(new PlatformBackend); }}};
 }
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_FILES_FILE_BACKEND_H_

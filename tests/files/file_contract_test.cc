@@ -13,6 +13,8 @@
 #include "tests/files/file_backend.h"
 #include "tests/files/sharing_matrix.h"
 
+namespace q9dos {
+
 namespace {
 
 class FileContract : public ::testing::TestWithParam<BackendKind> {
@@ -275,3 +277,5 @@ INSTANTIATE_TEST_SUITE_P(All, FileContract, ::testing::ValuesIn(AllBackends()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace q9dos

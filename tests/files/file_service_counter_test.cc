@@ -6,6 +6,8 @@
 #include "host/host_errors.h"
 #include "runtime/testing/memory_files.h"
 
+namespace q9dos {
+
 namespace {
 
 // Opens A.DAT, reads 4 bytes twice and closes it: 1 open, 2 reads, 1 close.
@@ -59,3 +61,5 @@ TEST(FileServiceCounter, NestedCountersCountFromTheirOwnStart) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -12,6 +12,8 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 class MemoryFilesTest : public ::testing::Test {
@@ -238,3 +240,5 @@ TEST_F(MemoryFilesTest, ShortAndTornTransfers) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

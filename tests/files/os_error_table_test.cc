@@ -9,6 +9,8 @@
 
 #include "runtime/files/win32/win32_errors.h"
 
+namespace q9dos {
+
 TEST(OsErrorTable, Win32Errors) {
   const struct { DWORD os; int host; } kCases[] = {
       {ERROR_FILE_NOT_FOUND, 2}, {ERROR_PATH_NOT_FOUND, 3},
@@ -22,12 +24,16 @@ TEST(OsErrorTable, Win32Errors) {
     EXPECT_EQ(HostErrorFromWin32(c.os), c.host) << "error " << c.os;
 }
 
+}  // namespace q9dos
+
 #else
 
 #include <cerrno>
 #include <string>
 
 #include "runtime/files/posix/posix_errors.h"
+
+namespace q9dos {
 
 TEST(OsErrorTable, PosixErrors) {
   const struct { int os; const char* path; int host; } kCases[] = {
@@ -42,5 +48,7 @@ TEST(OsErrorTable, PosixErrors) {
     EXPECT_EQ(HostErrorFromErrno(c.os, c.path), c.host)
         << "errno " << c.os << " on '" << c.path << "'";
 }
+
+}  // namespace q9dos
 
 #endif

@@ -26,6 +26,8 @@
 #include "tests/files/file_backend.h"
 #include "tests/support/fork_child.h"
 
+namespace q9dos {
+
 namespace {
 
 class PlatformFiles : public ::testing::Test {
@@ -185,3 +187,5 @@ TEST_F(PlatformFiles, DataFilesNeverUseStandardDescriptors) {
 #endif  // !defined(_WIN32)
 
 }  // namespace
+
+}  // namespace q9dos

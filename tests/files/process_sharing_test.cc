@@ -11,6 +11,8 @@
 #include "tests/files/sharing_matrix.h"
 #include "tests/support/child_process.h"
 
+namespace q9dos {
+
 namespace {
 
 // For each byte received, tries every mode of the matrix on args[0] and
@@ -117,3 +119,5 @@ TEST_F(ProcessSharing, KilledHolderFreesItsLocksAndSharing) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 // Access 0 read, 1 write, 2 read/write; sharing compat, deny all, deny
 // write, deny read, deny none.
 constexpr uint32_t kMatrixModes[15] = {0x00, 0x01, 0x02, 0x10, 0x11,
@@ -39,5 +41,7 @@ constexpr const char* kSharingMatrix[15] = {
 inline bool MatrixAllows(int first, int second) {
   return kSharingMatrix[first][second * 3] == 'o';
 }
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_FILES_SHARING_MATRIX_H_

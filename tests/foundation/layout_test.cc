@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace q9dos {
+
 // On 32-bit targets host/layout.h already pins every size and offset at
 // compile time; this checks that the records stay packed at any width.
 TEST(SharedLayout, RecordsArePacked) {
@@ -12,3 +14,5 @@ TEST(SharedLayout, RecordsArePacked) {
   EXPECT_EQ(sizeof(MemoEntry), 24 + 3 * (p - 4));
   EXPECT_EQ(sizeof(DrvReg), 176 + 2 * (p - 4));
 }
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 #include "layout/record_error.h"
 #include "layout/record_layout.h"
 
+namespace q9dos {
+
 namespace {
 
 RecordLayout Parsed(const std::string& text) {
@@ -79,3 +81,5 @@ TEST(ColumnLookup, SqlNamesAreSafeAndUnique) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include "layout/record_layout.h"
 #include "runtime/records/byte_coding.h"
 
+namespace q9dos {
+
 namespace {
 
 RecordLayout LayoutOf(const std::string& text) {
@@ -138,3 +140,5 @@ TEST(DateTimeText, TheTypeShowsItsCountingAndIsNoJsonNumber) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

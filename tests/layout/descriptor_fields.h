@@ -7,6 +7,8 @@
 
 #include "runtime/records/descriptor_walker.h"
 
+namespace q9dos {
+
 inline DescriptorField FieldOf(uint8_t type, uint32_t size, uint8_t digits = 0,
                                uint8_t decimals = 0) {
   DescriptorField field{};
@@ -17,5 +19,7 @@ inline DescriptorField FieldOf(uint8_t type, uint32_t size, uint8_t digits = 0,
   field.name = field.label = field.type_text = field.desc_text = "";
   return field;
 }
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_LAYOUT_DESCRIPTOR_FIELDS_H_

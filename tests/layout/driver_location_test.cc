@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,3 +21,5 @@ TEST(DriverLocation, IsTheDriverBesideTheModuleHoldingTheCode) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

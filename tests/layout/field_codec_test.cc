@@ -11,6 +11,8 @@
 #include "runtime/records/field_types.h"
 #include "tests/layout/descriptor_fields.h"
 
+namespace q9dos {
+
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& hex) {
@@ -220,3 +222,5 @@ TEST(DecimalText, UnitsEncodeAsTheirText) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

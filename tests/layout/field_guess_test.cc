@@ -13,6 +13,8 @@
 #include "layout/decimal_text.h"
 #include "layout/record_length_guess.h"
 
+namespace q9dos {
+
 namespace {
 
 // Records of `length` bytes (at least 34): a rising ulong ID, a name
@@ -193,3 +195,5 @@ TEST(FieldGuess, FindsBoundariesFromHowRecordsVary) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

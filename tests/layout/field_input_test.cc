@@ -19,6 +19,8 @@
 #include "runtime/records/field_types.h"
 #include "tests/layout/descriptor_fields.h"
 
+namespace q9dos {
+
 namespace {
 
 // Writes into an element that starts as 0xEE bytes; the hex of the element
@@ -161,3 +163,5 @@ TEST(RowCodec, WritesValuesAndPutsBackClearedOnes) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

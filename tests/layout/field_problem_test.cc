@@ -10,6 +10,8 @@
 #include "runtime/records/field_types.h"
 #include "tests/layout/descriptor_fields.h"
 
+namespace q9dos {
+
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& hex) {
@@ -82,3 +84,5 @@ TEST(FieldProblem, TextBeyondAsciiIsCheckedAgainstTheCodePage) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include "bench/guess/guess_score.h"
 #include "bench/guess/random_layout.h"
 
+namespace q9dos {
+
 namespace {
 
 TEST(GuessAccuracy, FindsRandomLayoutsAgain) {
@@ -28,3 +30,5 @@ TEST(GuessAccuracy, FindsRandomLayoutsAgain) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 #include "layout/record_layout.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 RecordLayout Parsed(const std::string& text) {
@@ -179,3 +181,5 @@ TEST(LayoutParser, UnsignedMarksAPackedFieldThatWritesSignF) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

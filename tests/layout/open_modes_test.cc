@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace q9dos {
+
 namespace {
 
 // What a sharing violation tells the user depends on what the failed open
@@ -44,3 +46,5 @@ TEST(OpenModes, TakesHexAnyValidModeAndDecimalOnlyAnExactMode) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

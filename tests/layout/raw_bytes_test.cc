@@ -12,6 +12,8 @@
 #include "layout/record_layout.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 RecordLayout Parsed(const std::string& text) {
@@ -81,3 +83,5 @@ TEST(RawBytes, EveryByteValueIsHexBothWays) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

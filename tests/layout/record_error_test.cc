@@ -13,6 +13,8 @@
 
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string DescribeThrown(const std::function<void()>& thrower) {
@@ -66,3 +68,5 @@ TEST(RecordError, EveryExceptionBecomesOneReportWithAHostError) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

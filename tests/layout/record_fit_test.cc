@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace q9dos {
+
 namespace {
 
 TEST(RecordFit, NamesSizeLengthAndTheShortRecord) {
@@ -20,3 +22,5 @@ TEST(RecordFit, NamesSizeLengthAndTheShortRecord) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include "layout/record_error.h"
 #include "runtime/records/field_types.h"
 
+namespace q9dos {
+
 namespace {
 
 DescriptorField StringField(uint8_t type, uint32_t size) {
@@ -136,3 +138,5 @@ TEST(TextEncoding, BytesWithoutACharacterComeOutAsHex) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

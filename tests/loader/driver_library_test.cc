@@ -7,6 +7,8 @@
 
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 #if defined(_WIN32)
@@ -100,3 +102,5 @@ TEST(DriverLibrary, ReadsLittleEndianRecordWords) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include "tests/props/property_test_fixture.h"
 #include "tests/support/scoped_profile.h"
 
+namespace q9dos {
+
 namespace {
 
 class PropertyAssignmentsTest : public PropertyTest {
@@ -157,3 +159,5 @@ TEST_F(PropertyAssignmentsTest, OnAFileNotInUseTheBlockIsRebuiltFirst) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

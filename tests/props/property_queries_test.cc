@@ -10,6 +10,8 @@
 #include "runtime/services/allocator.h"
 #include "tests/props/property_test_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 struct Case {
@@ -264,3 +266,5 @@ TEST_F(PropertyQueriesTest, PropertyTextThatCannotBeCopiedAsksNothing) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

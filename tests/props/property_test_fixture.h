@@ -17,6 +17,8 @@
 #include "runtime/services/string_stack.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 // An argument slot holding a signed index.
 inline uintptr_t Slot(int32_t index) {
   return static_cast<uintptr_t>(static_cast<intptr_t>(index));
@@ -93,5 +95,7 @@ class PropertyTest : public ::testing::Test {
   DeclFixture file_;
   std::vector<uint8_t> desc_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_PROPS_PROPERTY_TEST_FIXTURE_H_

@@ -14,6 +14,8 @@
 #include "tests/props/property_test_fixture.h"
 #include "tests/support/scoped_profile.h"
 
+namespace q9dos {
+
 namespace {
 
 class TraceLogPropertyTest : public PropertyTest {
@@ -147,3 +149,5 @@ TEST_F(TraceLogPropertyTest, NoMemoryForANewNameKeepsTheOldOne) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

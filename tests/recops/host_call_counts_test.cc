@@ -19,6 +19,8 @@
 #include "tests/recops/record_file.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kRecordLen = 100;
@@ -150,3 +152,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace q9dos

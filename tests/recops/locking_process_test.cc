@@ -16,6 +16,8 @@
 #include "tests/recops/record_file.h"
 #include "tests/support/child_process.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kAppendRecordLen = 16;
@@ -179,3 +181,5 @@ TEST_F(LockingProcessTest, ConcurrentAppendsLoseAndTearNothing) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include "host/opcodes.h"
 #include "tests/recops/record_ops_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 class LockingTest : public RecordOpsTest {
@@ -148,3 +150,5 @@ TEST_F(LockingTest, RecordOperationsNeedAnOpenFile) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 #include "runtime/services/allocator.h"
 #include "tests/recops/record_ops_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using PositioningTest = RecordOpsTest;
@@ -92,3 +94,5 @@ TEST_F(PositioningTest, PositionWithoutMemoryFailsWith8) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -12,6 +12,8 @@
 #include "runtime/services/allocator.h"
 #include "tests/recops/record_ops_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using ReadingTest = RecordOpsTest;
@@ -298,3 +300,5 @@ TEST_F(ReadingTest, SequentialReadsAllocateNothing) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

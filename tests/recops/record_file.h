@@ -22,6 +22,8 @@
 #include "runtime/records/field_types.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 // Open modes used by the tests.
 constexpr uint32_t kModeShared = 0x42;       // read/write, deny none, direct
 constexpr uint32_t kModeBuffered = 0x12;     // read/write, QUICKSCAN
@@ -118,5 +120,7 @@ class RecordFile {
  private:
   std::unique_ptr<HostFile> host_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RECOPS_RECORD_FILE_H_

@@ -12,6 +12,8 @@
 #include "tests/recops/record_file.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 // 25 bytes: two whole 10-byte records and a short one of 5.
 constexpr char kLetters25[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";
 
@@ -36,5 +38,7 @@ class RecordOpsTest : public ::testing::Test {
   const std::string name_ = FullFileName("REC.DAT");
   std::unique_ptr<RecordFile> file_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RECOPS_RECORD_OPS_FIXTURE_H_

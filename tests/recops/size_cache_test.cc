@@ -8,6 +8,8 @@
 #include "host/opcodes.h"
 #include "tests/recops/record_ops_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using SizeCacheTest = RecordOpsTest;
@@ -99,3 +101,5 @@ TEST_F(SizeCacheTest, FailedLengthQueryFailsTheAppend) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

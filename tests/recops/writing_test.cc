@@ -10,6 +10,8 @@
 #include "runtime/services/allocator.h"
 #include "tests/recops/record_ops_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using WritingTest = RecordOpsTest;
@@ -277,3 +279,5 @@ TEST_F(WritingTest, WritesAllocateNothing) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 #include "runtime/services/allocator.h"
 #include "tests/records/descriptor_helpers.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string TakeText(char* text) {
@@ -307,3 +309,5 @@ TEST(TypeNames, EveryCodeHasANameAndUnknownCodesAGenericOne) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

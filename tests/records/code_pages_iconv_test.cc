@@ -9,6 +9,8 @@
 
 #include "runtime/records/code_pages.h"
 
+namespace q9dos {
+
 namespace {
 
 // The byte that iconv makes of `in`, or -1 when the target lacks it.
@@ -55,5 +57,7 @@ TEST(CodePagesIconv, AnsiToOemAgreesWithIconv) {
 }
 
 }  // namespace
+
+}  // namespace q9dos
 
 #endif  // !defined(_WIN32)

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <vector>
 
+namespace q9dos {
+
 TEST(CodePages, KnownCharactersAndFallbacks) {
   const struct {
     uint8_t oem, ansi;
@@ -70,3 +72,5 @@ TEST(CodePages, PlatformConversionAgreesWithTheTables) {
   }
   EXPECT_GT(compared, 128);
 }
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/class_descriptor_format.h"
 
+namespace q9dos {
+
 // The descriptor of a 256-byte record with a single 256-byte fixed string
 // "ITMLIST:ITMNAME", in its 34-byte short form.
 inline std::vector<uint8_t> ListQueueDescriptor() {
@@ -37,5 +39,7 @@ inline FieldDescValues ReadFieldDesc(const uint8_t* d) {
           LoadU32(d + kFdGroupCountAt),
           static_cast<int8_t>(d[kFdDimCountAt])};
 }
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_CLASSDESC_DESCRIPTOR_HELPERS_H_

@@ -14,6 +14,8 @@
 #include "runtime/records/descriptor_walker.h"
 #include "tests/records/descriptor_helpers.h"
 
+namespace q9dos {
+
 namespace {
 
 // A record with a group, dimensions and texts: every part of an entry.
@@ -208,3 +210,5 @@ TEST(MalformedDescriptor, RandomDamageNeverLeadsOutside) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 #include "runtime/records/class_descriptor_builder.h"
 #include "tests/records/descriptor_helpers.h"
 
+namespace q9dos {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -135,3 +137,5 @@ TEST(RecordClear, RefusedDescriptorsAndNullRecordsChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 #include "runtime/records/code_pages.h"
 #include "tests/records/descriptor_helpers.h"
 
+namespace q9dos {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -87,3 +89,5 @@ TEST(RecordConversion, ListQueueRecordIsConvertedWhole) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

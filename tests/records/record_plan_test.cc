@@ -12,6 +12,8 @@
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/record_plan.h"
 
+namespace q9dos {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -173,3 +175,5 @@ TEST(RecordPlan, RecordsAndDescriptorsBeyondThePlannedSizeAreClearedAlike) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

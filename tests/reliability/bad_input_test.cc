@@ -17,6 +17,8 @@
 #include "tests/recops/record_file.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";
@@ -297,3 +299,5 @@ TEST_F(BadInputTest, DeclaredTextsWithoutMemoryReport8) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

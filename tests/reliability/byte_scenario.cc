@@ -3,6 +3,8 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 
+namespace q9dos {
+
 namespace {
 
 // The steps an input can ask for; positions and lengths stay small so that
@@ -86,3 +88,5 @@ std::string RunBytes(const uint8_t* data, size_t size) {
   }
   return RunScenario(b.scenario, arm, b.fault_error).failure;
 }
+
+}  // namespace q9dos

@@ -14,6 +14,8 @@
 #include "runtime/testing/memory_files.h"
 #include "tests/reliability/harness.h"
 
+namespace q9dos {
+
 struct ByteScenario {
   Scenario scenario;
   std::optional<FaultPlan> fault;  // none for inputs that ask for none
@@ -24,5 +26,7 @@ ByteScenario DecodeScenario(const uint8_t* data, size_t size);
 
 // Runs a decoded input; returns the harness's failure or "".
 std::string RunBytes(const uint8_t* data, size_t size);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_BYTE_SCENARIO_H_

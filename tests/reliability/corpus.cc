@@ -8,6 +8,8 @@
 #include "host/opcodes.h"
 #include "tests/reliability/harness.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 2.5 records of 10
@@ -127,3 +129,5 @@ const std::vector<Scenario>& Corpus() {
       *new std::vector<Scenario>(MakeCorpus());
   return corpus;
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include "tests/recops/record_file.h"
 #include "tests/reliability/harness.h"
 
+namespace q9dos {
+
 std::string ProgramReads(MemoryFiles& files, const std::string& bytes,
                          uint32_t record_len) {
   files.Put(ScenarioFileName(), bytes);
@@ -81,3 +83,5 @@ std::string CheckPowerCuts(MemoryFiles& files, const std::string& initial,
   }
   return "";
 }
+
+}  // namespace q9dos

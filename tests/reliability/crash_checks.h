@@ -11,6 +11,8 @@
 #include "tests/reliability/file_history.h"
 #include "tests/reliability/model.h"
 
+namespace q9dos {
+
 // Puts `bytes` into the scenario's file in `files` and reads it as a program
 // would through DOS: opened for reading, its length by OP_BYTES, its
 // records by OP_NEXT from the start. "" when the program reads exactly
@@ -27,5 +29,7 @@ std::string CheckPowerCuts(MemoryFiles& files, const std::string& initial,
                            const FileHistory& history,
                            const FileImage& committed, uint32_t record_len,
                            std::mt19937& random, int samples);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_CRASH_CHECKS_H_

@@ -14,6 +14,8 @@
 
 #include "tests/reliability/harness.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kSeed = 20261212;
@@ -52,3 +54,5 @@ TEST(CrashPoints, AcknowledgedBytesSurviveAStopAtEveryCall) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -21,6 +21,8 @@
 #include "runtime/services/allocator.h"
 #include "tests/reliability/harness.h"
 
+namespace q9dos {
+
 namespace {
 
 struct FaultKind {
@@ -207,3 +209,5 @@ TEST(FaultSweep, NoFaultsAgreesWithTheModel) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -16,6 +16,8 @@
 #include "runtime/services/allocator.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 // A valid descriptor chosen by the first bytes of `in`; `used` tells how
@@ -168,3 +170,5 @@ std::string CheckFieldTableInput(const uint8_t* data, size_t size) {
     failure = "driver memory left behind after the block was dropped";
   return failure;
 }
+
+}  // namespace q9dos

@@ -16,10 +16,14 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 // The descriptor that `data` decodes to.
 std::vector<uint8_t> DecodeDescriptor(const uint8_t* data, size_t size);
 
 // Runs one input; returns what went wrong, or "".
 std::string CheckFieldTableInput(const uint8_t* data, size_t size);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_FIELD_TABLE_CHECK_H_

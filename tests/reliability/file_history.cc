@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+namespace q9dos {
+
 namespace {
 
 void Write(std::string& bytes, uint64_t at, const std::string& data) {
@@ -78,3 +80,5 @@ std::string FileHistory::Replay(std::string bytes, size_t count,
   }
   return bytes;
 }
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 
 #include "runtime/testing/memory_files.h"
 
+namespace q9dos {
+
 struct FileChange {
   enum Kind { kWrite, kCut, kEmpty } kind;  // kEmpty: created or removed
   uint64_t at = 0;   // the write's offset, the cut's new length
@@ -35,5 +37,7 @@ class FileHistory {
   std::vector<FileChange> changes_;
   size_t committed_ = 0;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_FILE_HISTORY_H_

@@ -17,6 +17,8 @@
 #include "tests/reliability/file_history.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kLeaf[] = "REL.DAT";
@@ -421,3 +423,5 @@ CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after,
   DeclFixture::ResetHost();
   return point;
 }
+
+}  // namespace q9dos

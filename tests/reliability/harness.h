@@ -15,6 +15,8 @@
 #include "runtime/testing/memory_files.h"
 #include "tests/reliability/model.h"
 
+namespace q9dos {
+
 struct Scenario {
   std::string name;
   std::string initial;      // the file's bytes before the first step
@@ -71,5 +73,7 @@ std::string ScenarioFileName();
 // `bytes` for failure messages: printable characters as they are, others as
 // \xNN.
 std::string Hex(const std::string& bytes);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_HARNESS_H_

@@ -6,6 +6,8 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 
+namespace q9dos {
+
 namespace {
 
 std::bitset<256> Only(uint8_t byte) {
@@ -538,3 +540,5 @@ void FileModel::MayHaveCut(uint32_t offset) {
   committed_.MayCut(offset);
   if (!Direct()) window_pending_ = true;
 }
+
+}  // namespace q9dos

@@ -36,6 +36,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // One step of a scenario: an operation code with its values and string, or
 // kSetRecord, which puts `text` into the record buffer.
 struct Step {
@@ -186,5 +188,7 @@ class FileModel {
   uint32_t read_offset_ = 0;
   bool last_step_read_ = false;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_MODEL_H_

@@ -9,6 +9,8 @@
 
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 // Where the real lock goes: past any file the stress tests write.
@@ -152,3 +154,5 @@ ProcessOwnedLocks::ProcessOwnedLocks() : table_(*PlatformFileServices()) {
   table_.unlock = &Unlock;
   table_.get_len = &GetLength;
 }
+
+}  // namespace q9dos

@@ -15,6 +15,8 @@
 
 #include "runtime/files/file_services_table.h"
 
+namespace q9dos {
+
 class ProcessOwnedLocks {
  public:
   ProcessOwnedLocks();
@@ -23,5 +25,7 @@ class ProcessOwnedLocks {
  private:
   FileServices table_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_PROCESS_OWNED_LOCKS_H_

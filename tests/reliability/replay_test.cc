@@ -14,6 +14,8 @@
 
 #include "tests/reliability/byte_scenario.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
@@ -62,3 +64,5 @@ TEST(Replay, StoredCorpusAgreesWithTheModel) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -15,6 +15,8 @@
 
 #include "tests/reliability/shared_file_stress.h"
 
+namespace q9dos {
+
 namespace {
 
 StressReport RunAndPrint(const StressPlan& plan) {
@@ -95,3 +97,5 @@ TEST(SharedAppendStressCheck, ABrokenHostLockIsCaught) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

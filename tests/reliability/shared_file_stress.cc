@@ -17,6 +17,8 @@
 #include "tests/reliability/process_owned_locks.h"
 #include "tests/support/child_process.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kLeaf[] = "STRESS.DAT";
@@ -279,3 +281,5 @@ StressReport RunStress(const StressPlan& plan) {
   report.open_close_cycles = cycles;
   return report;
 }
+
+}  // namespace q9dos

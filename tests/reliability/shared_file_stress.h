@@ -13,6 +13,8 @@
 
 #include "tests/reliability/stress_records.h"
 
+namespace q9dos {
+
 struct StressPlan {
   const char* name = "";
   uint32_t record_len = 32;
@@ -40,5 +42,7 @@ struct StressReport {
 
 // Runs `plan` on a fresh file under the platform's file services.
 StressReport RunStress(const StressPlan& plan);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_SHARED_FILE_STRESS_H_

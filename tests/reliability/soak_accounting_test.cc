@@ -9,6 +9,8 @@
 #include "tests/soak/file_accounting.h"
 #include "tests/soak/soak_record.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string R(int writer, int sequence, int version = 0) {
@@ -68,3 +70,5 @@ TEST(SoakAccounting, CountsEachFaultUnderItsName) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

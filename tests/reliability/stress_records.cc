@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -98,3 +100,5 @@ int CounterValue(const std::string& record) {
   }
   return value;
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 // The shortest record the format fits in.
 constexpr uint32_t kMinStressRecordLen = 24;
 
@@ -37,5 +39,7 @@ RecordTally TallyRecords(const std::string& bytes, uint32_t record_len,
 // `record` is not a counter record).
 std::string CounterRecord(int value, uint32_t record_len);
 int CounterValue(const std::string& record);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_STRESS_RECORDS_H_

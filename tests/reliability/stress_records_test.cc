@@ -4,6 +4,8 @@
 
 #include "tests/reliability/stress_records.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kLen = 32;
@@ -41,3 +43,5 @@ TEST(StressRecords, CounterRecordsReadBack) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

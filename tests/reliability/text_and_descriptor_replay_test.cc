@@ -7,6 +7,8 @@
 #include "tests/reliability/texts_check.h"
 #include "tests/support/corpus_replay.h"
 
+namespace q9dos {
+
 namespace {
 
 TEST(DescriptorReplay, StoredInputs) {
@@ -21,3 +23,5 @@ TEST(TextsReplay, SeededRandomInputs) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -19,6 +19,8 @@
 #include "tests/support/buffer_counts.h"
 #include "tests/support/decl_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 bytes
@@ -254,3 +256,5 @@ std::string CheckTextsInput(const uint8_t* data, size_t size) {
     failure = "driver memory left behind";
   return failure;
 }
+
+}  // namespace q9dos

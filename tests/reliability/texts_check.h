@@ -17,7 +17,11 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 // Runs one input; returns what went wrong, or "".
 std::string CheckTextsInput(const uint8_t* data, size_t size);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_RELIABILITY_TEXTS_CHECK_H_

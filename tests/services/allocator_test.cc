@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace q9dos {
+
 namespace {
 
 class AllocatorTest : public ::testing::Test {
@@ -84,3 +86,5 @@ TEST_F(AllocatorTest, PersistentFaultKeepsFailingAndLeavesBlockIntact) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

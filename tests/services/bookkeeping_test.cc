@@ -4,6 +4,8 @@
 
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr int32_t kOpen = 25, kShare = 48, kClose = 7, kNext = 24,
@@ -97,3 +99,5 @@ TEST_F(BookkeepingTest, LogRecordsCallsInOrderAndStaysBounded) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace q9dos {
+
 namespace {
 
 TEST(Clock, NeverRunsBackward) {
@@ -27,3 +29,5 @@ TEST(Clock, NonPositiveDelayReturns) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

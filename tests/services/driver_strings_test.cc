@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 namespace {
 
 // Walks all items as the driver does: count 50 once, then until it is 0.
@@ -97,3 +99,5 @@ TEST(DriverStrings, NullsEndTheWalk) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include "host/host_errors.h"
 #include "runtime/services/errors.h"
 
+namespace q9dos {
+
 namespace {
 
 TEST(ErrorState, SetKeepsNumberAndFileUntilCleared) {
@@ -68,3 +70,5 @@ TEST(ErrorMessages, KnownAndUnknownNumbers) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

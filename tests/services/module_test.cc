@@ -6,6 +6,8 @@
 
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string g_calls;
@@ -81,3 +83,5 @@ TEST_F(ModuleTest, InitAndQueueRelease) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,3 +226,5 @@ TEST_F(NamesTest, AnotherNameOfTheSameFileIsItself) {
 #endif
 
 }  // namespace
+
+}  // namespace q9dos

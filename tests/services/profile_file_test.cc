@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace q9dos {
+
 namespace {
 
 struct Lookup {
@@ -156,3 +158,5 @@ TEST(ProfileFile, DiffersFromWindowsOnlyAsDocumented) {
 #endif  // !_WIN32
 
 }  // namespace
+
+}  // namespace q9dos

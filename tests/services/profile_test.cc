@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+namespace q9dos {
+
 namespace {
 
 // Sets or unsets an environment variable for one scope.
@@ -126,5 +128,7 @@ TEST_F(ProfileTest, NullSectionOrKeyListsNames) {
 }
 
 }  // namespace
+
+}  // namespace q9dos
 
 #endif  // !_WIN32

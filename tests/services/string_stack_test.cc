@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+namespace q9dos {
+
 namespace {
 
 class StringStackTest : public ::testing::Test {
@@ -115,3 +117,5 @@ TEST_F(StringStackTest, EachThreadHasItsOwnStack) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -6,6 +6,8 @@
 
 #include "runtime/services/allocator.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string TakeCopy(char* copy) {
@@ -64,3 +66,5 @@ TEST(Strup, UpperCasesAsciiLettersInPlace) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -13,6 +13,8 @@
 #include "runtime/files/file_services_table.h"
 #include "runtime/testing/memory_files.h"
 
+namespace q9dos {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -217,3 +219,5 @@ TEST(TraceLogRetry, RetriesOnlyWhileAnotherWriterHoldsTheLog) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace q9dos {
+
 bool RunCommand(const std::vector<std::string>& args, const std::string& out,
                 const std::string& err) {
 #if defined(_WIN32)
@@ -21,3 +23,5 @@ bool RunCommand(const std::vector<std::string>& args, const std::string& out,
 #endif
   return std::system(line.c_str()) == 0;
 }
+
+}  // namespace q9dos

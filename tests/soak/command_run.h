@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 // Runs `args` (the program first) with its standard output in `out` and
 // its standard error in `err`; true when it ended with status 0. No
 // argument may hold a quote.
 bool RunCommand(const std::vector<std::string>& args, const std::string& out,
                 const std::string& err);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SOAK_COMMAND_RUN_H_

@@ -4,6 +4,8 @@
 
 #include "tests/soak/soak_record.h"
 
+namespace q9dos {
+
 std::string FileAccount::Summary() const {
   return std::to_string(intact) + " intact, " + std::to_string(lost) +
          " lost, " + std::to_string(torn) + " torn, " +
@@ -52,3 +54,5 @@ FileAccount AccountFor(const std::string& bytes,
   account.lost = expected - account.intact;
   return account;
 }
+
+}  // namespace q9dos

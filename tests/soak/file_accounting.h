@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+namespace q9dos {
+
 struct FileAccount {
   int64_t intact = 0;
   int64_t lost = 0;
@@ -29,5 +31,7 @@ struct FileAccount {
 // Accounts for `bytes` against `appended`: writer -> records it added.
 FileAccount AccountFor(const std::string& bytes,
                        const std::map<int, int>& appended);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SOAK_FILE_ACCOUNTING_H_

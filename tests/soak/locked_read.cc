@@ -3,6 +3,8 @@
 #include "host/opcodes.h"
 #include "tests/recops/record_file.h"
 
+namespace q9dos {
+
 FileDeclaration SoakDeclaration(const std::string& path) {
   FileDeclaration d;
   d.name = path;
@@ -23,3 +25,5 @@ std::string ReadUnderLock(HostFile& file, uint32_t pos, SoakRecord* record) {
   if (!ReadSoakRecord(bytes, record)) return "torn record" + at + ": " + bytes;
   return "";
 }
+
+}  // namespace q9dos

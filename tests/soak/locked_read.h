@@ -10,11 +10,15 @@
 #include "runtime/api/host_api.h"
 #include "tests/soak/soak_record.h"
 
+namespace q9dos {
+
 // The declaration of the soak's file for `path`.
 FileDeclaration SoakDeclaration(const std::string& path);
 
 // Reads the record at `pos` of `file` (open in mode 0x42) under its lock.
 // "" when it is whole (in *record), else what went wrong.
 std::string ReadUnderLock(HostFile& file, uint32_t pos, SoakRecord* record);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SOAK_LOCKED_READ_H_

@@ -8,6 +8,8 @@
 #include "tests/soak/locked_read.h"
 #include "tests/soak/soak_record.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string FirstLine(const std::string& path) {
@@ -105,3 +107,5 @@ void OutsideReader::CheckRows(const std::string& csv, bool with_rowid,
     last[record.writer] = record.sequence;
   }
 }
+
+}  // namespace q9dos

@@ -12,6 +12,8 @@
 
 #include "runtime/api/host_api.h"
 
+namespace q9dos {
+
 struct OutsideReads {
   int exports = 0;
   int queries = 0;
@@ -41,5 +43,7 @@ class OutsideReader {
   std::string q9dos_, file_, layout_, out_, err_;
   HostFile* locked_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SOAK_OUTSIDE_READS_H_

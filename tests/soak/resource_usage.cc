@@ -2,6 +2,8 @@
 
 #include "tests/soak/resource_usage.h"
 
+namespace q9dos {
+
 void UsageTrend::Add(double fraction, const ResourceUsage& usage) {
   if (fraction < 0.1) return;
   const bool early = fraction < 0.5;
@@ -16,3 +18,5 @@ bool StayedFlat(uint64_t memory_early_kb, uint64_t memory_late_kb,
   return memory_late_kb <= memory_early_kb + memory_early_kb / 10 + 2048 &&
          handles_late <= handles_early + 2;
 }
+
+}  // namespace q9dos

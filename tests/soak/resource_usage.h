@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 struct ResourceUsage {
   uint64_t memory_kb = 0;
   int handles = 0;
@@ -34,5 +36,7 @@ class UsageTrend {
 // a tenth and 2 MiB more, handles within 2 more.
 bool StayedFlat(uint64_t memory_early_kb, uint64_t memory_late_kb,
                 int handles_early, int handles_late);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SOAK_RESOURCE_USAGE_H_

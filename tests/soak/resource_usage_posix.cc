@@ -6,6 +6,8 @@
 
 #include "tests/soak/resource_usage.h"
 
+namespace q9dos {
+
 ResourceUsage CurrentResourceUsage() {
   ResourceUsage usage;
   std::ifstream status("/proc/self/status");
@@ -24,5 +26,7 @@ ResourceUsage CurrentResourceUsage() {
   }
   return usage;
 }
+
+}  // namespace q9dos
 
 #endif  // !defined(_WIN32)

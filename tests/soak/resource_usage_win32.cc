@@ -7,6 +7,8 @@
 
 #include "tests/soak/resource_usage.h"
 
+namespace q9dos {
+
 ResourceUsage CurrentResourceUsage() {
   ResourceUsage usage;
   PROCESS_MEMORY_COUNTERS counters = {};
@@ -29,5 +31,7 @@ ResourceUsage CurrentResourceUsage() {
   }
   return usage;
 }
+
+}  // namespace q9dos
 
 #endif  // defined(_WIN32)

@@ -35,6 +35,8 @@
 #include <windows.h>
 #endif
 
+namespace q9dos {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -242,7 +244,7 @@ int Finish(int result) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   int result = 0;
   if (RunChildRoleIfAsked(argc, argv, &result)) return Finish(result);
   Options options;
@@ -254,3 +256,7 @@ int main(int argc, char** argv) {
   }
   return Finish(RunSoak(options));
 }
+
+}  // namespace q9dos
+
+int main(int argc, char** argv) { return q9dos::Main(argc, argv); }

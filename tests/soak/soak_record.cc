@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace q9dos {
+
 const char kSoakLayout[] =
     "record SOAK\n"
     "WRITER   string(4)\n"
@@ -53,3 +55,5 @@ bool ReadSoakRecord(const std::string& bytes, SoakRecord* record) {
   *record = r;
   return true;
 }
+
+}  // namespace q9dos

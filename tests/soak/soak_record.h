@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 constexpr uint32_t kSoakRecordLen = 64;
 
 // The layout file of the soak's records, for q9dos and SQL.
@@ -29,5 +31,7 @@ std::string MakeSoakRecord(const SoakRecord& record);
 
 // The record in `bytes` when they are one whole record, else false.
 bool ReadSoakRecord(const std::string& bytes, SoakRecord* record);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SOAK_SOAK_RECORD_H_

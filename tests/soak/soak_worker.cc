@@ -18,6 +18,8 @@
 #include "tests/soak/resource_usage.h"
 #include "tests/soak/soak_record.h"
 
+namespace q9dos {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -273,3 +275,5 @@ WorkerReport WorkerReport::Decode(const std::string& line) {
   std::getline(in >> std::ws, report.failure);
   return report;
 }
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 
 #include "tests/support/child_process.h"
 
+namespace q9dos {
+
 // Appender threads in each worker process.
 constexpr int kAppendersPerWorker = 2;
 
@@ -35,5 +37,7 @@ struct WorkerReport {
 
 // args: the file, the worker's number, seconds to run.
 extern const ChildRole kSoakWorker;
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SOAK_SOAK_WORKER_H_

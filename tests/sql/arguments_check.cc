@@ -13,6 +13,8 @@
 #include "sqlite/table_arguments.h"
 #include "tests/support/buffer_counts.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -97,3 +99,5 @@ std::string CheckDosfileArgumentsInput(const uint8_t* data, size_t size) {
   fs::current_path(old);
   return failure;
 }
+
+}  // namespace q9dos

@@ -11,7 +11,11 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 // Returns what went wrong, or "".
 std::string CheckDosfileArgumentsInput(const uint8_t* data, size_t size);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SQL_ARGUMENTS_CHECK_H_

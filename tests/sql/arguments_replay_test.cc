@@ -5,6 +5,8 @@
 #include "tests/sql/arguments_check.h"
 #include "tests/support/corpus_replay.h"
 
+namespace q9dos {
+
 namespace {
 
 TEST(DosfileArgumentsReplay, StoredInputs) {
@@ -15,3 +17,5 @@ TEST(DosfileArgumentsReplay, SeededRandomInputs) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -5,6 +5,8 @@
 #include "sqlite/dos_module.h"
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -112,3 +114,5 @@ TEST_F(SqlTest, ATableWhoseFilesHaveGoneCanBeDropped) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -3,6 +3,8 @@
 
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -32,3 +34,5 @@ TEST_F(SqlTest, ABufferedTableSeesItsOwnCommitsThroughEveryOpenFile) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -15,6 +15,8 @@
 #include "sqlite/dos_module.h"
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 struct FaultKind {
@@ -112,3 +114,5 @@ TEST_F(CommitFaultTest, AFailedCommitLeavesTheFileAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -18,6 +18,8 @@
 #include "sqlite/dos_module.h"
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kColumns[] = "ID, QTY, PRICE, NAME, FLAG";
@@ -243,3 +245,5 @@ TEST_F(DifferentialTest, RandomStatementsMatchANativeTable) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

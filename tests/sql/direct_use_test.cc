@@ -3,6 +3,8 @@
 
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 // A database made by someone else may carry views and triggers that name
@@ -37,3 +39,5 @@ TEST_F(SqlTest, SchemaObjectsCannotReachAFile) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include "layout/driver_location.h"
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,3 +57,5 @@ TEST_F(ExtensionLoadTest, NamesTheDriverItLookedForInItsOwnFolder) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -3,6 +3,8 @@
 
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 // Another program reads a shared file only while it is shorter than 2^31
@@ -24,3 +26,5 @@ TEST_F(SqlTest, AppendsKeepASharedFileBelowTwoGigabytes) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

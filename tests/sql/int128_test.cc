@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 namespace {
 
 constexpr const char* kMax = "170141183460469231731687303715884105727";  // 2^127 - 1
@@ -79,3 +81,5 @@ TEST(Int128, ConvertsToInt64OnlyWhenItFits) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -4,6 +4,8 @@
 
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -153,3 +155,5 @@ TEST_F(NumberTest, RealsAndUnpackedDigitsKeepTheirTextFormsMeaning) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

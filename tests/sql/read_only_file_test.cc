@@ -9,6 +9,8 @@
 
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 // Runs `sql` on `db`: the first cell of the first row, or "error: ...".
@@ -72,4 +74,7 @@ TEST_F(SqlTest, AFileThatMayOnlyBeReadServesReadsAndRefusesWrites) {
 }
 
 }  // namespace
+
+}  // namespace q9dos
+
 #endif

@@ -3,6 +3,8 @@
 
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -118,3 +120,5 @@ TEST_F(SqlTest, ASelfJoinOpensASecondFile) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

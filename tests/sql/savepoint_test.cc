@@ -3,6 +3,8 @@
 
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -33,3 +35,5 @@ TEST_F(SqlTest, RollingBackToTheOpeningSavepointDropsEveryWrite) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 #include "sqlite/dos_module.h"
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -82,3 +84,5 @@ TEST_F(CommitWritesTest, ACommitWritesRunsOfRecords) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

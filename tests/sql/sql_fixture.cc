@@ -9,6 +9,8 @@
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -112,3 +114,5 @@ std::string SqlTest::FileBytes(const std::string& name) const {
   bytes << in.rdbuf();
   return bytes.str();
 }
+
+}  // namespace q9dos

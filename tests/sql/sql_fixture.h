@@ -14,6 +14,8 @@
 #include "runtime/api/driver_library.h"
 #include "sqlite/dos_table.h"
 
+namespace q9dos {
+
 inline constexpr uint32_t kCustomerLength = 150;
 inline constexpr uint32_t kCustomers = 2500;
 
@@ -39,5 +41,7 @@ class SqlTest : public ::testing::Test {
   DosModuleContext context_;
   sqlite3* db_ = nullptr;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SQL_SQL_FIXTURE_H_

@@ -4,6 +4,8 @@
 #include "sqlite/dos_module.h"
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -80,3 +82,5 @@ TEST_F(TwoConnectionsTest, AppendsOfAnotherProgramShowBeforeThisTransactionsAppe
 }
 
 }  // namespace
+
+}  // namespace q9dos

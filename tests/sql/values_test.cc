@@ -5,6 +5,8 @@
 #include "sqlite/table_arguments.h"
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -99,3 +101,5 @@ TEST_F(SqlTest, SumsAddDecimalsExactly) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

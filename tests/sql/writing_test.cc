@@ -3,6 +3,8 @@
 
 #include "tests/sql/sql_fixture.h"
 
+namespace q9dos {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -155,3 +157,5 @@ TEST_F(SqlTest, InsertIsRefusedAfterARecordThatIsNotWhole) {
 }
 
 }  // namespace
+
+}  // namespace q9dos

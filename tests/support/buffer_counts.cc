@@ -1,5 +1,7 @@
 #include "tests/support/buffer_counts.h"
 
+namespace q9dos {
+
 std::string CapBufferCounts(const std::string& text) {
   std::string out;
   size_t run = 0;
@@ -16,3 +18,5 @@ std::string CapBufferCounts(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace q9dos

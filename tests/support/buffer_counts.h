@@ -5,9 +5,13 @@
 
 #include <string>
 
+namespace q9dos {
+
 // Cuts runs of 5 to 7 digits to their first 4: 4 digits still size buffers
 // beyond any record, and runs of 8 or more digits still reach counts too
 // large to serve.
 std::string CapBufferCounts(const std::string& text);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SUPPORT_BUFFER_COUNTS_H_

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 
+namespace q9dos {
+
 namespace {
 
 std::map<std::string, const ChildRole*>& Roles() {
@@ -42,3 +44,5 @@ ChildProcess::~ChildProcess() {
 int RunInChild(const ChildRole& role, const std::vector<std::string>& args) {
   return ChildProcess(role, args).Join();
 }
+
+}  // namespace q9dos

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 // One end of a two-way byte stream between a test and its child.
 class ByteChannel {
  public:
@@ -119,5 +121,7 @@ int RunInChild(const ChildRole& role,
 // child role (Windows only; a POSIX child never comes back to main). If so,
 // runs the role and stores its result.
 bool RunChildRoleIfAsked(int argc, char** argv, int* result);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SUPPORT_CHILD_PROCESS_H_

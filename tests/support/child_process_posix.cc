@@ -15,6 +15,8 @@
 
 #include "tests/support/child_process.h"
 
+namespace q9dos {
+
 namespace {
 
 // The test's ends of the channels to its children. A fork inherits them
@@ -100,5 +102,7 @@ void ChildProcess::Kill() {
 }
 
 bool RunChildRoleIfAsked(int, char**, int*) { return false; }
+
+}  // namespace q9dos
 
 #endif  // !defined(_WIN32)

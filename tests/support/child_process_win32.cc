@@ -15,6 +15,8 @@
 
 #include "tests/support/child_process.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kRoleFlag[] = "--child-role";
@@ -159,5 +161,7 @@ bool RunChildRoleIfAsked(int argc, char** argv, int* result) {
   *result = role->Run(std::vector<std::string>(argv + 5, argv + argc), parent);
   return true;
 }
+
+}  // namespace q9dos
 
 #endif  // defined(_WIN32)

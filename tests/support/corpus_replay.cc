@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace q9dos {
+
 void ReplayStoredInputs(const char* target, const InputCheck& check) {
   const std::filesystem::path folder =
       std::filesystem::path(Q9_SOURCE_DIR) / "fuzz" / "corpus" / target;
@@ -47,3 +49,5 @@ void ReplayRandomInputs(const char* target, const InputCheck& check, int count,
     }
   }
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+namespace q9dos {
+
 using InputCheck = std::function<std::string(const uint8_t*, size_t)>;
 
 // Each failing input is a test failure naming it. Random inputs are
@@ -16,5 +18,7 @@ using InputCheck = std::function<std::string(const uint8_t*, size_t)>;
 void ReplayStoredInputs(const char* target, const InputCheck& check);
 void ReplayRandomInputs(const char* target, const InputCheck& check, int count,
                         size_t min_length = 1);
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SUPPORT_CORPUS_REPLAY_H_

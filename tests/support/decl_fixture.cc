@@ -9,6 +9,8 @@
 #include "runtime/services/error_state.h"
 #include "runtime/services/string_stack.h"
 
+namespace q9dos {
+
 namespace {
 constexpr size_t kArgumentSlots = 8;
 }
@@ -74,3 +76,5 @@ void DeclFixture::ResetHost() {
   ClearStringStack();
   ClearBookkeepingLog();
 }
+
+}  // namespace q9dos

@@ -17,6 +17,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 // Reads a field of a byte-packed record by value. gtest's comparisons bind
 // references, which must not point at misaligned fields.
 template <typename T>
@@ -67,5 +69,7 @@ class DeclFixture {
   std::string name_, options_, owner_;
   std::vector<uint8_t> record_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SUPPORT_DECL_FIXTURE_H_

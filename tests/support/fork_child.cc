@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace q9dos {
+
 int InChild(const std::function<int()>& body) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
@@ -23,5 +25,7 @@ int InChild(const std::function<int()>& body) {
   waitpid(pid, &status, 0);
   return result;
 }
+
+}  // namespace q9dos
 
 #endif  // _WIN32

@@ -10,9 +10,14 @@
 
 #include <functional>
 
+namespace q9dos {
+
 // Runs `body` in a forked child and returns what it returned, or -1 when the
 // child could not be started or reported nothing.
 int InChild(const std::function<int()>& body);
+
+}  // namespace q9dos
+
 #endif  // _WIN32
 
 #endif  // Q9_TESTS_SUPPORT_FORK_CHILD_H_

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace q9dos {
+
 class ScopedProfile {
  public:
   using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -25,5 +27,7 @@ class ScopedProfile {
   std::string old_value_;  // POSIX: Q9_PROFILE before
   bool had_old_value_ = false;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TESTS_SUPPORT_SCOPED_PROFILE_H_

@@ -13,6 +13,8 @@
 
 #include "runtime/services/profile.h"
 
+namespace q9dos {
+
 ScopedProfile::ScopedProfile(const Entries& entries) {
   static std::atomic<int> serial{0};
   path_ = ::testing::TempDir() + "q9xndos_" + std::to_string(getpid()) + "_" +
@@ -36,5 +38,7 @@ ScopedProfile::~ScopedProfile() {
   }
   std::remove(path_.c_str());
 }
+
+}  // namespace q9dos
 
 #endif  // !defined(_WIN32)

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+namespace q9dos {
+
 namespace {
 constexpr char kSection[] = "XNDOS";
 }
@@ -19,5 +21,7 @@ ScopedProfile::ScopedProfile(const Entries& entries) {
 ScopedProfile::~ScopedProfile() {
   WriteProfileStringA(kSection, nullptr, nullptr);
 }
+
+}  // namespace q9dos
 
 #endif  // defined(_WIN32)

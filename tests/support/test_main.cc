@@ -10,6 +10,8 @@
 #include <windows.h>
 #endif
 
+namespace q9dos {
+
 namespace {
 
 // Ends the program with `result`. On Windows the process ends at once,
@@ -28,9 +30,13 @@ int Finish(int result) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   int result = 0;
   if (RunChildRoleIfAsked(argc, argv, &result)) return Finish(result);
   testing::InitGoogleTest(&argc, argv);
   return Finish(RUN_ALL_TESTS());
 }
+
+}  // namespace q9dos
+
+int main(int argc, char** argv) { return q9dos::Main(argc, argv); }

@@ -15,6 +15,8 @@
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_source.h"
 
+namespace q9dos {
+
 int RunCheck(const HostOptions& host, const CheckOptions& options, std::ostream& out) {
   if (options.format != "text" && options.format != "json")
     throw RecordError(kErrInvalidParameter,
@@ -65,3 +67,5 @@ int RunCheck(const HostOptions& host, const CheckOptions& options, std::ostream&
   report.Finish(records);
   return report.Clean() ? 0 : 1;
 }
+
+}  // namespace q9dos

@@ -11,6 +11,8 @@
 #include "layout/driver_session.h"
 #include "tools/q9dos/commands.h"
 
+namespace q9dos {
+
 struct CheckOptions {
   std::string file;
   RecordSource record;
@@ -23,5 +25,7 @@ struct CheckOptions {
 // of every record holds a value and the file is a whole number of records,
 // 1 otherwise. A file or layout that cannot be read throws RecordError.
 int RunCheck(const HostOptions& host, const CheckOptions& options, std::ostream& out);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_CHECK_COMMAND_H_

@@ -6,6 +6,8 @@
 #include "layout/hex_text.h"
 #include "tools/q9dos/table_text.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string JsonQuote(const std::string& text) {
@@ -126,3 +128,5 @@ void CheckReport::FinishJson(uint64_t records) {
   out_ << ",\"bad_values\":" << bad_values_ << ",\"clean\":" << (Clean() ? "true" : "false")
        << "}\n";
 }
+
+}  // namespace q9dos

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 class CheckReport {
  public:
   // `columns` names the checked fields; `limit` caps the problems shown
@@ -55,5 +57,7 @@ class CheckReport {
   uint32_t short_position_ = 0;
   uint32_t short_bytes_ = 0;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_CHECK_REPORT_H_

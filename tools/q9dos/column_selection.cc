@@ -8,6 +8,8 @@
 #include "layout/record_error.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 namespace {
 
 // The columns below group or dimensioned field `prefix`: named `prefix`
@@ -75,3 +77,5 @@ std::vector<size_t> SelectColumns(const RecordLayout& layout,
   }
   return selected;
 }
+
+}  // namespace q9dos

@@ -11,10 +11,14 @@
 
 #include "layout/record_layout.h"
 
+namespace q9dos {
+
 // Indexes into layout.Columns(); `names` empty gives `all`. Throws
 // UsageError on a name that names nothing, suggesting a near one.
 std::vector<size_t> SelectColumns(const RecordLayout& layout,
                                   const std::vector<std::string>& names,
                                   const std::vector<size_t>& all);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_COLUMN_SELECTION_H_

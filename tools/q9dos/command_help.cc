@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace q9dos {
+
 std::string CommandFooter(const std::string& command) {
   static const std::map<std::string, std::string> kFooters = {
       {"",
@@ -59,3 +61,5 @@ std::string CommandFooter(const std::string& command) {
   auto found = kFooters.find(command);
   return found == kFooters.end() ? "" : found->second;
 }
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 #include "tools/q9dos/command_help.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 namespace {
 
 std::vector<CLI::App*> Commands(CLI::App* app) {
@@ -90,3 +92,5 @@ std::string ChosenCommand(CLI::App* app) {
   const std::vector<CLI::App*> chosen = app->get_subcommands();
   return chosen.empty() ? "" : chosen.front()->get_name();
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace q9dos {
+
 // Call once every option is added. Makes each option that gathers several
 // values take one value per use ("--table a --table b", or a delimited
 // list like "--columns A,B"), so that a positional argument after it stays
@@ -27,5 +29,7 @@ void ParseCommandLine(CLI::App* app, int argc, char** argv);
 
 // The command given on the parsed command line, or "".
 std::string ChosenCommand(CLI::App* app);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_COMMAND_LINE_H_

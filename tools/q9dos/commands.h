@@ -11,6 +11,8 @@
 #include "layout/driver_session.h"
 #include "tools/q9dos/csv_text.h"
 
+namespace q9dos {
+
 // Where a record's layout comes from: a layout file, or only a length
 // (records shown as raw bytes). With both, the length extends the layout's
 // record.
@@ -79,5 +81,7 @@ struct RunOptions {
 // throws ScriptError (script_error.h), at once or, with keep_going, at the
 // end.
 void RunScript(const HostOptions& host, const RunOptions& options, std::ostream& out);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_COMMANDS_H_

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -130,3 +132,5 @@ std::string ReadCsv(std::istream& in,
   }
   return problem;
 }
+
+}  // namespace q9dos

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 // What a spreadsheet's CSV may differ in: the delimiter between fields,
 // and whether decimal and real numbers are written with a decimal comma
 // ("12,50").
@@ -44,5 +46,7 @@ std::string ReadCsv(std::istream& in,
 std::string DecimalCommaAsPoint(const std::string& text);
 // The other way: "-12.50" -> "-12,50".
 std::string DecimalPointAsComma(const std::string& text);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_CSV_TEXT_H_

@@ -3,6 +3,8 @@
 #include "host/opcodes.h"
 #include "tools/q9dos/script_line.h"
 
+namespace q9dos {
+
 namespace {
 
 bool ReadsRecord(int32_t opcode) {
@@ -47,3 +49,5 @@ void CurrentRecord::After(int32_t opcode, const std::vector<uintptr_t>& values,
     valid_ = result.error == 0 && fcb != nullptr && (fcb->io_flags & kIoRecordValid) != 0;
   }
 }
+
+}  // namespace q9dos

@@ -13,6 +13,8 @@
 #include "host/records.h"
 #include "runtime/api/host_api.h"
 
+namespace q9dos {
+
 class CurrentRecord {
  public:
   // Takes the outcome of one call of `opcode` with number arguments
@@ -25,5 +27,7 @@ class CurrentRecord {
  private:
   bool valid_ = false;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_CURRENT_RECORD_H_

@@ -15,6 +15,8 @@
 #include "tools/q9dos/table_text.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string ShortNote(uint32_t got, uint32_t length) {
@@ -80,3 +82,5 @@ void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& 
   std::ostream& note_out = format == "table" || raw ? out : std::cerr;
   for (const std::string& note : notes) note_out << note << '\n';
 }
+
+}  // namespace q9dos

@@ -17,6 +17,8 @@
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 namespace {
 
 // Refuses an output that is the data file itself, under its own name or
@@ -84,3 +86,5 @@ void RunExport(const HostOptions& host, const ExportOptions& options,
   (options.output.empty() ? std::cerr : out)
       << "exported " << count << " records to " << sink_name << '\n';
 }
+
+}  // namespace q9dos

@@ -25,6 +25,8 @@
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/table_text.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kChunk = 32768;
@@ -145,3 +147,5 @@ void RunGuess(const HostOptions& host, const GuessOptions& options, std::ostream
   out << text;
   if (options.preview > 0) out << Preview(text, head, length.length, options.preview);
 }
+
+}  // namespace q9dos

@@ -10,6 +10,8 @@
 
 #include "layout/driver_session.h"
 
+namespace q9dos {
+
 struct GuessOptions {
   std::string file;
   uint32_t record_length = 0;  // 0: found from the bytes
@@ -18,5 +20,7 @@ struct GuessOptions {
 };
 
 void RunGuess(const HostOptions& host, const GuessOptions& options, std::ostream& out);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_GUESS_COMMAND_H_

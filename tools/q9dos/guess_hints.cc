@@ -7,6 +7,8 @@
 #include "layout/record_layout.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 namespace {
 
 std::vector<std::string> SplitOutsideParentheses(const std::string& text) {
@@ -72,3 +74,5 @@ std::vector<GuessedField> ParseFieldHints(const std::string& text, uint32_t reco
   }
   return fields;
 }
+
+}  // namespace q9dos

@@ -10,9 +10,13 @@
 
 #include "layout/field_guess.h"
 
+namespace q9dos {
+
 // The pinned fields, each with its size from its type. Throws UsageError
 // for a hint that does not parse, overlaps another or ends beyond
 // `record_length` (0: not known yet).
 std::vector<GuessedField> ParseFieldHints(const std::string& text, uint32_t record_length);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_GUESS_HINTS_H_

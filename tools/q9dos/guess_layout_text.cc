@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace q9dos {
+
 namespace {
 
 std::string Confidence(double value) {
@@ -36,3 +38,4 @@ std::string LayoutText(const std::string& file, const RecordLengthGuess& length,
   return text.str();
 }
 
+}  // namespace q9dos

@@ -10,7 +10,11 @@
 #include "layout/field_guess.h"
 #include "layout/record_length_guess.h"
 
+namespace q9dos {
+
 std::string LayoutText(const std::string& file, const RecordLengthGuess& length,
                        bool length_given, const std::vector<GuessedField>& fields);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_GUESS_LAYOUT_TEXT_H_

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+namespace q9dos {
+
 void WriteHexDump(std::ostream& out, const uint8_t* bytes, size_t count) {
   for (size_t line = 0; line < count; line += 16) {
     char text[96];
@@ -21,3 +23,5 @@ void WriteHexDump(std::ostream& out, const uint8_t* bytes, size_t count) {
     out << hex << "  |" << chars << "|\n";
   }
 }
+
+}  // namespace q9dos

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <ostream>
 
+namespace q9dos {
+
 void WriteHexDump(std::ostream& out, const uint8_t* bytes, size_t count);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_HEX_DUMP_H_

@@ -7,6 +7,8 @@
 #include "layout/record_error.h"
 #include "tools/q9dos/import_target.h"
 
+namespace q9dos {
+
 namespace {
 
 void Lock(DosFile& file, const std::string& name) {
@@ -58,3 +60,5 @@ void AppendUnderLock(DosFile& file, const std::vector<uint8_t>& records,
     throw;
   }
 }
+
+}  // namespace q9dos

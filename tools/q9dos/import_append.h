@@ -9,6 +9,8 @@
 
 #include "layout/driver_session.h"
 
+namespace q9dos {
+
 // How long an import waits for the file's lock that another program holds.
 constexpr int32_t kImportLockWaitSeconds = 30;
 
@@ -21,5 +23,7 @@ constexpr int32_t kImportLockWaitSeconds = 30;
 // the lock, and throws. `name` names the file in messages.
 void AppendUnderLock(DosFile& file, const std::vector<uint8_t>& records,
                      const std::string& name, bool force);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_IMPORT_APPEND_H_

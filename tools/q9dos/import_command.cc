@@ -27,6 +27,8 @@
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -158,3 +160,5 @@ void RunImport(const HostOptions& host, const ImportOptions& options,
     count = AppendToFile(session, layout, rows, input, target, options);
   out << "imported " << count << " records into " << options.file << '\n';
 }
+
+}  // namespace q9dos

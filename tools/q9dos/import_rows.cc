@@ -5,6 +5,8 @@
 #include "host/host_errors.h"
 #include "layout/record_error.h"
 
+namespace q9dos {
+
 namespace {
 
 // A CSV names its columns once, in its header.
@@ -59,3 +61,5 @@ std::vector<size_t> ImportRows::ColumnsOf(const NamedValues& values,
   for (const auto& named : values) names.push_back(named.first);
   return codec_.ColumnsOf(names, where);
 }
+
+}  // namespace q9dos

@@ -17,6 +17,8 @@
 #include "layout/row_codec.h"
 #include "tools/q9dos/row_source.h"
 
+namespace q9dos {
+
 class ImportRows {
  public:
   // `input` names the input in messages ("rows.csv:3: ..."); a CSV input
@@ -41,5 +43,7 @@ class ImportRows {
   std::string input_;
   CsvDialect dialect_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_IMPORT_ROWS_H_

@@ -7,6 +7,8 @@
 #include "layout/record_error.h"
 #include "layout/record_fit.h"
 
+namespace q9dos {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -84,3 +86,5 @@ void WorkFile::Replace(const ImportTarget& target) {
     throw RecordError(kErrAccessDenied, target.name + ": cannot replace it: " + error.message());
   renamed_ = true;
 }
+
+}  // namespace q9dos

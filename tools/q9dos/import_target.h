@@ -8,6 +8,8 @@
 
 #include "layout/driver_session.h"
 
+namespace q9dos {
+
 struct ImportTarget {
   std::string name;            // as the user gave it, for messages
   std::filesystem::path real;  // the file behind any symbolic links
@@ -45,5 +47,7 @@ class WorkFile {
   std::filesystem::path path_;
   bool renamed_ = false;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_IMPORT_TARGET_H_

@@ -9,6 +9,8 @@
 #include "host/opcodes.h"
 #include "tools/q9dos/commands.h"
 
+namespace q9dos {
+
 namespace {
 
 // The record's zero-terminated text of at most `size` bytes.
@@ -74,3 +76,5 @@ void RunInfo(const HostOptions& host, std::ostream& out) {
   out << "field types   " << types.size() << " supported\n";
   WrapItems(out, types, 14);
 }
+
+}  // namespace q9dos

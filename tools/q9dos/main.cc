@@ -25,6 +25,8 @@
 #include "tools/q9dos/sql_command.h"
 #endif
 
+namespace q9dos {
+
 namespace {
 
 // A --mode that is no open mode is a usage mistake, refused before any
@@ -73,7 +75,7 @@ void AddRecordOptions(CLI::App* command, RecordSource* record, bool layout_requi
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
 #if defined(_WIN32)
   // Bytes in and out as they are: CSV keeps its "\r\n" and a script or
   // import read from standard input is not changed on the way.
@@ -280,3 +282,7 @@ int main(int argc, char** argv) {
   std::cout.flush();
   return std::cout ? status : 1;
 }
+
+}  // namespace q9dos
+
+int main(int argc, char** argv) { return q9dos::Main(argc, argv); }

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+namespace q9dos {
+
 namespace {
 
 constexpr int kBarWidth = 30;
@@ -58,3 +60,5 @@ void ProgressBar::Draw(int percent, uint64_t count) {
           percent, static_cast<unsigned long long>(count));
   fflush(stderr);
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace q9dos {
+
 class ProgressBar {
  public:
   static constexpr uint64_t kLongJob = 50000;
@@ -33,5 +35,7 @@ class ProgressBar {
   int shown_percent_ = -1;
   uint64_t count_shown_ = 0;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_PROGRESS_BAR_H_

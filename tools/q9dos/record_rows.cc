@@ -7,6 +7,8 @@
 #include "tools/q9dos/row_source.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 RowFormat ParseRowFormat(const std::string& name) {
   if (name == "csv") return RowFormat::kCsv;
   if (name == "json") return RowFormat::kJson;
@@ -37,3 +39,5 @@ void RecordRowWriter::Write(const uint8_t* record) {
   }
   WriteRecordJson(layout_, columns_, record, out_);
 }
+
+}  // namespace q9dos

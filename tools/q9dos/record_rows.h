@@ -12,6 +12,8 @@
 #include "layout/record_layout.h"
 #include "tools/q9dos/csv_text.h"
 
+namespace q9dos {
+
 enum class RowFormat { kCsv, kJson };
 
 // "csv" or "json"; throws RecordError on anything else.
@@ -38,5 +40,7 @@ class RecordRowWriter {
   std::vector<size_t> columns_;
   CsvDialect csv_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_RECORD_ROWS_H_

@@ -9,6 +9,8 @@
 #include "runtime/records/class_descriptor_format.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 RecordLayout LoadRecordSource(const RecordSource& source) {
   std::vector<uint8_t> descriptor;
   if (!source.layout.empty()) {
@@ -27,3 +29,5 @@ RecordLayout LoadRecordSource(const RecordSource& source) {
     layout.SetTextEncoding(std::make_shared<const TextEncoding>(source.encoding));
   return layout;
 }
+
+}  // namespace q9dos

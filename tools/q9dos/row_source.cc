@@ -4,6 +4,8 @@
 #include "runtime/records/field_types.h"
 #include "tools/q9dos/csv_text.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -92,3 +94,5 @@ std::string ReadRows(std::istream& in, RowFormat format, const CsvDialect& diale
              ? ReadCsvRows(in, dialect, &layout, row, progress, header)
              : ReadJsonRows(in, row, progress);
 }
+
+}  // namespace q9dos

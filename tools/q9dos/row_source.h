@@ -16,6 +16,8 @@
 #include "tools/q9dos/csv_text.h"
 #include "tools/q9dos/record_rows.h"
 
+namespace q9dos {
+
 using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
 // Calls `row` for each record row. Returns "" or the problem with the
@@ -39,5 +41,7 @@ std::string ReadRows(std::istream& in, RowFormat format, const CsvDialect& diale
                      const std::function<void(const NamedValues&, uint64_t line)>& row,
                      const std::function<void(uint64_t bytes)>& progress,
                      const HeaderNames& header = nullptr);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_ROW_SOURCE_H_

@@ -22,6 +22,8 @@
 #include "tools/q9dos/script_line.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr uint32_t kScriptOpenMode = 0x42;
@@ -192,3 +194,5 @@ void RunScript(const HostOptions& host, const RunOptions& options, std::ostream&
   }
   failures.Finish();
 }
+
+}  // namespace q9dos

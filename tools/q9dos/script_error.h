@@ -7,9 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+namespace q9dos {
+
 class ScriptError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_SCRIPT_ERROR_H_

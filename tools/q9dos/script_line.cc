@@ -8,6 +8,8 @@
 #include "layout/hex_text.h"
 #include "runtime/api/host_api.h"
 
+namespace q9dos {
+
 namespace {
 
 struct Word {
@@ -148,3 +150,5 @@ std::string ParseScriptLine(const std::string& text,
   }
   return "";
 }
+
+}  // namespace q9dos

@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+namespace q9dos {
+
 struct ScriptLine {
   int32_t opcode = -1;     // -1: an empty or comment-only line
   std::vector<uintptr_t> values;
@@ -46,5 +48,7 @@ bool WritesRecord(int32_t opcode);
 std::string ParseScriptLine(const std::string& text,
                             bool (*is_field)(const std::string& name, const void* context),
                             const void* context, ScriptLine* line);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_SCRIPT_LINE_H_

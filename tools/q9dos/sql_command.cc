@@ -16,6 +16,8 @@
 #include "tools/q9dos/table_text.h"
 #include "tools/q9dos/usage_error.h"
 
+namespace q9dos {
+
 namespace {
 
 struct DatabaseCloser {
@@ -170,3 +172,5 @@ void RunSql(const HostOptions& host, const SqlOptions& options, std::ostream& ou
   for (const std::string& create : creates) RunScript(db.get(), create, "table", out);
   RunScript(db.get(), script, options.format, out);
 }
+
+}  // namespace q9dos

@@ -18,6 +18,8 @@
 
 #include "layout/driver_session.h"
 
+namespace q9dos {
+
 struct SqlOptions {
   std::string statement;             // empty: a script from standard input
   std::vector<std::string> tables;   // NAME=FILE:LAYOUT
@@ -25,5 +27,7 @@ struct SqlOptions {
 };
 
 void RunSql(const HostOptions& host, const SqlOptions& options, std::ostream& out);
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_SQL_COMMAND_H_

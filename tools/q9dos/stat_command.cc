@@ -13,6 +13,8 @@
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/table_text.h"
 
+namespace q9dos {
+
 namespace {
 
 // Property numbers of the host.
@@ -132,3 +134,5 @@ void RunStat(const HostOptions& host, const std::string& name,
   }
   table.Print(out);
 }
+
+}  // namespace q9dos

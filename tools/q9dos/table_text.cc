@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace q9dos {
+
 size_t TextWidth(const std::string& text) {
   // UTF-8 continuation bytes (10xxxxxx) add no character.
   return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -31,3 +33,5 @@ void TextTable::Print(std::ostream& out) const {
   line(rule);
   for (const auto& row : rows_) line(row);
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace q9dos {
+
 // The characters of UTF-8 `text`: its bytes less the continuation bytes.
 size_t TextWidth(const std::string& text);
 
@@ -22,5 +24,7 @@ class TextTable {
   std::vector<std::string> header_;
   std::vector<std::vector<std::string>> rows_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_TABLE_TEXT_H_

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+namespace q9dos {
+
 class UsageError : public std::runtime_error {
  public:
   // `command` is the command whose help explains the usage ("dump"), or ""
@@ -27,5 +29,7 @@ class UsageError : public std::runtime_error {
  private:
   std::string command_;
 };
+
+}  // namespace q9dos
 
 #endif  // Q9_TOOLS_Q9DOS_USAGE_ERROR_H_

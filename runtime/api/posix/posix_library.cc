@@ -4,6 +4,8 @@
 
 #include "runtime/api/driver_library.h"
 
+namespace q9dos {
+
 void* OpenSharedLibrary(const std::string& path, std::string* error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
@@ -18,3 +20,5 @@ void* FindSharedSymbol(void* library, const char* name) {
 }
 
 void CloseSharedLibrary(void* library) { dlclose(library); }
+
+}  // namespace q9dos

@@ -6,6 +6,8 @@
 
 #include "runtime/api/driver_library.h"
 
+namespace q9dos {
+
 namespace {
 std::string Win32LoadError(DWORD code) {
   switch (code) {
@@ -33,3 +35,5 @@ void* FindSharedSymbol(void* library, const char* name) {
 void CloseSharedLibrary(void* library) {
   FreeLibrary(static_cast<HMODULE>(library));
 }
+
+}  // namespace q9dos

@@ -7,6 +7,8 @@
 #include "host/host_errors.h"
 #include "runtime/files/os_failure.h"
 
+namespace q9dos {
+
 namespace {
 
 // Whether the folder that would hold `path` exists.
@@ -63,3 +65,5 @@ int PosixFailure(const char* call, const std::string& path, int err,
                  int line) {
   return RecordOsFailure(call, path, err, HostErrorFromErrno(err, path), line);
 }
+
+}  // namespace q9dos

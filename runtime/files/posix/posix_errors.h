@@ -24,6 +24,8 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 // The host error for `err` met on `path` (path may be empty).
 Q9_RUNTIME_API int HostErrorFromErrno(int err, const std::string& path);
 
@@ -31,5 +33,7 @@ Q9_RUNTIME_API int HostErrorFromErrno(int err, const std::string& path);
 // host error.
 int PosixFailure(const char* call, const std::string& path, int err,
                  int line);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_POSIX_POSIX_ERRORS_H_

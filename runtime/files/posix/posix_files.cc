@@ -25,6 +25,8 @@
 #include "runtime/files/posix/posix_io.h"
 #include "runtime/files/posix/posix_sharing.h"
 
+namespace q9dos {
+
 namespace {
 
 #define FAIL(call, path, err) PosixFailure(call, path, err, __LINE__)
@@ -227,3 +229,5 @@ const FileServices kPosixServices = {
 }  // namespace
 
 const FileServices* PlatformFileServices() { return &kPosixServices; }
+
+}  // namespace q9dos

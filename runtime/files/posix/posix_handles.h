@@ -11,6 +11,8 @@
 #include "runtime/files/handle_table.h"
 #include "runtime/files/open_mode.h"
 
+namespace q9dos {
+
 struct PosixOpenFile {
   int fd = -1;
   uint64_t device = 0;
@@ -22,5 +24,7 @@ struct PosixOpenFile {
 };
 
 HandleTable<PosixOpenFile>& PosixHandles();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_POSIX_POSIX_HANDLES_H_

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+namespace q9dos {
+
 namespace {
 
 // Moves a descriptor that landed on 0, 1 or 2 out of the way, so that a
@@ -98,3 +100,5 @@ int LengthOf(int fd, uint64_t* length) {
   *length = static_cast<uint64_t>(st.st_size);
   return 0;
 }
+
+}  // namespace q9dos

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 // Opens `path` with `flags` (O_CLOEXEC and O_NONBLOCK added; O_NONBLOCK is
 // cleared again once the file is known to be a regular file, so that a FIFO
 // cannot hang the open). A folder gives EISDIR, any other kind of
@@ -30,5 +32,7 @@ int WriteAt(int fd, uint64_t offset, uint32_t count, const void* buf,
 
 // The file's length in bytes.
 int LengthOf(int fd, uint64_t* length);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_POSIX_POSIX_IO_H_

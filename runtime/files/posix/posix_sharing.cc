@@ -12,6 +12,8 @@
 
 #include "host/host_errors.h"
 
+namespace q9dos {
+
 namespace {
 
 enum Marker { kHasRead, kHasWrite, kDeniesRead, kDeniesWrite, kMarkerCount };
@@ -150,3 +152,5 @@ int UnlockRange(int fd, uint64_t offset, uint64_t length) {
                           static_cast<int64_t>(length));
   return err == 0 ? 0 : -err;
 }
+
+}  // namespace q9dos

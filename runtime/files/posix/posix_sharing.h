@@ -32,6 +32,8 @@
 
 #include "runtime/files/open_mode.h"
 
+namespace q9dos {
+
 // Takes the markers of `intent` for `fd`. 0, 32 on a conflict, or an errno
 // value (as a negative number) when the lock calls themselves fail.
 int ClaimSharing(int fd, bool readable, const OpenIntent& intent);
@@ -45,5 +47,7 @@ int LockRange(int fd, bool writable, uint64_t offset, uint64_t length);
 
 // Releases [offset, offset + length) held through `fd`.
 int UnlockRange(int fd, uint64_t offset, uint64_t length);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_POSIX_POSIX_SHARING_H_

@@ -5,6 +5,8 @@
 #include "host/host_errors.h"
 #include "runtime/files/os_failure.h"
 
+namespace q9dos {
+
 int HostErrorFromWin32(uint32_t error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND: return kErrFileNotFound;
@@ -39,3 +41,5 @@ int Win32Failure(const char* call, const std::string& path, uint32_t error,
   return RecordOsFailure(call, path, static_cast<int>(error),
                          HostErrorFromWin32(error), line);
 }
+
+}  // namespace q9dos

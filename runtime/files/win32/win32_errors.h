@@ -24,11 +24,15 @@
 
 #include "host/export.h"
 
+namespace q9dos {
+
 Q9_RUNTIME_API int HostErrorFromWin32(uint32_t error);
 
 // Maps `error`, records the failure (runtime/files/os_failure.h) and returns the
 // host error.
 int Win32Failure(const char* call, const std::string& path, uint32_t error,
                  int line);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_WIN32_WIN32_ERRORS_H_

@@ -24,6 +24,8 @@
 #include "runtime/files/win32/win32_handles.h"
 #include "runtime/files/win32/win32_io.h"
 
+namespace q9dos {
+
 namespace {
 
 #define FAIL(call, path, err) Win32Failure(call, path, err, __LINE__)
@@ -209,3 +211,5 @@ const FileServices kWin32Services = {
 }  // namespace
 
 const FileServices* PlatformFileServices() { return &kWin32Services; }
+
+}  // namespace q9dos

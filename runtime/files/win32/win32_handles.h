@@ -13,6 +13,8 @@
 #include "runtime/files/handle_table.h"
 #include "runtime/files/open_mode.h"
 
+namespace q9dos {
+
 struct Win32OpenFile {
   HANDLE file = INVALID_HANDLE_VALUE;
   std::string path;
@@ -22,5 +24,7 @@ struct Win32OpenFile {
 };
 
 HandleTable<Win32OpenFile>& Win32Handles();
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_WIN32_WIN32_HANDLES_H_

@@ -1,5 +1,7 @@
 #include "runtime/files/win32/win32_io.h"
 
+namespace q9dos {
+
 namespace {
 
 constexpr int kSharingRetries = 3;
@@ -88,3 +90,5 @@ uint32_t Win32LengthOf(HANDLE file, uint64_t* length) {
   *length = static_cast<uint64_t>(size.QuadPart);
   return 0;
 }
+
+}  // namespace q9dos

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace q9dos {
+
 // CreateFileA with the retry policy; only disk files are accepted (a
 // device or pipe gives ERROR_ACCESS_DENIED).
 uint32_t RobustCreateFile(const char* path, DWORD access, DWORD share,
@@ -33,5 +35,7 @@ uint32_t Win32WriteAt(HANDLE file, uint64_t offset, uint32_t count,
                       const void* buf, uint32_t* put);
 
 uint32_t Win32LengthOf(HANDLE file, uint64_t* length);
+
+}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_FILES_WIN32_WIN32_IO_H_

@@ -4,6 +4,8 @@
 
 #include "runtime/platform/thread_slot.h"
 
+namespace q9dos {
+
 namespace {
 
 void DeleteOwned(void* owned) { delete static_cast<ThreadOwned*>(owned); }
@@ -26,3 +28,5 @@ ThreadOwned* ThreadSlot::Get() const {
 bool ThreadSlot::Set(ThreadOwned* owned) {
   return ready_ && pthread_setspecific(KeyOf(key_), owned) == 0;
 }
+
+}  // namespace q9dos

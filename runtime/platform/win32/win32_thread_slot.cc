@@ -4,6 +4,8 @@
 
 #include "runtime/platform/thread_slot.h"
 
+namespace q9dos {
+
 namespace {
 
 VOID WINAPI DeleteOwned(PVOID owned) { delete static_cast<ThreadOwned*>(owned); }
@@ -31,3 +33,5 @@ ThreadOwned* ThreadSlot::Get() const {
 bool ThreadSlot::Set(ThreadOwned* owned) {
   return ready_ && FlsSetValue(static_cast<DWORD>(key_), owned) != FALSE;
 }
+
+}  // namespace q9dos

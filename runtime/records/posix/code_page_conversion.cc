@@ -2,6 +2,8 @@
 // 1252, converted by the runtime's own tables.
 #include "runtime/records/code_pages.h"
 
+namespace q9dos {
+
 void PlatformOemToAnsi(uint8_t* text, size_t length) {
   TableOemToAnsi(text, length);
 }
@@ -11,3 +13,5 @@ void PlatformAnsiToOem(uint8_t* text, size_t length) {
 }
 
 bool PlatformConvertsCp437Cp1252() { return true; }
+
+}  // namespace q9dos

@@ -4,6 +4,8 @@
 
 #include "runtime/records/code_pages.h"
 
+namespace q9dos {
+
 namespace {
 
 // The system calls take a 32-bit length; longer texts go in pieces.
@@ -32,3 +34,5 @@ void PlatformAnsiToOem(uint8_t* text, size_t length) {
 bool PlatformConvertsCp437Cp1252() {
   return GetOEMCP() == 437 && GetACP() == 1252;
 }
+
+}  // namespace q9dos

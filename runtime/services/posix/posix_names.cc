@@ -17,6 +17,8 @@
 #include "runtime/files/posix/posix_errors.h"
 #include "runtime/files/posix/posix_sharing.h"
 
+namespace q9dos {
+
 namespace {
 
 // The folder part of a full name ("/" for a file at the root).
@@ -223,3 +225,5 @@ int PlatformRenameFile(const std::string& from, const std::string& to) {
   const std::string& blamed = error == ENOENT && !FolderExists(to) ? to : from;
   return PosixFailure("renameat2", blamed, error, __LINE__);
 }
+
+}  // namespace q9dos

@@ -3,6 +3,8 @@
 
 #include "runtime/services/platform_process.h"
 
+namespace q9dos {
+
 uint32_t PlatformProcessId() { return static_cast<uint32_t>(getpid()); }
 
 std::tm PlatformLocalTime(std::time_t when) {
@@ -10,3 +12,5 @@ std::tm PlatformLocalTime(std::time_t when) {
   localtime_r(&when, &broken);
   return broken;
 }
+
+}  // namespace q9dos

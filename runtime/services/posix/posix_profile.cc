@@ -9,6 +9,8 @@
 #include "runtime/services/profile.h"
 #include "runtime/services/profile_file.h"
 
+namespace q9dos {
+
 namespace {
 
 std::string Variable(const char* name) {
@@ -110,3 +112,5 @@ uint32_t GetProfileStringA(const char* section, const char* key,
 }
 
 }  // extern "C"
+
+}  // namespace q9dos

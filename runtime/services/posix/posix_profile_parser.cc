@@ -10,6 +10,8 @@
 
 #include "runtime/services/profile_file.h"
 
+namespace q9dos {
+
 namespace {
 
 // libinih's switches are process-wide; they are set once, before the first
@@ -90,3 +92,5 @@ Profile ParseProfile(const std::string& text) {
   ini_parse_stream(ReadLine, &reading, OnEntry, &reading);
   return std::move(reading.profile);
 }
+
+}  // namespace q9dos

@@ -8,6 +8,8 @@
 #include "host/host_errors.h"
 #include "runtime/services/platform_names.h"
 
+namespace q9dos {
+
 namespace {
 
 // The host number for a Windows error; most are the same number.
@@ -136,3 +138,5 @@ int PlatformRenameFile(const std::string& from, const std::string& to) {
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED)) return 0;
   return Win32NameError(GetLastError());
 }
+
+}  // namespace q9dos

@@ -3,6 +3,8 @@
 
 #include "runtime/services/platform_process.h"
 
+namespace q9dos {
+
 uint32_t PlatformProcessId() {
   return static_cast<uint32_t>(GetCurrentProcessId());
 }
@@ -12,3 +14,5 @@ std::tm PlatformLocalTime(std::time_t when) {
   localtime_s(&broken, &when);
   return broken;
 }
+
+}  // namespace q9dos

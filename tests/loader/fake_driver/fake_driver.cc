@@ -6,6 +6,8 @@
 
 #include "host/records.h"
 
+namespace q9dos {
+
 #if defined(_WIN32)
 #define Q9_FAKE_EXPORT __declspec(dllexport)
 #else
@@ -82,3 +84,5 @@ DrvReg FaultyRecord() {
 extern "C" {
 Q9_FAKE_EXPORT DrvReg Dos$DrvReg = FaultyRecord();
 }
+
+}  // namespace q9dos
