@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/host_errors.h"
-#include "layout/record_error.h"
+#include "layout/base/record_error.h"
 
 namespace q9dos {
 

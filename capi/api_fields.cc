@@ -4,9 +4,9 @@
 #include "capi/api_error.h"
 #include "capi/api_handles.h"
 #include "capi/column_values.h"
-#include "layout/field_codec.h"
-#include "layout/field_input.h"
-#include "layout/field_value.h"
+#include "layout/codec/field_codec.h"
+#include "layout/codec/field_input.h"
+#include "layout/codec/field_value.h"
 
 namespace q9dos {
 

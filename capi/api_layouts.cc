@@ -3,10 +3,10 @@
 
 #include "capi/api_error.h"
 #include "capi/api_handles.h"
-#include "layout/field_codec.h"
-#include "layout/field_value.h"
-#include "layout/layout_parser.h"
-#include "layout/text_encoding.h"
+#include "layout/codec/field_codec.h"
+#include "layout/codec/field_value.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/text/text_encoding.h"
 
 namespace q9dos {
 

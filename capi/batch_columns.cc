@@ -5,9 +5,9 @@
 
 #include "capi/api_error.h"
 #include "capi/column_values.h"
-#include "layout/field_codec.h"
-#include "layout/field_value.h"
-#include "layout/plain_text.h"
+#include "layout/codec/field_codec.h"
+#include "layout/codec/field_value.h"
+#include "layout/text/plain_text.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "q9dos/q9dos.h"
-#include "layout/record_error.h"
-#include "layout/record_layout.h"
+#include "layout/base/record_error.h"
+#include "layout/codec/record_layout.h"
 
 namespace q9dos {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "layout/record_blocks.h"
-#include "layout/record_error.h"
+#include "layout/session/record_blocks.h"
+#include "layout/base/record_error.h"
 
 namespace q9dos {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "layout/decimal_text.h"
-#include "layout/field_codec.h"
+#include "layout/text/decimal_text.h"
+#include "layout/codec/field_codec.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "layout/field_value.h"
+#include "layout/codec/field_value.h"
 
 namespace q9dos {
 

@@ -6,8 +6,8 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/record_blocks.h"
-#include "layout/record_error.h"
+#include "layout/session/record_blocks.h"
+#include "layout/base/record_error.h"
 
 namespace q9dos {
 
@@ -22,7 +22,7 @@ FileCursor::FileCursor(const std::string& path, const RecordLayout& layout,
     : name_(path), record_size_(layout.RecordSize()), mode_(options.mode) {
   if (record_size_ == 0)
     throw RecordError(kErrInvalidParameter, path + ": the layout's records have no bytes");
-  HostOptions host;
+  SessionOptions host;
   host.driver = options.driver;  // empty: the driver beside this library
   host.options = options.declaration;
   host.create_allowed = options.create;

@@ -8,7 +8,7 @@
 // record is no record: a walk ends before it.
 //
 // Where the file is shared without a buffer window, a batch reads through a
-// second handle a block of records at a time (layout/record_blocks.h) and
+// second handle a block of records at a time (layout/session/record_blocks.h) and
 // then leaves the walk where it stopped (WalkedTo).
 #ifndef Q9_CAPI_FILE_CURSOR_H_
 #define Q9_CAPI_FILE_CURSOR_H_
@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "layout/driver_session.h"
-#include "layout/record_layout.h"
+#include "layout/session/driver_session.h"
+#include "layout/codec/record_layout.h"
 
 namespace q9dos {
 

@@ -1,5 +1,8 @@
 # The record library (layout/): layouts, typed fields, the driver library a
-# program loads and the files it declares to it. Every program above the
+# program loads and the files it declares to it, in rooms: base/ (the one
+# failure, hex and JSON text), text/ (decimals, dates, code pages), codec/
+# (fields, rows and layouts), session/ (opening files through the driver,
+# blocks) and guess/ (a layout from a file's bytes, and the check). Every program above the
 # driver reaches records through it: q9dos, the SQLite module, the tests,
 # fuzz targets and benchmarks.
 
@@ -19,7 +22,7 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
   endforeach()
 endif()
 
-file(GLOB Q9_LAYOUT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/layout/*.cc)
+file(GLOB Q9_LAYOUT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/layout/*/*.cc)
 add_library(q9layout STATIC ${Q9_LAYOUT_SOURCES})
 target_include_directories(q9layout SYSTEM PUBLIC ${Q9_HEADER_ONLY})
 target_link_libraries(q9layout PUBLIC q9runx)

@@ -193,7 +193,7 @@ endfunction()
 q9_include_trial(catches_upward driver/bufio/buffered_file.cc driver/recops/reading.h)
 q9_include_trial(catches_module_on_tool sqlite/dos_table.cc tools/q9dos/csv_text.h)
 # A public header reaches nothing outside include/, which is installed alone.
-q9_include_trial(catches_public_on_internal include/q9dos/records.hpp host/layout.h)
+q9_include_trial(catches_public_on_internal include/q9dos/records.hpp host/shared_offsets.h)
 
 # q9soak, the long mixed run of scripts/soak: built with the tests, never run
 # by CTest. It has no *_test.cc, so the loop above makes no program of

@@ -1,6 +1,6 @@
 #include "sqlite/append_check.h"
 
-#include "layout/record_fit.h"
+#include "layout/base/record_fit.h"
 
 namespace q9dos {
 

@@ -1,6 +1,6 @@
 #include "sqlite/column_names.h"
 
-#include "layout/column_lookup.h"
+#include "layout/codec/column_lookup.h"
 
 namespace q9dos {
 

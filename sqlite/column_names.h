@@ -1,5 +1,5 @@
 // SQL names of a layout's columns, usable in SQL without quotes: the names
-// the record library gives (layout/column_lookup.h), so that a name the
+// the record library gives (layout/codec/column_lookup.h), so that a name the
 // module shows finds the same column everywhere else.
 //
 // The column "NAME.FIRST" of a group member becomes NAME_FIRST, the element

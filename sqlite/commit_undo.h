@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/driver_session.h"
+#include "layout/session/driver_session.h"
 #include "sqlite/pending_writes.h"
 
 namespace q9dos {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "layout/driver_session.h"
+#include "layout/session/driver_session.h"
 #include "sqlite/pending_writes.h"
 
 namespace q9dos {

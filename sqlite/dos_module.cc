@@ -5,8 +5,8 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/field_codec.h"
-#include "layout/record_error.h"
+#include "layout/codec/field_codec.h"
+#include "layout/base/record_error.h"
 #include "sqlite/append_check.h"
 #include "sqlite/dos_scan.h"
 #include "sqlite/sql_values.h"

@@ -9,9 +9,9 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/record_blocks.h"
-#include "layout/record_error.h"
-#include "layout/record_json.h"
+#include "layout/session/record_blocks.h"
+#include "layout/base/record_error.h"
+#include "layout/codec/record_json.h"
 #include "sqlite/sql_values.h"
 
 namespace q9dos {

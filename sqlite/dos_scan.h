@@ -12,7 +12,7 @@
 // process is appending). Where the source has block handles (a file shared
 // without a buffer window), a scan learns the file's size once when it
 // starts and reads the whole records up to there a block at a time
-// (layout/record_blocks.h): it sees the file as it was when the statement
+// (layout/session/record_blocks.h): it sees the file as it was when the statement
 // started, and records that others append meanwhile show in the next
 // statement.
 // Elsewhere it reads record by record and ends at the first record that is

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "layout/driver_session.h"
-#include "layout/record_layout.h"
-#include "layout/row_codec.h"
+#include "layout/session/driver_session.h"
+#include "layout/codec/record_layout.h"
+#include "layout/codec/row_codec.h"
 #include "sqlite/pending_writes.h"
 #include "sqlite/sqlite_api.h"
 #include "sqlite/table_arguments.h"

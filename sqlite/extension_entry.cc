@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "layout/driver_location.h"
+#include "layout/session/driver_location.h"
 #include "runtime/api/driver_library.h"
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"

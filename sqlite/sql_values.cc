@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "layout/decimal_text.h"
-#include "layout/field_codec.h"
-#include "layout/field_value.h"
-#include "layout/hex_text.h"
-#include "layout/plain_text.h"
+#include "layout/text/decimal_text.h"
+#include "layout/codec/field_codec.h"
+#include "layout/codec/field_value.h"
+#include "layout/base/hex_text.h"
+#include "layout/text/plain_text.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {
@@ -22,12 +22,6 @@ constexpr int64_t kRealExactUnits = 1000000000000000;
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
                                    1e15, 1e16, 1e17, 1e18};
-
-bool IsString(const DescriptorField& field) {
-  return field.elem_size > 0 &&
-         (field.type == kTypeString || field.type == kTypeZString ||
-          field.type == kTypeLString);
-}
 
 void ResultBlob(sqlite3_context* context, const uint8_t* bytes, uint32_t size) {
   sqlite3_result_blob(context, bytes, static_cast<int>(size), SQLITE_TRANSIENT);
@@ -115,7 +109,7 @@ const char* DeclaredSqlType(const DescriptorField& field) {
   if (IntegerShapeOf(field, &shape)) return "INTEGER";
   if (IsRealField(field)) return "REAL";
   if (IsRawBytes(field)) return "BLOB";
-  if (IsString(field)) return "TEXT";
+  if (IsStringField(field)) return "TEXT";
   if (IsDecimalField(field)) return DecimalShapeOf(field).decimals == 0 ? "INTEGER" : "NUMERIC";
   return "BLOB";
 }
@@ -156,7 +150,7 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
       sqlite3_result_double(context, value);
   } else if (IsDecimalField(field)) {
     ResultDecimal(context, field, bytes);
-  } else if (IsString(field) && !IsRawBytes(field)) {
+  } else if (IsStringField(field) && !IsRawBytes(field)) {
     const uint8_t* plain;
     size_t length;
     if (PlainStringText(field, bytes, &plain, &length)) {
@@ -181,7 +175,7 @@ FieldInput SqlFieldInput(const DescriptorField& field, sqlite3_value* value,
     case SQLITE_INTEGER:
       return FieldInput::Integer(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
-      if (!IsString(field)) return FieldInput::Real(sqlite3_value_double(value));
+      if (!IsStringField(field)) return FieldInput::Real(sqlite3_value_double(value));
       *storage = SqliteRealText(value);
       return FieldInput::Text(*storage);
     case SQLITE_BLOB: {

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "layout/open_modes.h"
-#include "layout/record_error.h"
+#include "layout/session/open_modes.h"
+#include "layout/base/record_error.h"
 
 namespace q9dos {
 

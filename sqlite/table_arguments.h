@@ -37,7 +37,7 @@ std::string ParseTableArguments(const std::vector<std::string>& arguments,
                                 TableArguments* parsed);
 
 // "0x42", "66" as an open mode, by the rule of ParseOpenMode
-// (layout/open_modes.h); false for anything else, "42" included.
+// (layout/session/open_modes.h); false for anything else, "42" included.
 bool ParseSqlOpenMode(const std::string& text, uint32_t* mode);
 
 // "" and *mode set, or why `text` is no open mode.

@@ -5,7 +5,7 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/record_error.h"
+#include "layout/base/record_error.h"
 #include "sqlite/append_check.h"
 #include "sqlite/commit_undo.h"
 #include "sqlite/commit_writes.h"

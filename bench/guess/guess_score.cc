@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "layout/field_guess.h"
-#include "layout/layout_parser.h"
-#include "layout/record_length_guess.h"
+#include "layout/guess/field_guess.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/guess/record_length_guess.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {

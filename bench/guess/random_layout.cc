@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "bench/guess/random_values.h"
-#include "layout/layout_parser.h"
+#include "layout/codec/layout_parser.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {

@@ -35,7 +35,7 @@ int BuildFromDescriptor(Drv_FCB* fcb, const ClassDesc& reader) {
   fcb->field_count = field_count;
 
   const uint8_t* record = reader.FieldDesc(0);
-  if (record == nullptr || record[kDescTypeAt] != kGroupType) {
+  if (record == nullptr || record[kDescTypeAt] != kTypeGroup) {
     return kErrBadGroupNesting;
   }
   NoteRecordExtent(fcb, record);

@@ -63,10 +63,15 @@ int32_t FirstFieldAt(const FieldInfo* table, uint32_t number,
 }
 
 bool IsPlainType(uint8_t type) {
-  return (type >= 1 && type <= 9) || type == 13 || type == 14;
+  return (type >= kTypeByte && type <= kTypeReal8) ||
+         type == kTypeLegacyReal4 || type == kTypeLegacyReal8;
 }
-bool IsDecimalType(uint8_t type) { return type == 10 || type == 11; }
-bool IsStringType(uint8_t type) { return type >= 18 && type <= 20; }
+bool IsDecimalType(uint8_t type) {
+  return type == kTypePackedDecimal || type == kTypeUnpackedDecimal;
+}
+bool IsStringType(uint8_t type) {
+  return type == kTypeString || type == kTypeZString || type == kTypeLString;
+}
 
 // Fills the part of the entry that depends on its type. Returns 79 for a type
 // that only overlaid storage may hold.
@@ -75,7 +80,7 @@ int FillTypePart(FieldInfo& entry, const uint8_t* desc) {
   // With no elements (a dimension of 0) there is no element to measure.
   const uint32_t elements = entry.elements;
   const uint32_t elem_size = elements != 0 ? entry.size / elements : 0;
-  if (type == kGroupType) {
+  if (type == kTypeGroup) {
     entry.group_count = static_cast<int32_t>(LoadU32(desc + kDescGroupCountAt));
   } else if (IsPlainType(type)) {
     // No type part.
@@ -125,7 +130,7 @@ int AddFieldEntry(FieldWalk* walk, FieldInfo* table, uint32_t number,
     entry.overlaid = FirstFieldAt(table, number, offset);
   }
 
-  if (entry.type == kGroupType) {
+  if (entry.type == kTypeGroup) {
     if (group_depth == kMaxGroupDepth) {
       error = kErrBadGroupNesting;
     } else {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "host/field_types.h"
 #include "host/records.h"
 
 namespace q9dos {
@@ -25,8 +26,6 @@ constexpr uint32_t kDescTypeTextAt = 298;
 constexpr uint32_t kDescGroupCountAt = 398;
 constexpr uint32_t kDescLevelAt = 410;
 constexpr uint32_t kFieldDescBytes = 412;
-
-constexpr uint8_t kGroupType = 22;
 
 // What the walk carries from one field to the next. The stack of the
 // inherited-over flags of the scopes that open groups interrupted belongs to

@@ -1,7 +1,7 @@
 // The frame that runs around every operation DOS carries out:
 //   prologue  host preparation, stale-block rebuild, strings, control block
 //             with its trace settings, key, state check
-//   row       the operation itself (driver/operation_table.cc)
+//   row       the operation itself (driver/frame/operation_table.cc)
 //   epilogue  trace, string release, outcome, string result, error memory,
 //             block destruction, error report, flag result
 // Only this frame hands errors to the host.

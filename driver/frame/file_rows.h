@@ -1,5 +1,5 @@
 // The operation-table rows of the file operations: what each takes from the
-// call and what it leaves in it. Registered in driver/operation_table.cc.
+// call and what it leaves in it. Registered in driver/frame/operation_table.cc.
 #ifndef Q9_DRIVER_FRAME_FILE_ROWS_H_
 #define Q9_DRIVER_FRAME_FILE_ROWS_H_
 

@@ -1,8 +1,9 @@
 // One row per operation code that DOS serves, in ascending order of code.
 // A row receives the call with its control block built, its strings popped
 // and its key taken, and leaves its outcome in the call's error, return value
-// and result text. Rows of other subsystems are added here as small adapters
-// that call the routines declared in fileops/, recops/ and props/ headers.
+// and result text. The rows of the file, record and property operations are
+// declared in file_rows.h, record_rows.h and property_rows.h beside this
+// file; the few rows that need no subsystem are here.
 //
 // OP_QUERY (74) has no row: the frame answers it before doing anything else.
 #include "driver/frame/operation_table.h"
@@ -45,96 +46,52 @@ void DriverEntryRow(Call& call) {
 // (control block, state check, outcome) still runs.
 void NoOperationRow(Call&) {}
 
-// Rows of the file operations (driver/file_rows.h). Table entries name
-// functions of this file, so that the compiler can check the table.
-void Close(Call& call) { CloseRow(call); }
-void Copy(Call& call) { CopyRow(call); }
-void Create(Call& call) { CreateRow(call); }
-void Empty(Call& call) { EmptyRow(call); }
-void Name(Call& call) { NameRow(call); }
-void OpenOrShare(Call& call) { OpenRow(call); }
-void Flush(Call& call) { FlushRow(call); }
-void Remove(Call& call) { RemoveRow(call); }
-void Rename(Call& call) { RenameRow(call); }
-void Send(Call& call) { SendRow(call); }
-
-// Rows of the record operations (driver/record_rows.h). Table entries name
-// functions of this file, so that the compiler can check the table.
-void Add(Call& call) { AddRow(call); }
-void EndOfFile(Call& call) { EndOfFileRow(call); }
-void Get(Call& call) { GetRow(call); }
-void Lock(Call& call) { LockRow(call); }
-void LockWait(Call& call) { LockWaitRow(call); }
-void Next(Call& call) { NextRow(call); }
-void Pointer(Call& call) { PointerRow(call); }
-void Put(Call& call) { PutRow(call); }
-void Previous(Call& call) { PreviousRow(call); }
-void Records(Call& call) { RecordsRow(call); }
-void Set(Call& call) { SetRow(call); }
-void SetPos(Call& call) { SetPosRow(call); }
-void Unlock(Call& call) { UnlockRow(call); }
-void AddLen(Call& call) { AddLenRow(call); }
-void Bytes(Call& call) { BytesRow(call); }
-void GetLen(Call& call) { GetLenRow(call); }
-void PutPos(Call& call) { PutPosRow(call); }
-void PutPosLen(Call& call) { PutPosLenRow(call); }
-void Position(Call& call) { PositionRow(call); }
-void Reset(Call& call) { ResetRow(call); }
-void Reget(Call& call) { RegetRow(call); }
-void ClearRecord(Call& call) { ClearRecordRow(call); }
-
-// Rows of the property operations (driver/property_rows.h).
-void SetProp(Call& call) { SetPropertyRow(call); }
-void GetProp(Call& call) { GetPropertyRow(call); }
-void SetKeyProp(Call& call) { SetKeyPropertyRow(call); }
-void GetKeyProp(Call& call) { GetKeyPropertyRow(call); }
-
 struct TableRow {
   int32_t code;
   OperationRow row;
 };
 
 constexpr TableRow kRows[] = {
-    {OP_ADD, Add},
-    {OP_APPEND, Add},
-    {OP_CLOSE, Close},
-    {OP_COPY, Copy},
-    {OP_CREATE, Create},
-    {OP_EMPTY, Empty},
-    {OP_EOF, EndOfFile},
-    {OP_GET, Get},
-    {OP_LOCK, Lock},
-    {OP_LOCK_WAIT, LockWait},
-    {OP_NAME, Name},
-    {OP_NEXT, Next},
-    {OP_OPEN, OpenOrShare},
-    {OP_POINTER, Pointer},
-    {OP_FLUSH, Flush},
-    {OP_PUT, Put},
-    {OP_PREVIOUS, Previous},
-    {OP_RECORDS, Records},
-    {OP_REMOVE, Remove},
-    {OP_RENAME, Rename},
-    {OP_SET, Set},
-    {OP_SET_POS, SetPos},
-    {OP_SHARE, OpenOrShare},
-    {OP_UNLOCK, Unlock},
-    {OP_ADD_LEN, AddLen},
-    {OP_BYTES, Bytes},
-    {OP_GET_LEN, GetLen},
-    {OP_PUT_POS, PutPos},
-    {OP_PUT_POS_LEN, PutPosLen},
-    {OP_APPEND_LEN, AddLen},
-    {OP_SEND, Send},
-    {OP_POSITION, Position},
-    {OP_RESET, Reset},
-    {OP_REGET, Reget},
-    {OP_SET_PROP, SetProp},
-    {OP_GET_PROP, GetProp},
+    {OP_ADD, AddRow},
+    {OP_APPEND, AddRow},
+    {OP_CLOSE, CloseRow},
+    {OP_COPY, CopyRow},
+    {OP_CREATE, CreateRow},
+    {OP_EMPTY, EmptyRow},
+    {OP_EOF, EndOfFileRow},
+    {OP_GET, GetRow},
+    {OP_LOCK, LockRow},
+    {OP_LOCK_WAIT, LockWaitRow},
+    {OP_NAME, NameRow},
+    {OP_NEXT, NextRow},
+    {OP_OPEN, OpenRow},
+    {OP_POINTER, PointerRow},
+    {OP_FLUSH, FlushRow},
+    {OP_PUT, PutRow},
+    {OP_PREVIOUS, PreviousRow},
+    {OP_RECORDS, RecordsRow},
+    {OP_REMOVE, RemoveRow},
+    {OP_RENAME, RenameRow},
+    {OP_SET, SetRow},
+    {OP_SET_POS, SetPosRow},
+    {OP_SHARE, OpenRow},
+    {OP_UNLOCK, UnlockRow},
+    {OP_ADD_LEN, AddLenRow},
+    {OP_BYTES, BytesRow},
+    {OP_GET_LEN, GetLenRow},
+    {OP_PUT_POS, PutPosRow},
+    {OP_PUT_POS_LEN, PutPosLenRow},
+    {OP_APPEND_LEN, AddLenRow},
+    {OP_SEND, SendRow},
+    {OP_POSITION, PositionRow},
+    {OP_RESET, ResetRow},
+    {OP_REGET, RegetRow},
+    {OP_SET_PROP, SetPropertyRow},
+    {OP_GET_PROP, GetPropertyRow},
     {OP_KEY_INDEX, KeyIndexRow},
-    {OP_CLEAR_RECORD, ClearRecord},
-    {OP_SET_KEY_PROP, SetKeyProp},
-    {OP_GET_KEY_PROP, GetKeyProp},
+    {OP_CLEAR_RECORD, ClearRecordRow},
+    {OP_SET_KEY_PROP, SetKeyPropertyRow},
+    {OP_GET_KEY_PROP, GetKeyPropertyRow},
     {OP_DRIVER_ENTRY, DriverEntryRow},
     {OP_NOOP_92, NoOperationRow},
     {OP_NOOP_93, NoOperationRow},
@@ -143,7 +100,7 @@ constexpr TableRow kRows[] = {
 constexpr bool RowsAscendAndFit() {
   int32_t previous = 0;
   for (const TableRow& r : kRows) {
-    if (r.code <= previous || r.code > 255 || r.row == nullptr) return false;
+    if (r.code <= previous || r.code > 255) return false;
     previous = r.code;
   }
   return true;

@@ -1,7 +1,7 @@
 #include "driver/frame/registration.h"
 
 #include "host/driver_entry.h"
-#include "host/layout.h"
+#include "host/shared_offsets.h"
 #include "host/opcodes.h"
 
 namespace q9dos {

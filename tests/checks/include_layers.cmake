@@ -40,10 +40,14 @@ set(Q9_LAYERS
   runtime/services    runtime   3
   runtime/testing     runtime   3
   runtime/api         runtime   4
-  layout              programs  1
-  sqlite              programs  2
-  capi                programs  2
-  tools/q9dos         programs  3
+  layout/base         programs  1
+  layout/text         programs  2
+  layout/codec        programs  3
+  layout/session      programs  4
+  layout/guess        programs  4
+  sqlite              programs  5
+  capi                programs  5
+  tools/q9dos         programs  6
   bench               hosts     9
   fuzz                hosts     9
   tests               hosts     9

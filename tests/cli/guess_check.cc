@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "layout/field_codec.h"
-#include "layout/field_guess.h"
-#include "layout/field_problem.h"
-#include "layout/hex_text.h"
-#include "layout/layout_parser.h"
-#include "layout/record_layout.h"
-#include "layout/record_length_guess.h"
+#include "layout/codec/field_codec.h"
+#include "layout/guess/field_guess.h"
+#include "layout/guess/field_problem.h"
+#include "layout/base/hex_text.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/codec/record_layout.h"
+#include "layout/guess/record_length_guess.h"
 #include "runtime/records/field_types.h"
 #include "tools/q9dos/guess_layout_text.h"
 

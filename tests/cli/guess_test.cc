@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "layout/field_codec.h"
-#include "layout/field_value.h"
-#include "layout/layout_parser.h"
-#include "layout/record_layout.h"
+#include "layout/codec/field_codec.h"
+#include "layout/codec/field_value.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/codec/record_layout.h"
 #include "tests/cli/q9dos_fixture.h"
 
 namespace q9dos {

@@ -15,10 +15,10 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/driver_session.h"
-#include "layout/layout_parser.h"
-#include "layout/record_fit.h"
-#include "layout/record_layout.h"
+#include "layout/session/driver_session.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/base/record_fit.h"
+#include "layout/codec/record_layout.h"
 #include "tests/cli/q9dos_fixture.h"
 
 namespace q9dos {
@@ -61,8 +61,8 @@ std::string ManyRows(uint32_t first, uint32_t count) {
   return csv;
 }
 
-HostOptions BuiltDriver() {
-  HostOptions options;
+SessionOptions BuiltDriver() {
+  SessionOptions options;
   options.driver = BuiltFile(kDefaultDriverName);
   return options;
 }

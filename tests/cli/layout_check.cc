@@ -3,9 +3,9 @@
 #include <sstream>
 #include <vector>
 
-#include "layout/layout_parser.h"
-#include "layout/record_error.h"
-#include "layout/record_layout.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/base/record_error.h"
+#include "layout/codec/record_layout.h"
 #include "tools/q9dos/import_rows.h"
 
 namespace q9dos {

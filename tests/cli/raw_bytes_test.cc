@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "layout/field_codec.h"
-#include "layout/field_guess.h"
-#include "layout/layout_parser.h"
-#include "layout/record_layout.h"
+#include "layout/codec/field_codec.h"
+#include "layout/guess/field_guess.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/codec/record_layout.h"
 #include "tests/cli/q9dos_fixture.h"
 #include "tools/q9dos/guess_layout_text.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/opcodes.h"
-#include "layout/driver_session.h"
-#include "layout/layout_parser.h"
-#include "layout/record_layout.h"
+#include "layout/session/driver_session.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/codec/record_layout.h"
 #include "tests/cli/q9dos_fixture.h"
 
 namespace q9dos {
@@ -34,8 +34,8 @@ class HoldingProgram {
   int OpenError() const { return opened_; }
 
  private:
-  static HostOptions Options() {
-    HostOptions options;
+  static SessionOptions Options() {
+    SessionOptions options;
     options.driver = BuiltFile(kDefaultDriverName);
     return options;
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/driver_entry.h"
-#include "host/layout.h"
+#include "host/shared_offsets.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {
@@ -28,7 +28,7 @@ void PutU32(std::vector<uint8_t>* image, size_t offset, uint32_t value) {
 }
 
 // The record as the host expects it, addresses left zero. Offsets are this
-// build's; on a 32-bit target host/layout.h pins them to the host's.
+// build's; on a 32-bit target host/shared_offsets.h pins them to the host's.
 std::vector<uint8_t> ExpectedImage() {
   std::vector<uint8_t> image(sizeof(DrvReg), 0);
   PutText(&image, offsetof(DrvReg, driver_name), "DOS");

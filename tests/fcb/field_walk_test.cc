@@ -73,7 +73,7 @@ TEST_F(FieldWalkTest, DimensionOfZeroGivesNoElementsAndNoElementSize) {
 
 TEST_F(FieldWalkTest, LevelBelowTheOpenGroupsEndsTheBuildWith75) {
   StartFieldWalk(&walk_);
-  ASSERT_EQ(Add(1, Descriptor(kGroupType, 1, 0, 8)), 0);
+  ASSERT_EQ(Add(1, Descriptor(kTypeGroup, 1, 0, 8)), 0);
   ASSERT_EQ(Add(2, Descriptor(6, 5, 0, 4)), 0);  // deeper than any group
   EXPECT_EQ(GroupDepth(), 1u);
 
@@ -84,7 +84,7 @@ TEST_F(FieldWalkTest, LevelBelowTheOpenGroupsEndsTheBuildWith75) {
 
 TEST_F(FieldWalkTest, EachThreadHasItsOwnGroupStack) {
   StartFieldWalk(&walk_);
-  ASSERT_EQ(Add(1, Descriptor(kGroupType, 1, 0, 8)), 0);
+  ASSERT_EQ(Add(1, Descriptor(kTypeGroup, 1, 0, 8)), 0);
   uint32_t other_depth = 99;
   std::thread([&] { other_depth = GroupDepth(); }).join();
   EXPECT_EQ(other_depth, 0u);

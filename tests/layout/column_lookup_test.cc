@@ -1,12 +1,12 @@
-#include "layout/column_lookup.h"
+#include "layout/codec/column_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "layout/layout_parser.h"
-#include "layout/record_error.h"
-#include "layout/record_layout.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/base/record_error.h"
+#include "layout/codec/record_layout.h"
 
 namespace q9dos {
 

@@ -1,14 +1,14 @@
 // DATE and TIME fields whose layout gives their counting, as ISO text.
-#include "layout/date_time_text.h"
+#include "layout/text/date_time_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "layout/field_codec.h"
-#include "layout/layout_parser.h"
-#include "layout/record_layout.h"
+#include "layout/codec/field_codec.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/codec/record_layout.h"
 #include "runtime/records/byte_coding.h"
 
 namespace q9dos {

@@ -1,4 +1,4 @@
-#include "layout/driver_location.h"
+#include "layout/session/driver_location.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "layout/field_codec.h"
+#include "layout/codec/field_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/decimal_text.h"
-#include "layout/hex_text.h"
+#include "layout/text/decimal_text.h"
+#include "layout/base/hex_text.h"
 #include "runtime/records/field_types.h"
 #include "tests/layout/descriptor_fields.h"
 

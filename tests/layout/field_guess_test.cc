@@ -1,4 +1,4 @@
-#include "layout/field_guess.h"
+#include "layout/guess/field_guess.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/decimal_text.h"
-#include "layout/record_length_guess.h"
+#include "layout/text/decimal_text.h"
+#include "layout/guess/record_length_guess.h"
 
 namespace q9dos {
 

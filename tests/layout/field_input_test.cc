@@ -1,4 +1,4 @@
-#include "layout/field_input.h"
+#include "layout/codec/field_input.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "layout/field_codec.h"
-#include "layout/field_value.h"
-#include "layout/hex_text.h"
-#include "layout/layout_parser.h"
-#include "layout/record_error.h"
-#include "layout/row_codec.h"
+#include "layout/codec/field_codec.h"
+#include "layout/codec/field_value.h"
+#include "layout/base/hex_text.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/base/record_error.h"
+#include "layout/codec/row_codec.h"
 #include "runtime/records/field_types.h"
 #include "tests/layout/descriptor_fields.h"
 

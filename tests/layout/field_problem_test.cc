@@ -1,12 +1,12 @@
-#include "layout/field_problem.h"
+#include "layout/guess/field_problem.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "layout/hex_text.h"
-#include "layout/text_encoding.h"
+#include "layout/base/hex_text.h"
+#include "layout/text/text_encoding.h"
 #include "runtime/records/field_types.h"
 #include "tests/layout/descriptor_fields.h"
 

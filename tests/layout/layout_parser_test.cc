@@ -1,10 +1,10 @@
-#include "layout/layout_parser.h"
+#include "layout/codec/layout_parser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "layout/record_layout.h"
+#include "layout/codec/record_layout.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {

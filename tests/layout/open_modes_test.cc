@@ -1,4 +1,4 @@
-#include "layout/open_modes.h"
+#include "layout/session/open_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "layout/field_codec.h"
-#include "layout/field_problem.h"
-#include "layout/field_value.h"
-#include "layout/layout_parser.h"
-#include "layout/record_layout.h"
+#include "layout/codec/field_codec.h"
+#include "layout/guess/field_problem.h"
+#include "layout/codec/field_value.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/codec/record_layout.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {

@@ -1,5 +1,5 @@
 // The one-line report main() prints for whatever a command throws.
-#include "layout/record_error.h"
+#include "layout/base/record_error.h"
 
 #include <gtest/gtest.h>
 

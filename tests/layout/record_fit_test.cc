@@ -1,5 +1,5 @@
 // The sentence that stops a write through a layout that does not fit.
-#include "layout/record_fit.h"
+#include "layout/base/record_fit.h"
 
 #include <gtest/gtest.h>
 

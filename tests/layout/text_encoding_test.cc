@@ -1,5 +1,5 @@
 // Code page names, and string fields as UTF-8 text over code page bytes.
-#include "layout/text_encoding.h"
+#include "layout/text/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/field_codec.h"
-#include "layout/record_error.h"
+#include "layout/codec/field_codec.h"
+#include "layout/base/record_error.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "layout/driver_location.h"
+#include "layout/session/driver_location.h"
 #include "tests/sql/sql_fixture.h"
 
 namespace q9dos {

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "layout/driver_location.h"
+#include "layout/session/driver_location.h"
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
 

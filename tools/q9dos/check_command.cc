@@ -8,16 +8,16 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/field_problem.h"
-#include "layout/record_error.h"
-#include "layout/record_reader.h"
+#include "layout/guess/field_problem.h"
+#include "layout/base/record_error.h"
+#include "layout/session/record_reader.h"
 #include "tools/q9dos/check_report.h"
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_source.h"
 
 namespace q9dos {
 
-int RunCheck(const HostOptions& host, const CheckOptions& options, std::ostream& out) {
+int RunCheck(const SessionOptions& host, const CheckOptions& options, std::ostream& out) {
   if (options.format != "text" && options.format != "json")
     throw RecordError(kErrInvalidParameter,
                       "format \"" + options.format + "\" is not text or json");

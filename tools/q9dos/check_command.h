@@ -1,5 +1,5 @@
 // q9dos check: every record of a file read through its layout and every
-// field checked for a value of its type (layout/field_problem.h), with the
+// field checked for a value of its type (layout/guess/field_problem.h), with the
 // file's length a whole number of records.
 #ifndef Q9_TOOLS_Q9DOS_CHECK_COMMAND_H_
 #define Q9_TOOLS_Q9DOS_CHECK_COMMAND_H_
@@ -8,7 +8,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "layout/driver_session.h"
+#include "layout/session/driver_session.h"
 #include "tools/q9dos/commands.h"
 
 namespace q9dos {
@@ -24,7 +24,7 @@ struct CheckOptions {
 // Writes the report to `out`. Returns the exit status: 0 when every field
 // of every record holds a value and the file is a whole number of records,
 // 1 otherwise. A file or layout that cannot be read throws RecordError.
-int RunCheck(const HostOptions& host, const CheckOptions& options, std::ostream& out);
+int RunCheck(const SessionOptions& host, const CheckOptions& options, std::ostream& out);
 
 }  // namespace q9dos
 

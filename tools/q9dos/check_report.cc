@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "layout/hex_text.h"
+#include "layout/base/hex_text.h"
 #include "tools/q9dos/table_text.h"
 
 namespace q9dos {

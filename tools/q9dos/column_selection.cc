@@ -3,9 +3,9 @@
 #include <set>
 
 #include "host/host_errors.h"
-#include "layout/column_lookup.h"
-#include "layout/name_suggestion.h"
-#include "layout/record_error.h"
+#include "layout/codec/column_lookup.h"
+#include "layout/base/name_suggestion.h"
+#include "layout/base/record_error.h"
 #include "tools/q9dos/usage_error.h"
 
 namespace q9dos {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/record_layout.h"
+#include "layout/codec/record_layout.h"
 
 namespace q9dos {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "layout/name_suggestion.h"
+#include "layout/base/name_suggestion.h"
 #include "tools/q9dos/command_help.h"
 #include "tools/q9dos/usage_error.h"
 

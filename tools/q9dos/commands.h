@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/driver_session.h"
+#include "layout/session/driver_session.h"
 #include "tools/q9dos/csv_text.h"
 
 namespace q9dos {
@@ -63,12 +63,12 @@ struct ImportOptions {
 
 // The package version of q9dos and the driver library it loads, with that
 // library's own description.
-void RunVersion(const HostOptions& host, const char* version, std::ostream& out);
-void RunInfo(const HostOptions& host, std::ostream& out);
-void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& out);
-void RunExport(const HostOptions& host, const ExportOptions& options, std::ostream& out);
-void RunImport(const HostOptions& host, const ImportOptions& options, std::ostream& out);
-void RunStat(const HostOptions& host, const std::string& file,
+void RunVersion(const SessionOptions& host, const char* version, std::ostream& out);
+void RunInfo(const SessionOptions& host, std::ostream& out);
+void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostream& out);
+void RunExport(const SessionOptions& host, const ExportOptions& options, std::ostream& out);
+void RunImport(const SessionOptions& host, const ImportOptions& options, std::ostream& out);
+void RunStat(const SessionOptions& host, const std::string& file,
              const RecordSource& record, std::ostream& out);
 struct RunOptions {
   std::string file;
@@ -80,7 +80,7 @@ struct RunOptions {
 // Runs a script of driver operations (script_line.h). A line that fails
 // throws ScriptError (script_error.h), at once or, with keep_going, at the
 // end.
-void RunScript(const HostOptions& host, const RunOptions& options, std::ostream& out);
+void RunScript(const SessionOptions& host, const RunOptions& options, std::ostream& out);
 
 }  // namespace q9dos
 

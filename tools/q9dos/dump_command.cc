@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "host/opcodes.h"
-#include "layout/record_error.h"
-#include "layout/record_reader.h"
+#include "layout/base/record_error.h"
+#include "layout/session/record_reader.h"
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/hex_dump.h"
-#include "tools/q9dos/record_rows.h"
+#include "tools/q9dos/row_writer.h"
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/table_text.h"
 #include "tools/q9dos/usage_error.h"
@@ -26,7 +26,7 @@ std::string ShortNote(uint32_t got, uint32_t length) {
 
 }  // namespace
 
-void RunDump(const HostOptions& host, const DumpOptions& options, std::ostream& out) {
+void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostream& out) {
   const std::string& format = options.format;
   if (format != "table" && format != "csv" && format != "json" && format != "hex")
     throw UsageError("format \"" + format + "\" is not table, csv, json or hex", "dump");

@@ -8,12 +8,12 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/record_error.h"
-#include "layout/record_reader.h"
+#include "layout/base/record_error.h"
+#include "layout/session/record_reader.h"
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/progress_bar.h"
-#include "tools/q9dos/record_rows.h"
+#include "tools/q9dos/row_writer.h"
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/usage_error.h"
 
@@ -34,7 +34,7 @@ void RefuseOutputOverInput(const ExportOptions& options) {
 
 }  // namespace
 
-void RunExport(const HostOptions& host, const ExportOptions& options,
+void RunExport(const SessionOptions& host, const ExportOptions& options,
                std::ostream& out) {
   RowFormat format = ParseRowFormat(options.format);
   RecordLayout layout = LoadRecordSource(options.record);

@@ -13,12 +13,12 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/field_guess.h"
-#include "layout/layout_parser.h"
-#include "layout/record_error.h"
-#include "layout/record_layout.h"
-#include "layout/record_length_guess.h"
-#include "layout/record_reader.h"
+#include "layout/guess/field_guess.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/base/record_error.h"
+#include "layout/codec/record_layout.h"
+#include "layout/guess/record_length_guess.h"
+#include "layout/session/record_reader.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "tools/q9dos/guess_hints.h"
 #include "tools/q9dos/guess_layout_text.h"
@@ -38,7 +38,7 @@ constexpr size_t kMaxSampleRecords = 20000;
 // The file, open read-only and shared, read in stretches at any position.
 class SampleReader {
  public:
-  SampleReader(const HostOptions& host, const std::string& name) : session_(host) {
+  SampleReader(const SessionOptions& host, const std::string& name) : session_(host) {
     file_ = session_.Declare(name, kChunk, ClassDescriptorBuilder().RecordSize(kChunk).Build());
     file_->Must(OP_OPEN, {session_.OpenMode(kModeRead)});
     size_ = file_->Must(OP_BYTES).value;
@@ -114,7 +114,7 @@ std::string Preview(const std::string& layout_text, const std::vector<uint8_t>& 
 
 }  // namespace
 
-void RunGuess(const HostOptions& host, const GuessOptions& options, std::ostream& out) {
+void RunGuess(const SessionOptions& host, const GuessOptions& options, std::ostream& out) {
   std::vector<GuessedField> pinned = ParseFieldHints(options.fields, options.record_length);
   SampleReader reader(host, options.file);
   const uint64_t file_size = reader.Size();

@@ -8,7 +8,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "layout/driver_session.h"
+#include "layout/session/driver_session.h"
 
 namespace q9dos {
 
@@ -19,7 +19,7 @@ struct GuessOptions {
   uint32_t preview = 5;        // records dumped after the layout
 };
 
-void RunGuess(const HostOptions& host, const GuessOptions& options, std::ostream& out);
+void RunGuess(const SessionOptions& host, const GuessOptions& options, std::ostream& out);
 
 }  // namespace q9dos
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "layout/layout_parser.h"
-#include "layout/record_error.h"
-#include "layout/record_layout.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/base/record_error.h"
+#include "layout/codec/record_layout.h"
 #include "tools/q9dos/usage_error.h"
 
 namespace q9dos {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/field_guess.h"
+#include "layout/guess/field_guess.h"
 
 namespace q9dos {
 

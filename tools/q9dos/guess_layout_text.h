@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/field_guess.h"
-#include "layout/record_length_guess.h"
+#include "layout/guess/field_guess.h"
+#include "layout/guess/record_length_guess.h"
 
 namespace q9dos {
 

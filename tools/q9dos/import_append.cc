@@ -4,7 +4,7 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/record_error.h"
+#include "layout/base/record_error.h"
 #include "tools/q9dos/import_target.h"
 
 namespace q9dos {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/driver_session.h"
+#include "layout/session/driver_session.h"
 
 namespace q9dos {
 

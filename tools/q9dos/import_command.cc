@@ -18,7 +18,7 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/record_error.h"
+#include "layout/base/record_error.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/import_append.h"
 #include "tools/q9dos/import_rows.h"
@@ -131,7 +131,7 @@ uint64_t AppendToFile(const DriverSession& session, const RecordLayout& layout,
 
 }  // namespace
 
-void RunImport(const HostOptions& host, const ImportOptions& options,
+void RunImport(const SessionOptions& host, const ImportOptions& options,
                std::ostream& out) {
   const RowFormat format = FormatOf(options);
   RecordLayout layout = LoadRecordSource(options.record);

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "host/host_errors.h"
-#include "layout/record_error.h"
+#include "layout/base/record_error.h"
 
 namespace q9dos {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/record_layout.h"
-#include "layout/row_codec.h"
+#include "layout/codec/record_layout.h"
+#include "layout/codec/row_codec.h"
 #include "tools/q9dos/row_source.h"
 
 namespace q9dos {

@@ -4,8 +4,8 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/record_error.h"
-#include "layout/record_fit.h"
+#include "layout/base/record_error.h"
+#include "layout/base/record_fit.h"
 
 namespace q9dos {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "layout/driver_session.h"
+#include "layout/session/driver_session.h"
 
 namespace q9dos {
 

@@ -35,7 +35,7 @@ void WrapItems(std::ostream& out, const std::vector<std::string>& items,
 
 }  // namespace
 
-void RunVersion(const HostOptions& host, const char* version, std::ostream& out) {
+void RunVersion(const SessionOptions& host, const char* version, std::ostream& out) {
   out << "q9dos " << version << '\n';
   DriverSession session(host);
   const DrvReg& reg = *session.Library().Registration();
@@ -43,7 +43,7 @@ void RunVersion(const HostOptions& host, const char* version, std::ostream& out)
       << RecordText(reg.description, sizeof reg.description) << ")\n";
 }
 
-void RunInfo(const HostOptions& host, std::ostream& out) {
+void RunInfo(const SessionOptions& host, std::ostream& out) {
   DriverSession session(host);
   const DriverLibrary& library = session.Library();
   const DrvReg& reg = *library.Registration();

@@ -11,9 +11,9 @@
 #endif
 
 #include "host/host_errors.h"
-#include "layout/open_modes.h"
-#include "layout/record_error.h"
-#include "layout/text_encoding.h"
+#include "layout/session/open_modes.h"
+#include "layout/base/record_error.h"
+#include "layout/text/text_encoding.h"
 #include "runtime/services/errors.h"
 #include "tools/q9dos/check_command.h"
 #include "tools/q9dos/command_line.h"
@@ -89,7 +89,7 @@ int Main(int argc, char** argv) {
                "q9dos"};
   app.require_subcommand(0, 1);
   app.fallthrough();  // commands inherit it: global options may follow the command
-  HostOptions host;
+  SessionOptions host;
   bool version = false;
   app.add_flag("--version", version,
                "the version of q9dos and the driver library it loads");

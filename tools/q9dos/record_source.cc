@@ -1,9 +1,9 @@
 #include "tools/q9dos/record_source.h"
 
 #include "host/host_errors.h"
-#include "layout/layout_parser.h"
-#include "layout/record_error.h"
-#include "layout/text_encoding.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/base/record_error.h"
+#include "layout/text/text_encoding.h"
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/class_descriptor_format.h"

@@ -2,7 +2,7 @@
 #ifndef Q9_TOOLS_Q9DOS_RECORD_SOURCE_H_
 #define Q9_TOOLS_Q9DOS_RECORD_SOURCE_H_
 
-#include "layout/record_layout.h"
+#include "layout/codec/record_layout.h"
 #include "tools/q9dos/commands.h"
 
 namespace q9dos {

@@ -1,6 +1,6 @@
 #include "tools/q9dos/row_source.h"
 
-#include "layout/json_lines.h"
+#include "layout/base/json_lines.h"
 #include "runtime/records/field_types.h"
 #include "tools/q9dos/csv_text.h"
 

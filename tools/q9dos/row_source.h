@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "layout/record_layout.h"
+#include "layout/codec/record_layout.h"
 #include "tools/q9dos/csv_text.h"
-#include "tools/q9dos/record_rows.h"
+#include "tools/q9dos/row_writer.h"
 
 namespace q9dos {
 

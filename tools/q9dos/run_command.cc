@@ -11,10 +11,10 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/hex_text.h"
-#include "layout/name_suggestion.h"
-#include "layout/record_error.h"
-#include "layout/record_fit.h"
+#include "layout/base/hex_text.h"
+#include "layout/base/name_suggestion.h"
+#include "layout/base/record_error.h"
+#include "layout/base/record_fit.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/current_record.h"
 #include "tools/q9dos/record_source.h"
@@ -118,7 +118,7 @@ class FailureLog {
 
 }  // namespace
 
-void RunScript(const HostOptions& host, const RunOptions& options, std::ostream& out) {
+void RunScript(const SessionOptions& host, const RunOptions& options, std::ostream& out) {
   if (options.record.layout.empty() && options.record.record_length == 0)
     throw UsageError("give the record's --layout or its --record-length", "run");
   RecordLayout layout = LoadRecordSource(options.record);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "host/opcodes.h"
-#include "layout/hex_text.h"
+#include "layout/base/hex_text.h"
 #include "runtime/api/host_api.h"
 
 namespace q9dos {

@@ -9,7 +9,8 @@
 #include <regex>
 
 #include "host/host_errors.h"
-#include "layout/record_error.h"
+#include "layout/base/hex_text.h"
+#include "layout/base/record_error.h"
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
 #include "tools/q9dos/csv_text.h"
@@ -47,7 +48,7 @@ std::string Quoted(const std::string& text) {
 }
 
 // CREATE VIRTUAL TABLE for "NAME=FILE:LAYOUT".
-std::string TableStatement(const HostOptions& host, const std::string& table) {
+std::string TableStatement(const SessionOptions& host, const std::string& table) {
   const size_t equals = table.find('=');
   const size_t colon = table.rfind(':');
   if (equals == std::string::npos || colon == std::string::npos || colon < equals ||
@@ -66,23 +67,12 @@ std::string TableStatement(const HostOptions& host, const std::string& table) {
   return sql + ")";
 }
 
-std::string HexText(const void* bytes, int size) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text = "hex:";
-  const auto* b = static_cast<const unsigned char*>(bytes);
-  for (int i = 0; i < size; ++i) {
-    text += kDigits[b[i] >> 4];
-    text += kDigits[b[i] & 15];
-  }
-  return text;
-}
-
 std::string CellText(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
     case SQLITE_NULL: return "";
     case SQLITE_BLOB:
-      return HexText(sqlite3_column_blob(statement, column),
-                     sqlite3_column_bytes(statement, column));
+      return HexValue(static_cast<const uint8_t*>(sqlite3_column_blob(statement, column)),
+                      static_cast<size_t>(sqlite3_column_bytes(statement, column)));
     default:
       return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   }
@@ -147,7 +137,7 @@ void RunScript(sqlite3* db, const std::string& script, const std::string& format
 
 }  // namespace
 
-void RunSql(const HostOptions& host, const SqlOptions& options, std::ostream& out) {
+void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream& out) {
   if (options.format != "table" && options.format != "csv" && options.format != "json")
     throw UsageError("format \"" + options.format + "\" is not table, csv or json", "sql");
   std::vector<std::string> creates;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "layout/driver_session.h"
+#include "layout/session/driver_session.h"
 
 namespace q9dos {
 
@@ -26,7 +26,7 @@ struct SqlOptions {
   std::string format = "table";      // table, csv, json
 };
 
-void RunSql(const HostOptions& host, const SqlOptions& options, std::ostream& out);
+void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream& out);
 
 }  // namespace q9dos
 

@@ -7,8 +7,8 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/field_codec.h"
-#include "layout/record_error.h"
+#include "layout/codec/field_codec.h"
+#include "layout/base/record_error.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/table_text.h"
@@ -70,7 +70,7 @@ std::string LengthsThatDivide(uint64_t size) {
 
 }  // namespace
 
-void RunStat(const HostOptions& host, const std::string& name,
+void RunStat(const SessionOptions& host, const std::string& name,
              const RecordSource& record, std::ostream& out) {
   // Without a layout or length the file is read as 1-byte records, and the
   // report lists the lengths that would make whole records instead.

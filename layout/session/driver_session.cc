@@ -1,0 +1,63 @@
+#include "layout/session/driver_session.h"
+
+#include "host/host_errors.h"
+#include "host/opcodes.h"
+#include "layout/session/open_modes.h"
+#include "layout/base/record_error.h"
+
+namespace q9dos {
+
+DosFile::DosFile(DosEntryPoint dos, FileDeclaration declaration)
+    : name_(declaration.name), host_(dos, std::move(declaration)) {}
+
+CallResult DosFile::Call(int32_t opcode, const std::vector<uintptr_t>& args,
+                         const std::vector<std::string>& strings) {
+  return host_.Call(opcode, args, strings);
+}
+
+CallResult DosFile::Must(int32_t opcode, const std::vector<uintptr_t>& args,
+                         const std::vector<std::string>& strings) {
+  CallResult result = host_.Call(opcode, args, strings);
+  if ((opcode == OP_OPEN || opcode == OP_SHARE) && result.error == kErrSharingViolation &&
+      !args.empty())
+    throw RecordError(result.error,
+                      name_ + ": " + SharingViolationHint(static_cast<uint32_t>(args[0])));
+  Check(opcode, result);
+  return result;
+}
+
+void DosFile::Check(int32_t opcode, const CallResult& result) const {
+  if (result.error == 0) return;
+  const char* op = OpcodeName(opcode);
+  throw RecordError(result.error,
+                 name_ + ": " + (op != nullptr ? op : std::to_string(opcode)));
+}
+
+DriverSession::DriverSession(SessionOptions options) : options_(std::move(options)) {
+  std::string path = options_.driver.empty() ? DefaultDriverPath() : options_.driver;
+  std::string why;
+  int error = DriverLibrary::Load(path, &library_, &why);
+  if (error != 0) throw RecordError(error, why);
+}
+
+uint32_t DriverSession::OpenMode(uint32_t fallback) const {
+  return options_.mode.empty() ? fallback : ParseOpenMode(options_.mode);
+}
+
+std::unique_ptr<DosFile> DriverSession::Declare(const std::string& name,
+                                                uint32_t record_len,
+                                                std::vector<uint8_t> descriptor,
+                                                uint8_t extra_attributes) const {
+  FileDeclaration declaration;
+  declaration.name = name;
+  declaration.owner = options_.owner;
+  declaration.options = options_.options;
+  declaration.attributes = extra_attributes;
+  if (options_.create_allowed) declaration.attributes |= kDeclMayCreate;
+  if (options_.oem) declaration.attributes |= kDeclOem;
+  declaration.record_len = record_len;
+  declaration.class_desc = std::move(descriptor);
+  return std::make_unique<DosFile>(library_.Entry(), std::move(declaration));
+}
+
+}  // namespace q9dos
