@@ -22,10 +22,10 @@ endif()
 # The longest a test program may run before CTest stops it as hung: three
 # times or more its slowest run on any preset, measured on the 2-core CI
 # machine with the whole list running two at a time (bufio and reliability
-# about 120 s on i386 under qemu, cli about 105 s on win32, every other
+# about 120 s on i386 under qemu, q9dos about 105 s on win32, every other
 # program under 20 s).
 function(q9_test_timeout group out)
-  set(slow bufio=600 reliability=600 cli=600)
+  set(slow bufio=600 reliability=600 q9dos=600)
   set(timeout 300)
   foreach(entry ${slow})
     string(REPLACE "=" ";" entry ${entry})
@@ -43,12 +43,12 @@ foreach(dir ${Q9_TEST_DIRS})
   if(NOT IS_DIRECTORY ${dir} OR group STREQUAL "support" OR group STREQUAL "data")
     continue()
   endif()
-  # tests/cli runs q9dos, which the i386 preset does not build.
-  if(group STREQUAL "cli" AND NOT TARGET q9dos)
+  # tests/q9dos runs q9dos, which the i386 preset does not build.
+  if(group STREQUAL "q9dos" AND NOT TARGET q9dos)
     continue()
   endif()
-  # tests/sql needs SQLite for the target (cmake/sqlite.cmake).
-  if(group STREQUAL "sql" AND NOT TARGET q9sql_core)
+  # tests/sqlite needs SQLite for the target (cmake/sqlite.cmake).
+  if(group STREQUAL "sqlite" AND NOT TARGET q9sql_core)
     continue()
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cc)
@@ -59,14 +59,14 @@ foreach(dir ${Q9_TEST_DIRS})
   file(GLOB helpers CONFIGURE_DEPENDS ${dir}/*.cc)
   add_executable(${group}_tests ${helpers})
   target_link_libraries(${group}_tests PRIVATE q9test_support)
-  if(group STREQUAL "cli")
+  if(group STREQUAL "q9dos")
     # q9cli_core for the codecs; util for forkpty, which runs q9dos on a
     # pseudo-terminal (POSIX only).
-    target_link_libraries(cli_tests PRIVATE q9cli_core)
+    target_link_libraries(q9dos_tests PRIVATE q9cli_core)
     if(NOT WIN32)
-      target_link_libraries(cli_tests PRIVATE util)
+      target_link_libraries(q9dos_tests PRIVATE util)
     endif()
-    add_dependencies(cli_tests q9dos)
+    add_dependencies(q9dos_tests q9dos)
   endif()
   if(group STREQUAL "layout")
     target_link_libraries(layout_tests PRIVATE q9layout q9guessgen)
@@ -74,9 +74,9 @@ foreach(dir ${Q9_TEST_DIRS})
   if(group STREQUAL "capi")
     target_link_libraries(capi_tests PRIVATE q9api)
   endif()
-  if(group STREQUAL "sql")
-    target_link_libraries(sql_tests PRIVATE q9sql_core)
-    add_dependencies(sql_tests q9dosx dosfile)
+  if(group STREQUAL "sqlite")
+    target_link_libraries(sqlite_tests PRIVATE q9sql_core)
+    add_dependencies(sqlite_tests q9dosx dosfile)
   endif()
   if(Q9_RUN_TESTS)
     # Each program runs in a folder of its own, so that files a test leaves
@@ -152,9 +152,9 @@ if(WIN32 AND Q9_RUN_TESTS AND TARGET sqlite3_shell AND TARGET dosfile)
 endif()
 
 # Stand-in driver libraries that the loader's tests load, one per fault of
-# the registration record (tests/loader/fake_driver): fake_driver_NAME.so or
+# the registration record (tests/api/fake_driver): fake_driver_NAME.so or
 # .dll beside the test programs.
-if(TARGET loader_tests)
+if(TARGET api_tests)
   foreach(variant fits=kNone empty_name=kEmptyName
                   unterminated_name=kUnterminatedName wrong_entry=kWrongEntry
                   other_width=kOtherWidth fcb_layout=kFcbLayout
@@ -163,10 +163,10 @@ if(TARGET loader_tests)
     list(GET variant 0 name)
     list(GET variant 1 fault)
     add_library(fake_driver_${name} SHARED
-                ${PROJECT_SOURCE_DIR}/tests/loader/fake_driver/fake_driver.cc)
+                ${PROJECT_SOURCE_DIR}/tests/api/fake_driver/fake_driver.cc)
     target_compile_definitions(fake_driver_${name} PRIVATE Q9_FAKE_FAULT=${fault})
     set_target_properties(fake_driver_${name} PROPERTIES PREFIX "")
-    add_dependencies(loader_tests fake_driver_${name})
+    add_dependencies(api_tests fake_driver_${name})
   endforeach()
 endif()
 
@@ -228,10 +228,10 @@ if(TARGET dosfile AND Q9_RUN_TESTS AND NOT CMAKE_CROSSCOMPILING)
     set(Q9_CLIENT_ENVIRONMENT LD_PRELOAD=${asan_runtime} ASAN_OPTIONS=detect_leaks=0)
   endif()
   foreach(client odbc_dsn pandas_example)
-    add_test(NAME sql_client_${client}
-             COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/sql_clients/${client}_test.py
+    add_test(NAME sqlite_client_${client}
+             COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/sqlite_clients/${client}_test.py
                      $<TARGET_FILE:dosfile> ${PROJECT_SOURCE_DIR})
-    set_tests_properties(sql_client_${client} PROPERTIES
+    set_tests_properties(sqlite_client_${client} PROPERTIES
         SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "${Q9_CLIENT_ENVIRONMENT}")
   endforeach()
 endif()

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/sql/arguments_check.h"
+#include "tests/sqlite/arguments_check.h"
 
 namespace q9dos {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/cli/guess_check.h"
+#include "tests/q9dos/guess_check.h"
 
 namespace q9dos {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/cli/layout_check.h"
+#include "tests/q9dos/layout_check.h"
 
 namespace q9dos {
 

@@ -2,7 +2,7 @@
 # record is read out of the DLL with objdump and compared byte for byte with
 # the record a host expects: 176 bytes whose entry address is the DLL's own
 # export DOS, followed elsewhere by the 56 bytes of the operation and field
-# type lists. Other targets compare the record at run time (driver_tests).
+# type lists. Other targets compare the record at run time (frame_tests).
 # Run by CTest on the build machine: cmake -DBIN=... -DWIN32_TARGET=...
 # -DOBJDUMP=... -P registration_bytes.cmake
 
