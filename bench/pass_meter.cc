@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "runtime/testing/file_service_counter.h"
 
 namespace q9dos {

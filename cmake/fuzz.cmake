@@ -10,7 +10,7 @@ endif()
 
 add_library(q9fuzz_support STATIC ${PROJECT_SOURCE_DIR}/tests/support/decl_fixture.cc
                                   ${PROJECT_SOURCE_DIR}/tests/support/buffer_counts.cc)
-target_link_libraries(q9fuzz_support PUBLIC q9dos_core q9runtest)
+target_link_libraries(q9fuzz_support PUBLIC q9dos_core q9records q9runtest)
 target_compile_definitions(q9fuzz_support PUBLIC
     Q9_SOURCE_DIR="${PROJECT_SOURCE_DIR}" Q9_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
 

@@ -5,7 +5,7 @@
 # programs are run under the target's emulator when cross-compiling.
 file(GLOB Q9_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cc)
 add_library(q9test_support STATIC ${Q9_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/cmake/empty.cc)
-target_link_libraries(q9test_support PUBLIC q9runx q9runtest GTest::gtest)
+target_link_libraries(q9test_support PUBLIC q9runx q9records q9runtest GTest::gtest)
 if(Q9_HAVE_DRIVER)
   target_link_libraries(q9test_support PUBLIC q9dos_core)
 endif()
@@ -194,6 +194,17 @@ q9_include_trial(catches_upward driver/bufio/buffered_file.cc driver/recops/read
 q9_include_trial(catches_module_on_tool sqlite/dos_table.cc tools/q9dos/csv_text.h)
 # A public header reaches nothing outside include/, which is installed alone.
 q9_include_trial(catches_public_on_internal include/q9dos/records.hpp host/shared_offsets.h)
+
+# The library export check must catch a test hook that leaves the runtime,
+# even one that the allow-lists name.
+add_test(NAME check_library_exports_catches_test_hook
+         COMMAND ${CMAKE_COMMAND} -DBIN=${CMAKE_BINARY_DIR}/bin
+                 -DWIN32_TARGET=${WIN32} -DOBJDUMP=${CMAKE_OBJDUMP}
+                 -DEXTRA_EXPORT=q9dos::FailAllocation
+                 -P ${PROJECT_SOURCE_DIR}/tests/checks/library_exports.cmake)
+# CMake wraps the message at blanks, wherever the library's path ends.
+set_tests_properties(check_library_exports_catches_test_hook PROPERTIES
+    PASS_REGULAR_EXPRESSION "test[ \n]+hooks,[^:]*hooks:[ \n]*q9dos::FailAllocation")
 
 # q9soak, the long mixed run of scripts/soak: built with the tests, never run
 # by CTest. It has no *_test.cc, so the loop above makes no program of

@@ -1,6 +1,6 @@
 // The host's error numbers. File services, driver services and the driver
 // report failures with these numbers; 0 is success. The runtime's
-// HostErrorMessage (runtime/services/errors.h) gives the text of each.
+// HostErrorMessage (q9dos/host_errors.hpp) gives the text of each.
 #ifndef Q9_HOST_HOST_ERRORS_H_
 #define Q9_HOST_HOST_ERRORS_H_
 

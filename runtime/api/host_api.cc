@@ -97,7 +97,7 @@ constexpr size_t kInlineSlots = 8;
 
 CallResult HostFile::Call(int32_t opcode, const std::vector<uintptr_t>& args,
                           const std::vector<std::string>& strings) {
-  const size_t depth = StringStackDepth();
+  const size_t depth = StringsOnStack();
   for (auto s = strings.rbegin(); s != strings.rend(); ++s)
     Qor$PushString(s->data(), static_cast<uint32_t>(s->size()));
   uintptr_t inline_slots[kInlineSlots] = {};
@@ -111,7 +111,7 @@ CallResult HostFile::Call(int32_t opcode, const std::vector<uintptr_t>& args,
 
 CallResult HostFile::Call(int32_t opcode) {
   uintptr_t slots[kInlineSlots] = {};
-  return RunDriver(opcode, slots, StringStackDepth());
+  return RunDriver(opcode, slots, StringsOnStack());
 }
 
 CallResult HostFile::RunDriver(int32_t opcode, uintptr_t* slots,
@@ -121,10 +121,10 @@ CallResult HostFile::RunDriver(int32_t opcode, uintptr_t* slots,
   result.value = dos_(opcode, &decl_, slots);
   result.error = HostError();
   // Mostly the driver leaves the stack as it found it: one look suffices.
-  if (StringStackDepth() > depth) {
+  if (StringsOnStack() > depth) {
     result.has_text = true;
-    result.text = PopStringResult();
-    while (StringStackDepth() > depth) PopStringResult();
+    result.text = PopTopString();
+    while (StringsOnStack() > depth) PopTopString();
   }
   return result;
 }

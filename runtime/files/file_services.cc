@@ -14,15 +14,6 @@ const FileServices& Table() {
 }
 }  // namespace
 
-const char* FileServiceName(FileService service) {
-  static const char* const kNames[kFileServiceCount] = {
-      "open",     "create",  "close",   "read", "write",
-      "seek",     "commit",  "delete",  "truncate",
-      "getpos",   "getlen",  "lock",    "unlock"};
-  const auto index = static_cast<unsigned>(service);
-  return index < kFileServiceCount ? kNames[index] : "?";
-}
-
 const FileServices* CurrentFileServices() { return &Table(); }
 
 const FileServices* SetFileServices(const FileServices* services) {

@@ -20,8 +20,6 @@
 
 #include <cstdint>
 
-#include "host/export.h"
-
 namespace q9dos {
 
 struct OpenIntent {
@@ -33,12 +31,11 @@ struct OpenIntent {
 
 // Reads `mode` into *intent; returns 0 or 12 for an access or sharing value
 // that means nothing.
-Q9_RUNTIME_API int DecodeOpenMode(uint32_t mode, OpenIntent* intent);
+int DecodeOpenMode(uint32_t mode, OpenIntent* intent);
 
 // True when `wanted` may not be granted while `held` is open (and the other
 // way round: the relation is symmetric).
-Q9_RUNTIME_API bool OpensConflict(const OpenIntent& held,
-                                  const OpenIntent& wanted);
+bool OpensConflict(const OpenIntent& held, const OpenIntent& wanted);
 
 }  // namespace q9dos
 

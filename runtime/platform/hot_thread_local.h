@@ -1,5 +1,5 @@
 // Q9_HOT_THREAD_LOCAL marks a small per-thread variable that every driver
-// call reads (error state, string stack depth, the bookkeeping switches).
+// call reads (error state, string stack depth).
 //
 // On ELF platforms it asks for the initial-exec model: one load relative to
 // the thread pointer instead of a call through a TLS descriptor. That model

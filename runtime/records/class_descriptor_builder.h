@@ -33,12 +33,11 @@
 #include <string>
 #include <vector>
 
-#include "host/export.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {
 
-class Q9_RUNTIME_API ClassDescriptorBuilder {
+class ClassDescriptorBuilder {
  public:
   ClassDescriptorBuilder();
 

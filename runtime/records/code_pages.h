@@ -17,23 +17,21 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/export.h"
-
 namespace q9dos {
 
-Q9_RUNTIME_API uint8_t OemToAnsiByte(uint8_t oem);
-Q9_RUNTIME_API uint8_t AnsiToOemByte(uint8_t ansi);
+uint8_t OemToAnsiByte(uint8_t oem);
+uint8_t AnsiToOemByte(uint8_t ansi);
 
 // In place, by the tables.
-Q9_RUNTIME_API void TableOemToAnsi(uint8_t* text, size_t length);
-Q9_RUNTIME_API void TableAnsiToOem(uint8_t* text, size_t length);
+void TableOemToAnsi(uint8_t* text, size_t length);
+void TableAnsiToOem(uint8_t* text, size_t length);
 
 // In place, by the platform's conversion.
-Q9_RUNTIME_API void PlatformOemToAnsi(uint8_t* text, size_t length);
-Q9_RUNTIME_API void PlatformAnsiToOem(uint8_t* text, size_t length);
+void PlatformOemToAnsi(uint8_t* text, size_t length);
+void PlatformAnsiToOem(uint8_t* text, size_t length);
 // True when the platform converts between code pages 437 and 1252, so that
 // it agrees with the tables wherever both code pages hold the character.
-Q9_RUNTIME_API bool PlatformConvertsCp437Cp1252();
+bool PlatformConvertsCp437Cp1252();
 
 }  // namespace q9dos
 

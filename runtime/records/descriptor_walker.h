@@ -8,13 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/export.h"
-
 namespace q9dos {
 
 // One field as the descriptor states it. Texts point into the descriptor and
 // are zero-terminated there.
-struct Q9_RUNTIME_API DescriptorField {
+struct DescriptorField {
   uint8_t type;
   uint8_t level;
   uint8_t type_param;
@@ -35,7 +33,7 @@ struct Q9_RUNTIME_API DescriptorField {
   uint64_t Extent() const { return elem_size * Elements(); }
 };
 
-class Q9_RUNTIME_API DescriptorWalker {
+class DescriptorWalker {
  public:
   // Checks the descriptor at `bytes`, of which `available` bytes may be read
   // (pass SIZE_MAX when only the descriptor's own total length is known).

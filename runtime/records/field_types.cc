@@ -2,14 +2,9 @@
 
 #include <iterator>
 
-#include "host/driver_services.h"
-
 namespace q9dos {
 
 namespace {
-
-// The text drv_GetTypeName gives for a code that no rule names.
-constexpr const char* kUnknownTypeName = "TYPE?";
 
 constexpr TypeSizeRule kRules[] = {
     {kTypeByte, "BYTE", SizeKind::kFixed, 1},
@@ -76,11 +71,6 @@ const char* ElementSizeFor(int type, uint32_t given, uint32_t* bytes) {
       return "a group's size follows from its members";
   }
   return "unknown type code";
-}
-
-const char* drv_GetTypeName(int32_t type) {
-  const TypeSizeRule* rule = FindTypeSizeRule(type);
-  return rule != nullptr ? rule->name : kUnknownTypeName;
 }
 
 }  // namespace q9dos

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "host/export.h"
 #include "host/field_types.h"
 
 namespace q9dos {
@@ -34,13 +33,12 @@ constexpr uint32_t kMaxLStringSize = 256;  // length byte + 255 characters
 
 // The rule of a known type code (1..24), else null. drv_GetTypeName gives
 // the rule's name, and "TYPE?" for any other code.
-Q9_RUNTIME_API const TypeSizeRule* FindTypeSizeRule(int type);
+const TypeSizeRule* FindTypeSizeRule(int type);
 
 // Bytes of one element of `type` for the size `given` by a program (digits
 // for decimals; ignored by fixed-size types when 0). Returns null and sets
 // *bytes, or says why the size is refused.
-Q9_RUNTIME_API const char* ElementSizeFor(int type, uint32_t given,
-                                          uint32_t* bytes);
+const char* ElementSizeFor(int type, uint32_t given, uint32_t* bytes);
 
 }  // namespace q9dos
 

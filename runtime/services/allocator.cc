@@ -1,6 +1,5 @@
 #include "runtime/services/allocator.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,76 +7,45 @@ namespace q9dos {
 
 namespace {
 
-std::atomic<uint64_t> g_allocations{0};
-std::atomic<int64_t> g_outstanding{0};
-std::atomic<uint64_t> g_faults_fired{0};
-// Requests left before the planned fault; 0 means no plan.
-std::atomic<uint64_t> g_countdown{0};
-std::atomic<bool> g_persist{false};
-
-// True when the fault plan refuses this request.
-bool RefuseRequest() {
-  uint64_t left = g_countdown.load();
-  while (left != 0) {
-    if (left == 1) {
-      if (g_persist.load()) {
-        g_faults_fired.fetch_add(1);
-        return true;
-      }
-      if (g_countdown.compare_exchange_weak(left, 0)) {
-        g_faults_fired.fetch_add(1);
-        return true;
-      }
-    } else if (g_countdown.compare_exchange_weak(left, left - 1)) {
-      return false;
-    }
-  }
-  return false;
+void* MallocBlock(size_t size) { return std::malloc(size); }
+void* ReallocBlock(void* block, size_t size) {
+  return std::realloc(block, size);
 }
+void FreeBlock(void* block) { std::free(block); }
+
+constexpr MemoryServices kHeapServices = {sizeof(MemoryServices), MallocBlock,
+                                          ReallocBlock, FreeBlock};
+
+const MemoryServices* g_memory = &kHeapServices;
 
 size_t AtLeastOne(size_t size) { return size == 0 ? 1 : size; }
 
-void* NewBlock(size_t size, bool zero) {
-  if (RefuseRequest()) return nullptr;
-  void* block = zero ? std::calloc(1, AtLeastOne(size))
-                     : std::malloc(AtLeastOne(size));
-  if (block == nullptr) return nullptr;
-  g_allocations.fetch_add(1);
-  g_outstanding.fetch_add(1);
-  return block;
-}
-
 }  // namespace
 
-void FailAllocation(uint64_t nth, bool persist) {
-  g_persist.store(persist);
-  g_countdown.store(nth);
+const MemoryServices* SetMemoryServices(const MemoryServices* services) {
+  const MemoryServices* previous = g_memory;
+  g_memory = services != nullptr ? services : &kHeapServices;
+  return previous;
 }
-
-void ClearAllocationFault() { FailAllocation(0, false); }
-uint64_t AllocationFaultsFired() { return g_faults_fired.load(); }
-uint64_t AllocationCount() { return g_allocations.load(); }
-int64_t OutstandingBlocks() { return g_outstanding.load(); }
 
 extern "C" {
 
-void* Qor$Alloc(size_t size) { return NewBlock(size, /*zero=*/false); }
+void* Qor$Alloc(size_t size) { return g_memory->alloc(AtLeastOne(size)); }
 
-void* Qor$AllocZero(size_t size) { return NewBlock(size, /*zero=*/true); }
+void* Qor$AllocZero(size_t size) {
+  const size_t bytes = AtLeastOne(size);
+  void* block = g_memory->alloc(bytes);
+  if (block != nullptr) std::memset(block, 0, bytes);
+  return block;
+}
 
 void* Qor$Realloc(void* block, size_t size) {
-  if (block == nullptr) return NewBlock(size, /*zero=*/false);
-  if (RefuseRequest()) return nullptr;
-  void* moved = std::realloc(block, AtLeastOne(size));
-  if (moved == nullptr) return nullptr;
-  g_allocations.fetch_add(1);
-  return moved;
+  if (block == nullptr) return Qor$Alloc(size);
+  return g_memory->resize(block, AtLeastOne(size));
 }
 
 void Qor$Free(void* block) {
-  if (block == nullptr) return;
-  g_outstanding.fetch_sub(1);
-  std::free(block);
+  if (block != nullptr) g_memory->release(block);
 }
 
 }  // extern "C"

@@ -2,11 +2,9 @@
 
 #include <array>
 #include <iterator>
-#include <new>
 
 #include "host/host_errors.h"
-#include "runtime/platform/hot_thread_local.h"
-#include "runtime/platform/thread_slot.h"
+#include "runtime/services/service_hooks.h"
 
 namespace q9dos {
 
@@ -28,47 +26,15 @@ constexpr std::array<bool, 256> BuildNeedOpenFile() {
 }
 constexpr std::array<bool, 256> kNeedsOpenFile = BuildNeedOpenFile();
 
-// The thread's log: a ring of the latest kBookkeepingLogLimit events, made
-// by the thread's first ClearBookkeepingLog and owned by its thread slot, so
-// a call that records costs no allocation (these services run on every call
-// of a driver) and a thread that keeps no log holds none.
-struct EventRing : ThreadOwned {
-  BookkeepingEvent events[kBookkeepingLogLimit];
-  size_t next = 0;   // where the next event goes
-  size_t count = 0;  // events held, at most kBookkeepingLogLimit
-};
-
-// What every call of these services looks at first, in one small block of
-// the thread's storage: the log if the thread keeps one, and whether a host
-// program took the state check over.
-struct HotState {
-  EventRing* log;
-  bool override_state_check;
-  int32_t state_check_answer;
-};
-Q9_HOT_THREAD_LOCAL thread_local HotState t_hot = {nullptr, false, 0};
-
-// The calling thread's log, made on first use; null without memory or a
-// thread slot.
-EventRing* MakeLog() {
-  static ThreadSlot slot;
-  if (ThreadOwned* owned = slot.Get()) return static_cast<EventRing*>(owned);
-  auto* log = new (std::nothrow) EventRing;
-  if (log != nullptr && !slot.Set(log)) {
-    delete log;
-    return nullptr;
-  }
-  return log;
-}
-
-void Record(BookkeepingEvent::Kind kind, const void* subject,
-            int32_t opcode = 0, int32_t error = 0, int32_t created = 0) {
-  EventRing* kept = t_hot.log;
-  if (kept == nullptr) return;
-  EventRing& log = *kept;
-  log.events[log.next] = {kind, subject, opcode, error, created};
-  log.next = (log.next + 1) % kBookkeepingLogLimit;
-  if (log.count < kBookkeepingLogLimit) ++log.count;
+void Report(ServiceCall::Kind kind, const void* subject, int32_t opcode = 0,
+            int32_t error = 0, int32_t created = 0) {
+  ServiceCall call{};
+  call.kind = kind;
+  call.subject = subject;
+  call.opcode = opcode;
+  call.error = error;
+  call.created = created;
+  NoteServiceCall(call);
 }
 
 bool IsOpenRequest(int32_t opcode) {
@@ -82,61 +48,32 @@ bool OperationNeedsOpenFile(int32_t opcode) {
          kNeedsOpenFile[static_cast<size_t>(opcode)];
 }
 
-std::vector<BookkeepingEvent> BookkeepingLog() {
-  std::vector<BookkeepingEvent> events;
-  if (t_hot.log == nullptr) return events;
-  const EventRing& log = *t_hot.log;
-  events.reserve(log.count);
-  const size_t first =
-      (log.next + kBookkeepingLogLimit - log.count) % kBookkeepingLogLimit;
-  for (size_t i = 0; i < log.count; ++i)
-    events.push_back(log.events[(first + i) % kBookkeepingLogLimit]);
-  return events;
-}
-
-void ClearBookkeepingLog() {
-  if (t_hot.log == nullptr) t_hot.log = MakeLog();
-  if (t_hot.log == nullptr) return;
-  t_hot.log->next = 0;
-  t_hot.log->count = 0;
-}
-
-void OverrideStateCheck(int32_t answer) {
-  t_hot.override_state_check = true;
-  t_hot.state_check_answer = answer;
-}
-
-void ClearStateCheckOverride() { t_hot.override_state_check = false; }
-
 extern "C" {
 
 void Qor$ThreadedFileOpen(FileDecl* file) {
-  Record(BookkeepingEvent::kThreadedOpen, file);
+  Report(ServiceCall::kThreadedOpen, file);
 }
 
 void Qor$ThreadedFileClose(FileDecl* file) {
-  Record(BookkeepingEvent::kThreadedClose, file);
+  Report(ServiceCall::kThreadedClose, file);
 }
 
 int32_t Qor$activate_drv(FileDecl* file, int32_t mode, int32_t, int32_t,
                          int32_t, int32_t, int32_t) {
-  Record(BookkeepingEvent::kActivate, file, mode);
+  Report(ServiceCall::kActivate, file, mode);
   return 0;
 }
 
 int32_t Qor$deactivate_drv(FileDecl* file) {
-  Record(BookkeepingEvent::kDeactivate, file);
+  Report(ServiceCall::kDeactivate, file);
   return 0;
 }
 
 int32_t drv_check_state(Drv_FCB* fcb, Drv_KCB*, int32_t opcode, const char*,
                         uint32_t) {
   int32_t answer = 0;
-  if (fcb != nullptr) fcb->call_flags |= kCallRemember;
-  const HotState& hot = t_hot;
-  if (hot.override_state_check) {
-    answer = hot.state_check_answer;
-  } else if (fcb != nullptr) {
+  if (fcb != nullptr) {
+    fcb->call_flags |= kCallRemember;
     const bool open = (fcb->status & kStatusOpen) != 0;
     if (!open && OperationNeedsOpenFile(opcode)) {
       answer = kErrFileNotOpen;
@@ -144,16 +81,21 @@ int32_t drv_check_state(Drv_FCB* fcb, Drv_KCB*, int32_t opcode, const char*,
       answer = kErrFileAlreadyOpen;
     }
   }
-  Record(BookkeepingEvent::kCheckState, fcb, opcode, answer);
+  const ServiceHooks* hooks = g_service_hooks;
+  if (hooks != nullptr && hooks->check_state != nullptr) {
+    answer = hooks->check_state(fcb, opcode, answer);
+  }
+  Report(ServiceCall::kCheckState, fcb, opcode, answer);
   return answer;
 }
 
 void drv_update_state(Drv_FCB* fcb, Drv_KCB*, int32_t opcode, int32_t error,
                       int32_t created) {
-  Record(BookkeepingEvent::kUpdateState, fcb, opcode, error, created);
-  if (fcb == nullptr || error != 0) return;
-  if (IsOpenRequest(opcode)) fcb->status |= kStatusOpen;
-  if (opcode == kOpClose) fcb->status &= ~kStatusOpen;
+  if (fcb != nullptr && error == 0) {
+    if (IsOpenRequest(opcode)) fcb->status |= kStatusOpen;
+    if (opcode == kOpClose) fcb->status &= ~kStatusOpen;
+  }
+  Report(ServiceCall::kUpdateState, fcb, opcode, error, created);
 }
 
 int32_t Qor$getLogoutNumber(FileDecl*) { return kLogoutNumber; }

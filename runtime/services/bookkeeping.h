@@ -27,60 +27,30 @@
 //   opcode in `last_op`. `call_flags` bit 0 is never set: the error state
 //   keeps the last reported error until the program clears it.
 // - The `text`/`length` argument of drv_check_state is not looked at.
-// - A host program may take the state check over for its own thread
-//   (OverrideStateCheck): every check then gives that answer, -1 included,
-//   which makes the driver skip the call without reporting it.
+// - A host program may take the state check over (q9dos/host_services.hpp:
+//   ServiceHooks::check_state): every check then gives the hooks' answer,
+//   -1 included, which makes the driver skip the call without reporting it.
 // - Qor$ThreadedFileOpen/Close and Qor$activate_drv/deactivate_drv only
-//   record the call (BookkeepingLog); they return 0. A thread's log is kept
-//   from its first ClearBookkeepingLog on: a host that never reads the log
-//   pays nothing for it on the calls of a driver. The runtime makes no
-//   per-thread copy of a file: one call at a time per FileDecl is the
-//   program's promise.
+//   tell the hooks in force of the call (ServiceHooks::called), as
+//   drv_check_state and drv_update_state do too; they return 0. The runtime
+//   makes no per-thread copy of a file: one call at a time per FileDecl is
+//   the program's promise.
 // - Qor$getLogoutNumber is always 0 (no logout transactions in this host).
-// - Every service tolerates a null FileDecl or control block (it records the
-//   call and changes nothing).
+// - Every service tolerates a null FileDecl or control block (the hooks are
+//   told of the call, and nothing changes).
 #ifndef Q9_RUNTIME_SERVICES_BOOKKEEPING_H_
 #define Q9_RUNTIME_SERVICES_BOOKKEEPING_H_
 
 #include <cstdint>
-#include <vector>
 
 #include "host/driver_services.h"
-#include "host/export.h"
 
 namespace q9dos {
 
 constexpr int32_t kLogoutNumber = 0;
 
-// One bookkeeping call, as recorded for tests and host programs.
-struct BookkeepingEvent {
-  enum Kind : uint8_t {
-    kThreadedOpen, kThreadedClose, kActivate, kDeactivate, kCheckState,
-    kUpdateState,
-  };
-  Kind kind;
-  const void* subject;  // the FileDecl, or the Drv_FCB for the state calls
-  int32_t opcode;       // state calls; the mode for kActivate
-  int32_t error;        // kUpdateState: the call's error; kCheckState: answer
-  int32_t created;      // kUpdateState only
-};
-
-// Makes every later drv_check_state of the calling thread answer `answer`
-// (0 lets every call run, -1 skips calls silently, a host error number
-// refuses them) until ClearStateCheckOverride.
-Q9_RUNTIME_API void OverrideStateCheck(int32_t answer);
-Q9_RUNTIME_API void ClearStateCheckOverride();
-
 // Whether an operation code needs an open file.
-Q9_RUNTIME_API bool OperationNeedsOpenFile(int32_t opcode);
-
-// The calling thread's most recent bookkeeping calls since its last
-// ClearBookkeepingLog, oldest first (at most kBookkeepingLogLimit of them);
-// empty on a thread that never cleared its log.
-constexpr size_t kBookkeepingLogLimit = 1024;
-Q9_RUNTIME_API std::vector<BookkeepingEvent> BookkeepingLog();
-// Empties the calling thread's log and keeps it from now on.
-Q9_RUNTIME_API void ClearBookkeepingLog();
+bool OperationNeedsOpenFile(int32_t opcode);
 
 }  // namespace q9dos
 

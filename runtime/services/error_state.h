@@ -1,5 +1,6 @@
 // The host's error state (Qor$seterror, Qor$SetErrorFile, Qor$clearerror)
-// and its accessors for host programs.
+// and its accessors for host programs (q9dos/host_errors.hpp: HostError,
+// HostErrorFile).
 //
 // Decisions of this runtime: the state is per thread and holds the last
 // error number and the file it was reported for. Qor$seterror replaces the
@@ -8,16 +9,7 @@
 #ifndef Q9_RUNTIME_SERVICES_ERROR_STATE_H_
 #define Q9_RUNTIME_SERVICES_ERROR_STATE_H_
 
-#include <cstdint>
-
 #include "host/driver_services.h"
-#include "host/export.h"
-
-namespace q9dos {
-
-Q9_RUNTIME_API int32_t HostError();
-Q9_RUNTIME_API FileDecl* HostErrorFile();
-
-}  // namespace q9dos
+#include "q9dos/host_errors.hpp"
 
 #endif  // Q9_RUNTIME_SERVICES_ERROR_STATE_H_

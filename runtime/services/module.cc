@@ -1,12 +1,12 @@
 #include "runtime/services/module.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "host/host_errors.h"
+#include "runtime/services/service_hooks.h"
 
 namespace q9dos {
 
@@ -25,25 +25,20 @@ Registry& Modules() {
   return *registry;
 }
 
-std::atomic<uint64_t> g_init_calls{0};
-
 bool ByPriority(const ModuleInitEntry& a, const ModuleInitEntry& b) {
   return a.priority < b.priority;
 }
 
-}  // namespace
-
-size_t StartedModuleCount() {
-  Registry& modules = Modules();
-  std::lock_guard<std::mutex> hold(modules.mutex);
-  return modules.started.size();
+void Report(ServiceCall::Kind kind, uintptr_t module_handle,
+            int32_t answer) {
+  ServiceCall call{};
+  call.kind = kind;
+  call.handle = module_handle;
+  call.error = answer;
+  NoteServiceCall(call);
 }
 
-uint64_t ModuleInitCalls() { return g_init_calls.load(); }
-
-extern "C" {
-
-int32_t __sysinit(const ModuleDescriptor* module, uintptr_t module_handle) {
+int32_t Start(const ModuleDescriptor* module, uintptr_t module_handle) {
   if (module == nullptr || module->size < sizeof(ModuleDescriptor) ||
       (module->init_begin == nullptr) != (module->init_end == nullptr) ||
       module->init_end < module->init_begin) {
@@ -64,6 +59,16 @@ int32_t __sysinit(const ModuleDescriptor* module, uintptr_t module_handle) {
   return 0;
 }
 
+}  // namespace
+
+extern "C" {
+
+int32_t __sysinit(const ModuleDescriptor* module, uintptr_t module_handle) {
+  const int32_t answer = Start(module, module_handle);
+  Report(ServiceCall::kModuleStart, module_handle, answer);
+  return answer;
+}
+
 void __systerm(uintptr_t module_handle) {
   Table table;
   {
@@ -77,9 +82,12 @@ void __systerm(uintptr_t module_handle) {
   for (auto entry = table.rbegin(); entry != table.rend(); ++entry) {
     if (entry->shutdown != nullptr) entry->shutdown(1);
   }
+  Report(ServiceCall::kModuleStop, module_handle, /*answer=*/0);
 }
 
-void Qor$init() { g_init_calls.fetch_add(1); }
+void Qor$init() {
+  Report(ServiceCall::kInit, /*module_handle=*/0, /*answer=*/0);
+}
 
 void Qor$FREEqueue(void*) {}
 

@@ -14,8 +14,11 @@
 //   equal priority in reverse table order), so what started last stops
 //   first, and then forgets the handle. An unknown handle does nothing.
 // - No lock is held while a routine runs, so routines may use any service.
-// - Qor$init: the runtime's state starts itself on first use; the call only
-//   counts (ModuleInitCalls).
+// - Qor$init: the runtime's state starts itself on first use; the call does
+//   nothing but tell the hooks in force.
+// - The hooks in force (q9dos/host_services.hpp: ServiceHooks) are told of
+//   every __sysinit with its answer and of every __systerm that stopped a
+//   module, once the routines have run.
 // - Qor$FREEqueue(header): the header is four pointer-sized words: record
 //   address, class descriptor address, 0, record size. Queues of this
 //   runtime never hold items (no service adds to them), so there is nothing
@@ -23,19 +26,6 @@
 #ifndef Q9_RUNTIME_SERVICES_MODULE_H_
 #define Q9_RUNTIME_SERVICES_MODULE_H_
 
-#include <cstddef>
-#include <cstdint>
-
 #include "host/driver_services.h"
-#include "host/export.h"
-
-namespace q9dos {
-
-// Modules started with __sysinit and not yet stopped.
-Q9_RUNTIME_API size_t StartedModuleCount();
-// Calls of Qor$init since start-up.
-Q9_RUNTIME_API uint64_t ModuleInitCalls();
-
-}  // namespace q9dos
 
 #endif  // Q9_RUNTIME_SERVICES_MODULE_H_

@@ -29,7 +29,6 @@
 
 #include <string>
 
-#include "host/export.h"
 #include "host/profile.h"
 
 namespace q9dos {
@@ -37,7 +36,7 @@ namespace q9dos {
 constexpr const char* kProfileVariable = "Q9_PROFILE";
 
 // The profile file the functions read now (POSIX only).
-Q9_RUNTIME_API std::string ProfilePath();
+std::string ProfilePath();
 
 }  // namespace q9dos
 

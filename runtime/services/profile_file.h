@@ -32,8 +32,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/export.h"
-
 namespace q9dos {
 
 struct ProfileSection {
@@ -46,31 +44,26 @@ struct Profile {
 };
 
 #if !defined(_WIN32)
-Q9_RUNTIME_API Profile ParseProfile(const std::string& text);
+Profile ParseProfile(const std::string& text);
 #endif
 
 // What the parser found, added by the rules above: a section named `name`
 // (untrimmed), and an entry of section `section` (untrimmed, empty before
 // the first section). Each keeps the first occurrence of its name.
-Q9_RUNTIME_API void AddProfileSection(Profile* profile,
-                                      const std::string& name);
-Q9_RUNTIME_API void AddProfileEntry(Profile* profile,
-                                    const std::string& section,
-                                    const std::string& key,
-                                    const std::string& value);
+void AddProfileSection(Profile* profile, const std::string& name);
+void AddProfileEntry(Profile* profile, const std::string& section,
+                     const std::string& key, const std::string& value);
 
 // The section named `name`, or null.
-Q9_RUNTIME_API const ProfileSection* FindProfileSection(const Profile& profile,
-                                                        const std::string& name);
+const ProfileSection* FindProfileSection(const Profile& profile,
+                                         const std::string& name);
 // The value of `key` in `section`; false when either is absent.
-Q9_RUNTIME_API bool FindProfileValue(const Profile& profile,
-                                     const std::string& section,
-                                     const std::string& key,
-                                     std::string* value);
+bool FindProfileValue(const Profile& profile, const std::string& section,
+                      const std::string& key, std::string* value);
 // The number a value stands for: optional blanks, an optional sign and the
 // decimal digits that follow; 0 when there are none. Overflow wraps in 32
 // bits, as a signed value read into an unsigned result does.
-Q9_RUNTIME_API uint32_t ProfileNumber(const std::string& value);
+uint32_t ProfileNumber(const std::string& value);
 
 }  // namespace q9dos
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/platform/hot_thread_local.h"
+#include "runtime/services/service_hooks.h"
 
 namespace q9dos {
 
@@ -25,31 +26,34 @@ std::vector<StackedString>& Stack() {
 // around every call of a driver, and most calls push or pop nothing.
 Q9_HOT_THREAD_LOCAL thread_local size_t t_depth = 0;
 
-void NoteDepth(const std::vector<StackedString>& stack) {
+// Keeps the depth and tells the hooks in force of a call that changed the
+// stack.
+void Changed(const std::vector<StackedString>& stack, ServiceCall::Kind kind) {
   t_depth = stack.size();
+  if (g_service_hooks == nullptr) return;
+  ServiceCall call{};
+  call.kind = kind;
+  call.strings = static_cast<uint32_t>(stack.size());
+  call.top_marked = !stack.empty() && stack.back().heap;
+  NoteServiceCall(call);
+}
+
+// Takes the top string off a stack that holds one.
+StackedString TakeTop(std::vector<StackedString>& stack) {
+  StackedString top = std::move(stack.back());
+  stack.pop_back();
+  Changed(stack, ServiceCall::kPopString);
+  return top;
 }
 
 }  // namespace
 
-size_t StringStackDepth() { return t_depth; }
+size_t StringsOnStack() { return t_depth; }
 
-std::string PopStringResult() {
+std::string PopTopString() {
   auto& stack = Stack();
   if (stack.empty()) return std::string();
-  std::string top = std::move(stack.back().bytes);
-  stack.pop_back();
-  NoteDepth(stack);
-  return top;
-}
-
-bool TopStringMarkedHeap() {
-  const auto& stack = Stack();
-  return !stack.empty() && stack.back().heap;
-}
-
-void ClearStringStack() {
-  Stack().clear();
-  t_depth = 0;
+  return TakeTop(stack).bytes;
 }
 
 extern "C" {
@@ -63,15 +67,13 @@ void Qor$PushString(const void* text, uint32_t length) {
   }
   auto& stack = Stack();
   stack.push_back(std::move(entry));
-  NoteDepth(stack);
+  Changed(stack, ServiceCall::kPushString);
 }
 
 uint32_t Qor$PopString(void* buffer, uint32_t size) {
   auto& stack = Stack();
   if (stack.empty()) return 0;
-  const std::string top = std::move(stack.back().bytes);
-  stack.pop_back();
-  NoteDepth(stack);
+  const std::string top = TakeTop(stack).bytes;
   if (buffer == nullptr) return 0;
   const uint32_t stored =
       top.size() < size ? static_cast<uint32_t>(top.size()) : size;
@@ -86,9 +88,7 @@ void Qor$PopTemp(CountedString* slot) {
   slot->length = 0;
   auto& stack = Stack();
   if (stack.empty()) return;
-  StackedString top = std::move(stack.back());
-  stack.pop_back();
-  NoteDepth(stack);
+  const StackedString top = TakeTop(stack);
   if (top.is_null) return;
   char* copy = static_cast<char*>(std::malloc(top.bytes.size() + 1));
   if (copy == nullptr) return;
@@ -107,7 +107,9 @@ void Qor$freestr(CountedString* slot) {
 
 void Qor$StackHeap() {
   auto& stack = Stack();
-  if (!stack.empty()) stack.back().heap = true;
+  if (stack.empty()) return;
+  stack.back().heap = true;
+  Changed(stack, ServiceCall::kStackHeap);
 }
 
 }  // extern "C"

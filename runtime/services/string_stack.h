@@ -1,5 +1,5 @@
 // The host's string stack (Qor$PushString, Qor$PopString, Qor$PopTemp,
-// Qor$freestr, Qor$StackHeap) and its accessors for host programs.
+// Qor$freestr, Qor$StackHeap) and its accessors for the host API.
 //
 // Decisions of this runtime:
 // - Each thread has its own stack. Qor$PushString copies the bytes; the
@@ -15,10 +15,13 @@
 //   (null buffer); an empty stack stores nothing and returns 0.
 // - Qor$StackHeap: every pushed string is already a copy that outlives any
 //   control block, so nothing needs to move; the mark is recorded on the top
-//   string (TopStringMarkedHeap) and does nothing on an empty stack.
+//   string and does nothing on an empty stack.
 // - Strings here do not come from Qor$Alloc, so they never count among the
 //   driver's outstanding blocks. Qor$freestr of a null or empty slot is
 //   harmless.
+// - The hooks in force (q9dos/host_services.hpp: ServiceHooks) are told of
+//   every push, every pop that took a string and every mark, with the
+//   thread's stack as the call left it: its depth and its top string's mark.
 #ifndef Q9_RUNTIME_SERVICES_STRING_STACK_H_
 #define Q9_RUNTIME_SERVICES_STRING_STACK_H_
 
@@ -26,18 +29,13 @@
 #include <string>
 
 #include "host/driver_services.h"
-#include "host/export.h"
 
 namespace q9dos {
 
 // Strings on the calling thread's stack.
-Q9_RUNTIME_API size_t StringStackDepth();
+size_t StringsOnStack();
 // Pops the top string; "" on an empty stack.
-Q9_RUNTIME_API std::string PopStringResult();
-// Whether Qor$StackHeap marked the top string; false on an empty stack.
-Q9_RUNTIME_API bool TopStringMarkedHeap();
-// Drops every string of the calling thread's stack.
-Q9_RUNTIME_API void ClearStringStack();
+std::string PopTopString();
 
 }  // namespace q9dos
 

@@ -9,10 +9,10 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/allocator.h"
 #include "runtime/api/driver_library.h"
 #include "runtime/records/class_descriptor_builder.h"
-#include "runtime/services/string_stack.h"
+#include "runtime/testing/allocation_faults.h"
+#include "runtime/testing/string_stack_watch.h"
 
 namespace q9dos {
 

@@ -11,7 +11,7 @@
 
 #include "host/file_services.h"
 #include "host/host_errors.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "runtime/testing/memory_files.h"
 
 namespace q9dos {

@@ -1,26 +1,25 @@
-# The host runtime library exports what Q9_RUNTIME_API marks and nothing
-# else: the host API in namespace q9dos, the services the driver calls
-# (C names), and the runtime's functions that the record library, the tools
-# and the tests use. No name of the tests' in-memory file services, of
-# libinih, or of the C++ library's templates may leave it, on Linux
-# (libq9runx.so, dynamic symbols) as on Windows (q9runx.dll, export table).
-# The C library (libq9dos.so, q9dos.dll), where it is built, exports its
+# The host runtime library exports the host API and nothing else: the
+# services that drivers import (C names, the class descriptor readers), the
+# host API of include/q9dos/ in namespace q9dos (loading and calling a
+# driver, the error state and texts, the service tables and hooks that swap
+# and watch the runtime's services), and on POSIX the profile functions. No
+# name of the runtime's internals, of the tests' file services and hooks
+# (runtime/testing), of libinih, or of the C++ library's templates may leave
+# it, on Linux (libq9runx.so, dynamic symbols) as on Windows (q9runx.dll,
+# export table); a test hook fails the check even when an allow-list names
+# it. The C library (libq9dos.so, q9dos.dll), where it is built, exports its
 # q9dos_ functions only.
 # Run by CTest on the build machine: cmake -DBIN=... -DWIN32_TARGET=...
-# -DOBJDUMP=... -P library_exports.cmake
+# -DOBJDUMP=... [-DEXTRA_EXPORT=name] -P library_exports.cmake, where
+# EXTRA_EXPORT has the check take the runtime as exporting one name more,
+# allowed by the lists, for trying the check.
 
 cmake_minimum_required(VERSION 3.25)
 set(CHECK_NAME "library export check")
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/check_tools.cmake)
 
-# What programs build on: each must be exported.
+# What drivers and programs build on: each must be exported.
 set(Q9_PUBLIC_EXPORTS
-  q9dos::CallResult::Message q9dos::OpcodeByName q9dos::OpcodeName
-  q9dos::RecordU32 q9dos::HostFile::HostFile q9dos::HostFile::~HostFile
-  q9dos::HostFile::Call q9dos::HostFile::RecordBytes q9dos::HostFile::SetRecord
-  q9dos::DriverLibrary::Load q9dos::DriverLibrary::Unload
-  q9dos::DriverLibrary::~DriverLibrary
-  q9dos::DriverLibrary::SupportedOperations q9dos::DriverLibrary::SupportedTypes
   # the host services of host/driver_services.h and host/file_services.h
   Qor$Alloc Qor$AllocZero Qor$Realloc Qor$Free Qor$clock Qor$PushString
   Qor$PopString Qor$PopTemp Qor$freestr Qor$StackHeap Qor$seterror
@@ -33,28 +32,49 @@ set(Q9_PUBLIC_EXPORTS
   __OsOpenFile __OsCreateFile __OsCloseFile __OsReadFile __OsWriteFile
   __OsSeekFile __OsGetFilePos __OsGetFileLen __OsFileTruncate __OsCommitFile
   __OsLockFile __OsUnlockFile __OsDeleteFile
+  # the class descriptor readers of host/class_descriptor.h
+  q9dos::CLASS_DESCRIPTOR::FIELDNAME q9dos::CLASS_DESCRIPTOR::FIELDLABEL
+  q9dos::class_descriptor::NFields q9dos::class_descriptor::FieldDesc
+  q9dos::class_descriptor::~class_descriptor q9dos::ClassDesc::ClassDesc
+  # q9dos/driver_library.hpp, q9dos/host_api.hpp, q9dos/opcodes.hpp
+  q9dos::CallResult::Message q9dos::OpcodeByName q9dos::OpcodeName
+  q9dos::RecordU32 q9dos::HostFile::HostFile q9dos::HostFile::~HostFile
+  q9dos::HostFile::Call q9dos::HostFile::RecordBytes q9dos::HostFile::SetRecord
+  q9dos::DriverLibrary::Load q9dos::DriverLibrary::Unload
+  q9dos::DriverLibrary::~DriverLibrary
+  q9dos::DriverLibrary::SupportedOperations q9dos::DriverLibrary::SupportedTypes
+  # q9dos/host_errors.hpp
+  q9dos::HostError q9dos::HostErrorFile q9dos::HostErrorMessage
+  q9dos::DescribeHostError q9dos::LastOsFailure
+  # q9dos/host_services.hpp
+  q9dos::PlatformFileServices q9dos::CurrentFileServices q9dos::SetFileServices
+  q9dos::SetMemoryServices q9dos::SetServiceHooks
 )
-# Allowed besides: the runtime's own functions for the record library, the
-# tools and the tests. NAME::* allows every member of an exported class.
-set(Q9_OTHER_EXPORTS
+# Allowed besides: every member of the exported classes (NAME::* allows
+# every name that starts with NAME::), whatever the compiler emits for them.
+set(Q9_MEMBER_EXPORTS
   q9dos::HostFile::* q9dos::DriverLibrary::*
-  q9dos::AddProfileEntry q9dos::AddProfileSection q9dos::AllocationCount q9dos::AllocationFaultsFired
-  q9dos::AnsiToOemByte q9dos::BookkeepingLog q9dos::CLASS_DESCRIPTOR::* q9dos::ClassDesc::*
-  q9dos::ClassDescriptorBuilder::* q9dos::ClearAllocationFault q9dos::ClearBookkeepingLog
-  q9dos::ClearStateCheckOverride q9dos::ClearStringStack q9dos::CurrentFileServices q9dos::DecodeOpenMode
-  q9dos::DescribeHostError q9dos::DescriptorField::* q9dos::DescriptorWalker::* q9dos::ElementSizeFor
-  q9dos::FailAllocation q9dos::FileServiceName q9dos::FindProfileSection q9dos::FindProfileValue
-  q9dos::FindTypeSizeRule q9dos::FormatTraceLine q9dos::HostError q9dos::HostErrorFile q9dos::HostErrorMessage
-  q9dos::LastOsFailure q9dos::ModuleInitCalls q9dos::OemToAnsiByte q9dos::OpensConflict
-  q9dos::OperationNeedsOpenFile q9dos::OutstandingBlocks q9dos::OverrideStateCheck
-  q9dos::PlatformAnsiToOem q9dos::PlatformConvertsCp437Cp1252 q9dos::PlatformFileServices
-  q9dos::PlatformOemToAnsi q9dos::PopStringResult q9dos::ProfileNumber q9dos::SetFileServices
-  q9dos::StartedModuleCount q9dos::StringStackDepth q9dos::TableAnsiToOem q9dos::TableOemToAnsi
-  q9dos::TopStringMarkedHeap q9dos::class_descriptor::*
+  q9dos::CLASS_DESCRIPTOR::* q9dos::class_descriptor::* q9dos::ClassDesc::*
 )
-set(Q9_POSIX_EXPORTS GetProfileIntA GetProfileStringA q9dos::HostErrorFromErrno
-                     q9dos::ParseProfile q9dos::ProfilePath)
+# Each platform's own, each required. On POSIX the driver imports
+# GetProfileIntA and GetProfileStringA from the runtime, as on Windows it
+# imports the system's (host/profile.h): they are services of the runtime
+# there, not leftovers.
+set(Q9_POSIX_EXPORTS GetProfileIntA GetProfileStringA q9dos::HostErrorFromErrno)
 set(Q9_WIN32_EXPORTS q9dos::HostErrorFromWin32)
+# The tests' hooks and file services (runtime/testing): they work through
+# the runtime's service tables and hooks, and never belong in the shipped
+# library, whatever the lists above say.
+set(Q9_TEST_HOOKS
+  q9dos::FailAllocation q9dos::ClearAllocationFault q9dos::AllocationFaultsFired
+  q9dos::AllocationCount q9dos::OutstandingBlocks
+  q9dos::OverrideStateCheck q9dos::ClearStateCheckOverride
+  q9dos::BookkeepingLog q9dos::ClearBookkeepingLog
+  q9dos::StartedModuleCount q9dos::ModuleInitCalls
+  q9dos::StringStackDepth q9dos::ClearStringStack q9dos::TopStringMarkedHeap
+  q9dos::PopStringResult q9dos::WatchServiceCalls
+  q9dos::MemoryFiles::* q9dos::ScopedFileServices::* q9dos::FileServiceCounter::*
+)
 
 # The names a library exports, demangled, without parameters.
 function(exported_names output library)
@@ -92,7 +112,8 @@ function(exported_names output library)
   set(${output} "${names}" PARENT_SCOPE)
 endfunction()
 
-function(allowed output name patterns)
+# Whether `name` is one of `patterns`, or starts with a pattern NAME::*.
+function(matches output name patterns)
   set(ok OFF)
   foreach(pattern ${patterns})
     if(pattern MATCHES "^(.*::)\\*$")
@@ -120,19 +141,33 @@ function(check_runtime)
     fail("${library} was not built")
   endif()
   exported_names(names ${library})
-  set(patterns ${Q9_PUBLIC_EXPORTS} ${Q9_OTHER_EXPORTS} ${platform})
+  set(required ${Q9_PUBLIC_EXPORTS} ${platform})
+  set(patterns ${required} ${Q9_MEMBER_EXPORTS})
+  if(DEFINED EXTRA_EXPORT)
+    list(APPEND names "${EXTRA_EXPORT}")
+    list(APPEND patterns "${EXTRA_EXPORT}")
+  endif()
+  set(hooks "")
   set(unexpected "")
   foreach(name ${names})
-    allowed(ok "${name}" "${patterns}")
-    if(NOT ok OR name MATCHES "(^|[ <])(std|__gnu_cxx)::|^(typeinfo|vtable|VTT|guard variable) ")
+    matches(hook "${name}" "${Q9_TEST_HOOKS}")
+    matches(ok "${name}" "${patterns}")
+    if(hook)
+      string(APPEND hooks "\n  ${name}")
+    elseif(NOT ok OR name MATCHES "(^|[ <])(std|__gnu_cxx)::|^(typeinfo|vtable|VTT|guard variable) ")
       string(APPEND unexpected "\n  ${name}")
     endif()
   endforeach()
+  if(hooks)
+    fail("${library} exports test hooks, which belong in the test library \
+(runtime/testing) and reach the runtime through its service tables and \
+hooks:${hooks}")
+  endif()
   if(unexpected)
     fail("${library} exports names it should keep inside:${unexpected}")
   endif()
   set(missing "")
-  foreach(name ${Q9_PUBLIC_EXPORTS})
+  foreach(name ${required})
     if(NOT name IN_LIST names)
       string(APPEND missing " ${name}")
     endif()

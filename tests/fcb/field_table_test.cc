@@ -16,7 +16,7 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/records/class_descriptor_builder.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {

@@ -17,7 +17,7 @@
 #include "host/driver_services.h"
 #include "host/records.h"
 #include "runtime/api/host_api.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {

@@ -8,9 +8,9 @@
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/bookkeeping.h"
-#include "runtime/services/string_stack.h"
+#include "runtime/testing/bookkeeping_log.h"
 #include "runtime/testing/memory_files.h"
+#include "runtime/testing/string_stack_watch.h"
 #include "tests/fileops/fileops_fixture.h"
 
 namespace q9dos {

@@ -10,8 +10,8 @@
 #include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/bookkeeping.h"
-#include "runtime/services/string_stack.h"
+#include "runtime/testing/bookkeeping_log.h"
+#include "runtime/testing/string_stack_watch.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {

@@ -6,7 +6,7 @@
 
 #include "host/opcodes.h"
 #include "runtime/api/driver_library.h"
-#include "runtime/services/module.h"
+#include "runtime/testing/module_counts.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {

@@ -8,8 +8,8 @@
 
 #include "driver/base/scratch_buffer.h"
 #include "driver/frame/list_queue.h"
-#include "runtime/services/allocator.h"
-#include "runtime/services/module.h"
+#include "runtime/testing/allocation_faults.h"
+#include "runtime/testing/module_counts.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {

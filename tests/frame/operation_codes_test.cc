@@ -16,9 +16,9 @@
 #include "driver/frame/operation_table.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/bookkeeping.h"
-#include "runtime/services/string_stack.h"
+#include "runtime/testing/bookkeeping_log.h"
 #include "runtime/testing/memory_files.h"
+#include "runtime/testing/string_stack_watch.h"
 #include "tests/support/decl_fixture.h"
 #include "tests/support/scoped_profile.h"
 

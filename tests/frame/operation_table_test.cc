@@ -7,7 +7,7 @@
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/bookkeeping.h"
+#include "runtime/testing/bookkeeping_log.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {

@@ -14,7 +14,7 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/records/class_descriptor_builder.h"
-#include "runtime/services/string_stack.h"
+#include "runtime/testing/string_stack_watch.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {

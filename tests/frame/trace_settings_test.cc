@@ -12,7 +12,7 @@
 #include "driver/fcb/control_block.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/support/decl_fixture.h"
 #include "tests/support/scoped_profile.h"
 

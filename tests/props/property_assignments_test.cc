@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/host_errors.h"
-#include "runtime/services/allocator.h"
-#include "runtime/services/bookkeeping.h"
+#include "runtime/testing/allocation_faults.h"
+#include "runtime/testing/bookkeeping_log.h"
 #include "tests/props/property_test_fixture.h"
 #include "tests/support/scoped_profile.h"
 

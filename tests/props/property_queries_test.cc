@@ -7,7 +7,7 @@
 
 #include "driver/fcb/control_block.h"
 #include "host/driver_services.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/props/property_test_fixture.h"
 
 namespace q9dos {

@@ -12,9 +12,9 @@
 
 #include "host/driver_services.h"
 #include "host/opcodes.h"
-#include "runtime/services/allocator.h"
 #include "runtime/records/class_descriptor_builder.h"
-#include "runtime/services/string_stack.h"
+#include "runtime/testing/allocation_faults.h"
+#include "runtime/testing/string_stack_watch.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {

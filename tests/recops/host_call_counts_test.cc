@@ -13,7 +13,7 @@
 
 #include "host/opcodes.h"
 #include "runtime/api/host_api.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "runtime/testing/file_service_counter.h"
 #include "runtime/testing/memory_files.h"
 #include "tests/recops/record_file.h"

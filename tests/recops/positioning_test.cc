@@ -7,7 +7,7 @@
 #include "driver/base/scratch_buffer.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/recops/record_ops_fixture.h"
 
 namespace q9dos {

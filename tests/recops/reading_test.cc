@@ -9,7 +9,7 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "runtime/records/code_pages.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/recops/record_ops_fixture.h"
 
 namespace q9dos {

@@ -7,7 +7,7 @@
 
 #include "host/class_descriptor.h"
 #include "host/driver_services.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/records/descriptor_helpers.h"
 
 namespace q9dos {

@@ -12,7 +12,7 @@
 #include "host/driver_entry.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "runtime/testing/memory_files.h"
 #include "tests/recops/record_file.h"
 #include "tests/support/decl_fixture.h"

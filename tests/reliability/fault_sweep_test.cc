@@ -18,7 +18,7 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/reliability/harness.h"
 
 namespace q9dos {

@@ -13,7 +13,7 @@
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/class_descriptor_format.h"
 #include "runtime/records/field_types.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/support/decl_fixture.h"
 
 namespace q9dos {

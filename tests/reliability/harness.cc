@@ -11,7 +11,7 @@
 #include "host/opcodes.h"
 #include "host/records.h"
 #include "runtime/api/host_api.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "tests/recops/record_file.h"
 #include "tests/reliability/crash_checks.h"
 #include "tests/reliability/file_history.h"

@@ -14,7 +14,7 @@
 #include "runtime/api/host_api.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/field_types.h"
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 #include "runtime/testing/memory_files.h"
 #include "tests/support/buffer_counts.h"
 #include "tests/support/decl_fixture.h"

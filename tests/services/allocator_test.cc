@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+
+#include "runtime/testing/allocation_faults.h"
 
 namespace q9dos {
 
@@ -83,6 +86,76 @@ TEST_F(AllocatorTest, PersistentFaultKeepsFailingAndLeavesBlockIntact) {
   EXPECT_NE(after, nullptr);
   Qor$Free(after);
   Qor$Free(block);
+}
+
+// A host's memory table: passes every call on to the table it took over
+// from, fills new blocks with 0xAB, and logs each call ("a5": alloc of 5
+// bytes, "r1": resize to 1, "f": release).
+class HostTable {
+ public:
+  HostTable() { previous_ = SetMemoryServices(&kTable); }
+  ~HostTable() { SetMemoryServices(previous_); }
+  static std::string log;
+
+ private:
+  static void* Alloc(size_t size) {
+    log += "a" + std::to_string(size) + " ";
+    void* block = previous_->alloc(size);
+    if (block != nullptr) std::memset(block, 0xAB, size);
+    return block;
+  }
+  static void* Resize(void* block, size_t size) {
+    log += "r" + std::to_string(size) + " ";
+    return previous_->resize(block, size);
+  }
+  static void Release(void* block) {
+    log += "f ";
+    previous_->release(block);
+  }
+  static constexpr MemoryServices kTable = {sizeof(MemoryServices), Alloc,
+                                            Resize, Release};
+  static const MemoryServices* previous_;
+};
+std::string HostTable::log;
+const MemoryServices* HostTable::previous_ = nullptr;
+
+TEST(MemoryServices, AHostTableGetsRequestsAfterTheRuntimesRules) {
+  HostTable::log.clear();
+  {
+    HostTable table;
+    void* empty = Qor$Alloc(0);
+    auto* zeroed = static_cast<unsigned char*>(Qor$AllocZero(5));
+    void* grown = Qor$Realloc(nullptr, 3);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(zeroed, nullptr);
+    ASSERT_NE(grown, nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(zeroed[i], 0) << i;
+    grown = Qor$Realloc(grown, 0);
+    ASSERT_NE(grown, nullptr);
+    Qor$Free(nullptr);
+    Qor$Free(empty);
+    Qor$Free(zeroed);
+    Qor$Free(grown);
+  }
+  EXPECT_EQ(HostTable::log, "a1 a5 a3 r1 f f f ")
+      << "0 bytes ask for 1, Realloc of null allocates, Free of null is "
+         "never passed on";
+  void* after = Qor$Alloc(1);
+  Qor$Free(after);
+  EXPECT_EQ(HostTable::log, "a1 a5 a3 r1 f f f ")
+      << "the table taken out of force gets nothing more";
+}
+
+TEST(MemoryServices, NullRestoresTheRuntimesOwnTable) {
+  const MemoryServices* in_force = SetMemoryServices(nullptr);
+  ASSERT_NE(in_force, nullptr);
+  const uint64_t made = AllocationCount();
+  void* block = Qor$Alloc(8);
+  EXPECT_NE(block, nullptr);
+  Qor$Free(block);
+  SetMemoryServices(in_force);
+  EXPECT_EQ(AllocationCount(), made)
+      << "the tests' counting table, out of force, saw a request";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host_errors.h"
+#include "runtime/testing/bookkeeping_log.h"
 
 namespace q9dos {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/host_errors.h"
+#include "runtime/testing/module_counts.h"
 
 namespace q9dos {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "runtime/testing/string_stack_watch.h"
+
 namespace q9dos {
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/services/allocator.h"
+#include "runtime/testing/allocation_faults.h"
 
 namespace q9dos {
 

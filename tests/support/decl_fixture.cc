@@ -5,9 +5,9 @@
 #include "driver/fcb/control_block.h"
 #include "host/driver_entry.h"
 #include "host/driver_services.h"
-#include "runtime/services/bookkeeping.h"
 #include "runtime/services/error_state.h"
-#include "runtime/services/string_stack.h"
+#include "runtime/testing/bookkeeping_log.h"
+#include "runtime/testing/string_stack_watch.h"
 
 namespace q9dos {
 

@@ -22,12 +22,11 @@
 
 #include <string>
 
-#include "host/export.h"
+#include "q9dos/host_errors.hpp"
 
 namespace q9dos {
 
-// The host error for `err` met on `path` (path may be empty).
-Q9_RUNTIME_API int HostErrorFromErrno(int err, const std::string& path);
+// HostErrorFromErrno(err, path) (q9dos/host_errors.hpp) reads this table.
 
 // Maps `err`, records the failure (runtime/files/os_failure.h) and returns the
 // host error.

@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <string>
 
-#include "host/export.h"
+#include "q9dos/host_errors.hpp"
 
 namespace q9dos {
 
-Q9_RUNTIME_API int HostErrorFromWin32(uint32_t error);
+// HostErrorFromWin32(error) (q9dos/host_errors.hpp) reads this table.
 
 // Maps `error`, records the failure (runtime/files/os_failure.h) and returns the
 // host error.

@@ -1,5 +1,4 @@
 // GetProfileIntA and GetProfileStringA over an INI file.
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -12,11 +11,6 @@
 namespace q9dos {
 
 namespace {
-
-std::string Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 Profile ReadProfile() {
   std::ifstream file(ProfilePath(), std::ios::binary);
@@ -64,14 +58,6 @@ std::string DefaultText(const char* default_value) {
 }
 
 }  // namespace
-
-std::string ProfilePath() {
-  const std::string chosen = Variable(kProfileVariable);
-  if (!chosen.empty()) return chosen;
-  const std::string config = Variable("XDG_CONFIG_HOME");
-  if (!config.empty()) return config + "/q9dos/profile.ini";
-  return Variable("HOME") + "/.config/q9dos/profile.ini";
-}
 
 extern "C" {
 

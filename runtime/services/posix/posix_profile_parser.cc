@@ -15,7 +15,9 @@ namespace q9dos {
 namespace {
 
 // libinih's switches are process-wide; they are set once, before the first
-// parse, and never changed again.
+// parse, and never changed again. A program that links this file besides
+// the runtime (the tests of the profile text) sets them once more, to the
+// same values.
 void ReadLikeWindows() {
   static const bool configured = [] {
     ini_allow_multiline = false;        // no continuation lines
