@@ -4,6 +4,7 @@
 // records use, so it is left out.
 #include "tools/q9dos/check_command.h"
 
+#include <memory>
 #include <vector>
 
 #include "host/host_errors.h"
@@ -12,7 +13,9 @@
 #include "layout/base/record_error.h"
 #include "layout/session/record_reader.h"
 #include "tools/q9dos/check_report.h"
+#include "tools/q9dos/commands.h"
 #include "tools/q9dos/progress_bar.h"
+#include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
 
 namespace q9dos {
@@ -67,5 +70,35 @@ int RunCheck(const SessionOptions& host, const CheckOptions& options, std::ostre
   report.Finish(records);
   return report.Clean() ? 0 : 1;
 }
+
+namespace {
+
+class CheckCommand : public Command {
+ public:
+  CLI::App* AddTo(CLI::App* app) override {
+    auto* command = app->add_subcommand(
+        "check", "check every field of every record against its layout (exit status 1 "
+                 "when a value or the file's length is bad)");
+    command->add_option("FILE", options_.file, "DOS file")->required();
+    AddRecordOptions(command, &options_.record, /*layout_required=*/true);
+    command->add_option("-f,--format", options_.format, "text or json")
+        ->check(CLI::IsMember({"text", "json"}));
+    command->add_option("--limit", options_.limit,
+                        "problems listed one by one (default: 20; 0: all)");
+    command->add_flag("--allow-nonfinite", options_.allow_nonfinite,
+                      "take NaN and infinity as values of real fields");
+    return command;
+  }
+  int Run(const SessionOptions& session, std::ostream& out) override {
+    return RunCheck(session, options_, out);
+  }
+
+ private:
+  CheckOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeCheckCommand() { return std::make_unique<CheckCommand>(); }
 
 }  // namespace q9dos

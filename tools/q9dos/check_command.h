@@ -9,7 +9,7 @@
 #include <string>
 
 #include "layout/session/driver_session.h"
-#include "tools/q9dos/commands.h"
+#include "tools/q9dos/record_source.h"
 
 namespace q9dos {
 

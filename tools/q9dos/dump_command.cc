@@ -1,5 +1,7 @@
 // q9dos dump: records decoded, as an aligned table, CSV, JSON lines or hex.
+#include <cstdint>
 #include <iostream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,8 +12,9 @@
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/hex_dump.h"
-#include "tools/q9dos/row_writer.h"
+#include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/row_writer.h"
 #include "tools/q9dos/table_text.h"
 #include "tools/q9dos/usage_error.h"
 
@@ -19,12 +22,22 @@ namespace q9dos {
 
 namespace {
 
+struct DumpOptions {
+  std::string file;
+  RecordSource record;
+  std::string format = "table";  // table, csv, json, hex
+  uint32_t from = 0;             // 1-based position; 0: the start (or end)
+  uint64_t count = 0;            // 0: all
+  bool backward = false;
+  // Columns to show, in this order (column_selection.h). Empty: all in the
+  // table, those that own their storage in CSV and JSON lines.
+  std::vector<std::string> columns;
+};
+
 std::string ShortNote(uint32_t got, uint32_t length) {
   return "short record: " + std::to_string(got) + " of " + std::to_string(length) +
          " bytes";
 }
-
-}  // namespace
 
 void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostream& out) {
   const std::string& format = options.format;
@@ -82,5 +95,37 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
   std::ostream& note_out = format == "table" || raw ? out : std::cerr;
   for (const std::string& note : notes) note_out << note << '\n';
 }
+
+class DumpCommand : public Command {
+ public:
+  CLI::App* AddTo(CLI::App* app) override {
+    auto* command = app->add_subcommand("dump", "show records");
+    command->add_option("FILE", options_.file, "DOS file")->required();
+    AddRecordOptions(command, &options_.record, /*layout_required=*/false);
+    AddCsvOptions(command, &options_.record.csv);
+    command->add_option("-f,--format", options_.format, "table, csv, json or hex")
+        ->check(CLI::IsMember({"table", "csv", "json", "hex"}));
+    command->add_option("--from", options_.from, "1-based byte position to start at");
+    command->add_option("-n,--count", options_.count, "records to show (default: all)");
+    command->add_option("-c,--columns", options_.columns,
+                        "columns to show, in this order, e.g. QTY,NAME or qty,name_first (a "
+                        "group stands for its members)")
+        ->delimiter(',');
+    command->add_flag("-b,--backward", options_.backward,
+                      "read backward (OP_PREVIOUS) from --from or the last record");
+    return command;
+  }
+  int Run(const SessionOptions& session, std::ostream& out) override {
+    RunDump(session, options_, out);
+    return 0;
+  }
+
+ private:
+  DumpOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeDumpCommand() { return std::make_unique<DumpCommand>(); }
 
 }  // namespace q9dos

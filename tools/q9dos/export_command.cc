@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
@@ -13,13 +15,25 @@
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/progress_bar.h"
-#include "tools/q9dos/row_writer.h"
+#include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/row_writer.h"
 #include "tools/q9dos/usage_error.h"
 
 namespace q9dos {
 
 namespace {
+
+struct ExportOptions {
+  std::string file;
+  RecordSource record;
+  std::string format = "csv";  // csv, json
+  std::string output;          // empty: standard output
+  // Columns to write, in this order (column_selection.h). Empty: those
+  // that own their storage.
+  std::vector<std::string> columns;
+  bool include_short = false;  // a short last record too, filled up
+};
 
 // Refuses an output that is the data file itself, under its own name or
 // another (a symbolic or hard link), before either is opened.
@@ -31,8 +45,6 @@ void RefuseOutputOverInput(const ExportOptions& options) {
                          " itself; give another output file",
                      "export");
 }
-
-}  // namespace
 
 void RunExport(const SessionOptions& host, const ExportOptions& options,
                std::ostream& out) {
@@ -86,5 +98,37 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
   (options.output.empty() ? std::cerr : out)
       << "exported " << count << " records to " << sink_name << '\n';
 }
+
+class ExportCommand : public Command {
+ public:
+  CLI::App* AddTo(CLI::App* app) override {
+    auto* command =
+        app->add_subcommand("export", "write all records as CSV or JSON lines");
+    command->add_option("FILE", options_.file, "DOS file")->required();
+    AddRecordOptions(command, &options_.record, /*layout_required=*/true);
+    AddCsvOptions(command, &options_.record.csv);
+    command->add_option("-f,--format", options_.format, "csv or json")
+        ->check(CLI::IsMember({"csv", "json"}));
+    command->add_option("-o,--output", options_.output, "output file (default: stdout)");
+    command->add_option("-c,--columns", options_.columns,
+                        "columns to write, in this order, e.g. ID,NAME (a group stands "
+                        "for its members; default: all that import takes back)")
+        ->delimiter(',');
+    command->add_flag("--include-short", options_.include_short,
+                      "export a short last record too, filled up as a whole record");
+    return command;
+  }
+  int Run(const SessionOptions& session, std::ostream& out) override {
+    RunExport(session, options_, out);
+    return 0;
+  }
+
+ private:
+  ExportOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeExportCommand() { return std::make_unique<ExportCommand>(); }
 
 }  // namespace q9dos

@@ -20,6 +20,7 @@
 #include "layout/guess/record_length_guess.h"
 #include "layout/session/record_reader.h"
 #include "runtime/records/class_descriptor_builder.h"
+#include "tools/q9dos/commands.h"
 #include "tools/q9dos/guess_hints.h"
 #include "tools/q9dos/guess_layout_text.h"
 #include "tools/q9dos/progress_bar.h"
@@ -147,5 +148,34 @@ void RunGuess(const SessionOptions& host, const GuessOptions& options, std::ostr
   out << text;
   if (options.preview > 0) out << Preview(text, head, length.length, options.preview);
 }
+
+namespace {
+
+class GuessCommand : public Command {
+ public:
+  CLI::App* AddTo(CLI::App* app) override {
+    auto* command = app->add_subcommand(
+        "guess", "guess a layout for a file that has none, and preview records with it");
+    command->add_option("FILE", options_.file, "DOS file")->required();
+    command->add_option("--record-length", options_.record_length,
+                        "record length in bytes (default: found from the bytes)");
+    command->add_option("--fields", options_.fields,
+                        "fields already known, e.g. 'ID:ulong@0,NAME:string(28)@4'");
+    command->add_option("--preview", options_.preview,
+                        "records dumped after the layout (default: 5)");
+    return command;
+  }
+  int Run(const SessionOptions& session, std::ostream& out) override {
+    RunGuess(session, options_, out);
+    return 0;
+  }
+
+ private:
+  GuessOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeGuessCommand() { return std::make_unique<GuessCommand>(); }
 
 }  // namespace q9dos

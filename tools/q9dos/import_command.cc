@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "tools/q9dos/import_rows.h"
 #include "tools/q9dos/import_target.h"
 #include "tools/q9dos/progress_bar.h"
+#include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/usage_error.h"
 
@@ -32,6 +34,18 @@ namespace q9dos {
 namespace fs = std::filesystem;
 
 namespace {
+
+struct ImportOptions {
+  std::string file;
+  RecordSource record;
+  std::string input;
+  std::string format;  // csv, json; empty: from the input's extension
+  bool append = false;       // add to the file's records, in place
+  bool replace = false;      // replace the file's records
+  bool create = false;       // make the file when it does not exist
+  bool allow_empty = false;  // with replace: an input without rows empties the file
+  bool force = false;        // write into a file that is no whole number of records
+};
 
 // Windows renames no file over one that is open (the runtime's opens do
 // not share deletion), so the open that keeps other programs out is closed
@@ -129,8 +143,6 @@ uint64_t AppendToFile(const DriverSession& session, const RecordLayout& layout,
   return count;
 }
 
-}  // namespace
-
 void RunImport(const SessionOptions& host, const ImportOptions& options,
                std::ostream& out) {
   const RowFormat format = FormatOf(options);
@@ -160,5 +172,48 @@ void RunImport(const SessionOptions& host, const ImportOptions& options,
     count = AppendToFile(session, layout, rows, input, target, options);
   out << "imported " << count << " records into " << options.file << '\n';
 }
+
+class ImportCommand : public Command {
+ public:
+  CLI::App* AddTo(CLI::App* app) override {
+    auto* command = app->add_subcommand(
+        "import", "write rows of CSV or JSON lines into a file as records (--append, "
+                  "--replace or --create)");
+    command->add_option("FILE", options_.file, "DOS file")->required();
+    AddRecordOptions(command, &options_.record, /*layout_required=*/true);
+    AddCsvOptions(command, &options_.record.csv);
+    command->add_option("--from", options_.input, "CSV or JSON lines file")->required();
+    command->add_option("-f,--format", options_.format,
+                        "csv or json (default: json for .json/.jsonl, else csv)")
+        ->check(CLI::IsMember({"csv", "json"}));
+    auto* append = command->add_flag(
+        "--append", options_.append,
+        "add the records to those already there, in place: programs that share the file "
+        "may go on using it");
+    auto* replace = command->add_flag(
+        "--replace", options_.replace,
+        "replace the file's records (refused while another program has the file open)");
+    append->excludes(replace);
+    command->add_flag("--create", options_.create, "make the file when it does not exist");
+    command->add_flag("--allow-empty", options_.allow_empty,
+                      "with --replace: let an input without rows empty the file")
+        ->needs(replace);
+    command->add_flag("--force", options_.force,
+                      "write even when the file's size is not a whole number of the "
+                      "layout's records");
+    return command;
+  }
+  int Run(const SessionOptions& session, std::ostream& out) override {
+    RunImport(session, options_, out);
+    return 0;
+  }
+
+ private:
+  ImportOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeImportCommand() { return std::make_unique<ImportCommand>(); }
 
 }  // namespace q9dos

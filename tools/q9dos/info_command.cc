@@ -1,6 +1,7 @@
 // q9dos info: the loaded driver's registration record.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,16 +32,6 @@ void WrapItems(std::ostream& out, const std::vector<std::string>& items,
     line += (line.empty() ? "" : " ") + item;
   }
   if (!line.empty()) out << std::string(indent, ' ') << line << '\n';
-}
-
-}  // namespace
-
-void RunVersion(const SessionOptions& host, const char* version, std::ostream& out) {
-  out << "q9dos " << version << '\n';
-  DriverSession session(host);
-  const DrvReg& reg = *session.Library().Registration();
-  out << "driver " << session.Library().Path() << " ("
-      << RecordText(reg.description, sizeof reg.description) << ")\n";
 }
 
 void RunInfo(const SessionOptions& host, std::ostream& out) {
@@ -76,5 +67,20 @@ void RunInfo(const SessionOptions& host, std::ostream& out) {
   out << "field types   " << types.size() << " supported\n";
   WrapItems(out, types, 14);
 }
+
+class InfoCommand : public Command {
+ public:
+  CLI::App* AddTo(CLI::App* app) override {
+    return app->add_subcommand("info", "the driver's registration record");
+  }
+  int Run(const SessionOptions& session, std::ostream& out) override {
+    RunInfo(session, out);
+    return 0;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeInfoCommand() { return std::make_unique<InfoCommand>(); }
 
 }  // namespace q9dos

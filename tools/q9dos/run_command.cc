@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "layout/base/record_fit.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/current_record.h"
+#include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/script_error.h"
 #include "tools/q9dos/script_line.h"
@@ -25,6 +27,13 @@
 namespace q9dos {
 
 namespace {
+
+struct RunOptions {
+  std::string file;
+  RecordSource record;
+  std::string script;       // "-" or empty: standard input
+  bool keep_going = false;  // run the lines after one that failed
+};
 
 constexpr uint32_t kScriptOpenMode = 0x42;
 
@@ -116,8 +125,6 @@ class FailureLog {
   std::string first_;
 };
 
-}  // namespace
-
 void RunScript(const SessionOptions& host, const RunOptions& options, std::ostream& out) {
   if (options.record.layout.empty() && options.record.record_length == 0)
     throw UsageError("give the record's --layout or its --record-length", "run");
@@ -194,5 +201,32 @@ void RunScript(const SessionOptions& host, const RunOptions& options, std::ostre
   }
   failures.Finish();
 }
+
+class RunCommand : public Command {
+ public:
+  CLI::App* AddTo(CLI::App* app) override {
+    auto* command =
+        app->add_subcommand("run", "run a script of driver operations on a file");
+    command->add_option("SCRIPT", options_.script, "script file (default: standard input)");
+    command->add_option("--file", options_.file, "the DOS file the script works on")
+        ->required();
+    AddRecordOptions(command, &options_.record, /*layout_required=*/false);
+    command->add_flag("--keep-going", options_.keep_going,
+                      "run the lines after one that fails or is refused (the exit status "
+                      "is still 1)");
+    return command;
+  }
+  int Run(const SessionOptions& session, std::ostream& out) override {
+    RunScript(session, options_, out);
+    return 0;
+  }
+
+ private:
+  RunOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeRunCommand() { return std::make_unique<RunCommand>(); }
 
 }  // namespace q9dos

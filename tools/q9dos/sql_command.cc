@@ -13,6 +13,7 @@
 #include "layout/base/record_error.h"
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
+#include "tools/q9dos/commands.h"
 #include "tools/q9dos/csv_text.h"
 #include "tools/q9dos/table_text.h"
 #include "tools/q9dos/usage_error.h"
@@ -162,5 +163,32 @@ void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream&
   for (const std::string& create : creates) RunScript(db.get(), create, "table", out);
   RunScript(db.get(), script, options.format, out);
 }
+
+namespace {
+
+class SqlCommand : public Command {
+ public:
+  CLI::App* AddTo(CLI::App* app) override {
+    auto* command = app->add_subcommand(
+        "sql", "run SQL (a statement, or a script on standard input) over DOS files");
+    command->add_option("STATEMENT", options_.statement, "SQL (default: standard input)");
+    command->add_option("-t,--table", options_.tables,
+                        "a table NAME=FILE:LAYOUT (repeat for more)");
+    command->add_option("-f,--format", options_.format, "table, csv or json")
+        ->check(CLI::IsMember({"table", "csv", "json"}));
+    return command;
+  }
+  int Run(const SessionOptions& session, std::ostream& out) override {
+    RunSql(session, options_, out);
+    return 0;
+  }
+
+ private:
+  SqlOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeSqlCommand() { return std::make_unique<SqlCommand>(); }
 
 }  // namespace q9dos

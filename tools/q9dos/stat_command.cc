@@ -1,6 +1,7 @@
 // q9dos stat: the file's size and record count, a short last record, and
 // what the driver answers about the file and its fields (OP_GET_PROP).
 #include <charconv>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,12 +11,18 @@
 #include "layout/codec/field_codec.h"
 #include "layout/base/record_error.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/table_text.h"
 
 namespace q9dos {
 
 namespace {
+
+struct StatOptions {
+  std::string file;
+  RecordSource record;
+};
 
 // Property numbers of the host.
 constexpr int kPropFieldCount = 29458;  // file: fields; field: group members
@@ -67,8 +74,6 @@ std::string LengthsThatDivide(uint64_t size) {
   return lengths + "make whole records (lengths up to " +
          std::to_string(kLongestListedLength) + " listed)";
 }
-
-}  // namespace
 
 void RunStat(const SessionOptions& host, const std::string& name,
              const RecordSource& record, std::ostream& out) {
@@ -134,5 +139,27 @@ void RunStat(const SessionOptions& host, const std::string& name,
   }
   table.Print(out);
 }
+
+class StatCommand : public Command {
+ public:
+  CLI::App* AddTo(CLI::App* app) override {
+    auto* command =
+        app->add_subcommand("stat", "size, records and the driver's view of the fields");
+    command->add_option("FILE", options_.file, "DOS file")->required();
+    AddRecordOptions(command, &options_.record, /*layout_required=*/false);
+    return command;
+  }
+  int Run(const SessionOptions& session, std::ostream& out) override {
+    RunStat(session, options_.file, options_.record, out);
+    return 0;
+  }
+
+ private:
+  StatOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeStatCommand() { return std::make_unique<StatCommand>(); }
 
 }  // namespace q9dos
