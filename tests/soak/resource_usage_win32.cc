@@ -1,6 +1,7 @@
 #if defined(_WIN32)
 
 #include <windows.h>
+// psapi.h needs the types of windows.h.
 #include <psapi.h>
 
 #include <cstdint>
