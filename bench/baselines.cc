@@ -44,8 +44,8 @@ int OpenOrSkip(benchmark::State& state, const std::string& path, int flags) {
   return fd;
 }
 
-FILE* OpenStreamOrSkip(benchmark::State& state, const std::string& path,
-                       const char* how, std::vector<char>* buffer) {
+FILE* OpenStreamOrSkip(benchmark::State& state, const std::string& path, const char* how,
+                       std::vector<char>* buffer) {
   FILE* f = fopen(path.c_str(), how);
   if (f == nullptr) {
     state.SkipWithError(("cannot open " + path).c_str());
@@ -60,8 +60,9 @@ FILE* OpenStreamOrSkip(benchmark::State& state, const std::string& path,
 
 void CheckCount(benchmark::State& state, uint64_t got, uint64_t expected) {
   if (got != expected)
-    state.SkipWithError(("moved " + std::to_string(got) + " records, not " +
-                         std::to_string(expected)).c_str());
+    state.SkipWithError(
+        ("moved " + std::to_string(got) + " records, not " + std::to_string(expected))
+            .c_str());
 }
 
 // The file's length, as a shared file reads it before each record.
@@ -132,8 +133,7 @@ void SeqStdio(benchmark::State& state, uint32_t len, bool big_buffer) {
   const DataFile& data = SharedDataFile(len);
   PassMeter meter(state);
   std::vector<char> buffer;
-  FILE* f = OpenStreamOrSkip(state, data.path, "rb",
-                             big_buffer ? &buffer : nullptr);
+  FILE* f = OpenStreamOrSkip(state, data.path, "rb", big_buffer ? &buffer : nullptr);
   if (f == nullptr) return;
   std::vector<uint8_t> record(len);
   meter.StartPasses();
@@ -329,8 +329,8 @@ void AppendRaw(benchmark::State& state, uint32_t len) {
       }
     }
     state.PauseTiming();
-    ok &= pwrite(fd, block.data(), filled * len, at) ==
-          static_cast<ssize_t>(filled * len);
+    ok &=
+        pwrite(fd, block.data(), filled * len, at) == static_cast<ssize_t>(filled * len);
     if (!ok) state.SkipWithError("a write failed");
     state.ResumeTiming();
   }
@@ -350,11 +350,11 @@ void AppendStdio(benchmark::State& state, uint32_t len, bool big_buffer) {
   meter.StartPasses();
   for (auto _ : state) {
     state.PauseTiming();
-    bool ok = fflush(f) == 0 && ftruncate(fileno(f), 0) == 0 && fseeko(f, 0, SEEK_SET) == 0;
+    bool ok =
+        fflush(f) == 0 && ftruncate(fileno(f), 0) == 0 && fseeko(f, 0, SEEK_SET) == 0;
     state.ResumeTiming();
     uint64_t put = 0;
-    for (uint64_t i = 0; i < data.records; ++i)
-      put += fwrite(record.data(), len, 1, f);
+    for (uint64_t i = 0; i < data.records; ++i) put += fwrite(record.data(), len, 1, f);
     state.PauseTiming();
     ok &= fflush(f) == 0 && put == data.records;
     if (!ok) state.SkipWithError("a write failed");

@@ -26,8 +26,7 @@ std::string ParentFolder() {
 // Writes the records in 1 MiB blocks, then reads the file once to warm the
 // page cache. Returns false when a write fails.
 bool WriteDataFile(DataFile* file) {
-  const int fd = open(file->path.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC,
-                      0644);
+  const int fd = open(file->path.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const uint64_t per_block = std::max<uint64_t>(1, (1u << 20) / file->record_len);
   std::vector<uint8_t> block(per_block * file->record_len);
@@ -37,8 +36,7 @@ bool WriteDataFile(DataFile* file) {
     for (uint64_t i = 0; i < count; ++i)
       FillRecord(&block[i * file->record_len], file->record_len, first + i);
     const size_t size = count * file->record_len;
-    ok = pwrite(fd, block.data(), size,
-                static_cast<off_t>(first * file->record_len)) ==
+    ok = pwrite(fd, block.data(), size, static_cast<off_t>(first * file->record_len)) ==
          static_cast<ssize_t>(size);
   }
   for (off_t at = 0; ok && pread(fd, block.data(), block.size(), at) > 0;)

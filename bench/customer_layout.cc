@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "layout/codec/layout_parser.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/layout_parser.h"
 #include "runtime/records/descriptor_walker.h"
 
 namespace q9dos {

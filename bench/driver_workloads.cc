@@ -53,17 +53,15 @@ struct Variant {
 constexpr Variant kDefaultWindow{"dos12", kModeBuffered, ""};
 constexpr Variant kBigWindowBuffered{"dos12fb128", kModeBuffered, kBigWindow};
 constexpr Variant kShared{"dos42", kModeShared, ""};
-constexpr Variant kBigWindowFields{"dos12fb128fields", kModeBuffered, kBigWindow,
-                                   true};
-constexpr Variant kBigWindowOem{"dos12fb128oem", kModeBuffered, kBigWindow,
-                                true, kDeclOem};
+constexpr Variant kBigWindowFields{"dos12fb128fields", kModeBuffered, kBigWindow, true};
+constexpr Variant kBigWindowOem{"dos12fb128oem", kModeBuffered, kBigWindow, true,
+                                kDeclOem};
 
 DosEntryPoint g_entry = nullptr;
 
 // Declares and opens `path`; null (with the benchmark skipped) on failure.
-std::unique_ptr<HostFile> OpenOrSkip(benchmark::State& state,
-                                     const std::string& path, uint32_t len,
-                                     const Variant& variant) {
+std::unique_ptr<HostFile> OpenOrSkip(benchmark::State& state, const std::string& path,
+                                     uint32_t len, const Variant& variant) {
   FileDeclaration declaration;
   declaration.name = path;
   declaration.record_len = len;
@@ -81,12 +79,13 @@ std::unique_ptr<HostFile> OpenOrSkip(benchmark::State& state,
 
 // Fails the benchmark unless a pass ended as it should: `error` is the
 // error of the call that ended it, `got` the records it moved.
-bool PassEnded(benchmark::State& state, int error, int expected_error,
-               uint64_t got, uint64_t expected) {
+bool PassEnded(benchmark::State& state, int error, int expected_error, uint64_t got,
+               uint64_t expected) {
   if (error == expected_error && got == expected) return true;
-  state.SkipWithError(("pass ended with error " + std::to_string(error) +
-                       " after " + std::to_string(got) + " of " +
-                       std::to_string(expected) + " records").c_str());
+  state.SkipWithError(("pass ended with error " + std::to_string(error) + " after " +
+                       std::to_string(got) + " of " + std::to_string(expected) +
+                       " records")
+                          .c_str());
   return false;
 }
 
@@ -155,9 +154,8 @@ void Update(benchmark::State& state, uint32_t len, const Variant& variant) {
   const DataFile& data = SharedDataFile(len);
   const std::string path = BenchPath(std::string("UPDATE_") + variant.name + ".DAT");
   std::error_code copy_error;
-  std::filesystem::copy_file(data.path, path,
-                             std::filesystem::copy_options::overwrite_existing,
-                             copy_error);
+  std::filesystem::copy_file(
+      data.path, path, std::filesystem::copy_options::overwrite_existing, copy_error);
   PassMeter meter(state);
   if (copy_error) {
     state.SkipWithError(("cannot copy " + data.path).c_str());
@@ -199,8 +197,7 @@ void Append(benchmark::State& state, uint32_t len, const Variant& variant) {
     state.ResumeTiming();
     uint64_t put = 0;
     int error = emptied;
-    for (; error == 0 && put < data.records; ++put)
-      error = file->Call(OP_ADD).error;
+    for (; error == 0 && put < data.records; ++put) error = file->Call(OP_ADD).error;
     state.PauseTiming();
     if (error == 0) error = file->Call(OP_FLUSH).error;
     calls += put;
@@ -215,13 +212,11 @@ void Append(benchmark::State& state, uint32_t len, const Variant& variant) {
 
 void Register(const std::string& workload, const Variant& variant, uint32_t len,
               void (*run)(benchmark::State&, uint32_t, const Variant&)) {
-  const std::string name =
-      workload + "/" + variant.name + "/" + std::to_string(len);
-  benchmark::RegisterBenchmark(name.c_str(),
-                               [run, len, variant](benchmark::State& state) {
-                                 run(state, len, variant);
-                               })
-      ->Unit(benchmark::kMillisecond);
+  const std::string name = workload + "/" + variant.name + "/" + std::to_string(len);
+  benchmark::RegisterBenchmark(name.c_str(), [run, len,
+                                              variant](benchmark::State& state) {
+    run(state, len, variant);
+  })->Unit(benchmark::kMillisecond);
 }
 
 // One call per iteration on a 100-byte-record file, open in mode 0x12 with a

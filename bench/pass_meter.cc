@@ -35,9 +35,7 @@ double PeakMemoryKiB() {
   return kib;
 }
 
-double PerItem(double amount, double items) {
-  return items > 0 ? amount / items : 0;
-}
+double PerItem(double amount, double items) { return items > 0 ? amount / items : 0; }
 
 }  // namespace
 
@@ -56,19 +54,17 @@ void PassMeter::StartPasses() {
   allocations_ = AllocationCount();
 }
 
-void PassMeter::Report(uint64_t records, uint32_t record_len,
-                       uint64_t dos_calls) {
+void PassMeter::Report(uint64_t records, uint32_t record_len, uint64_t dos_calls) {
   const double passes = static_cast<double>(state_.iterations());
   const double all_records = static_cast<double>(records) * passes;
   state_.SetBytesProcessed(static_cast<int64_t>(all_records * record_len));
   state_.counters["records"] = static_cast<double>(records);
   state_.counters["host_calls_rec"] =
       PerItem(static_cast<double>(HostCalls() - host_calls_), all_records);
-  state_.counters["allocs_per_call"] = PerItem(
-      static_cast<double>(AllocationCount() - allocations_),
-      static_cast<double>(dos_calls));
-  state_.counters["driver_blocks"] =
-      static_cast<double>(OutstandingBlocks() - blocks_);
+  state_.counters["allocs_per_call"] =
+      PerItem(static_cast<double>(AllocationCount() - allocations_),
+              static_cast<double>(dos_calls));
+  state_.counters["driver_blocks"] = static_cast<double>(OutstandingBlocks() - blocks_);
   state_.counters["peak_rss_kib"] = PeakMemoryKiB();
 }
 

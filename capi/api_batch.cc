@@ -39,8 +39,8 @@ using namespace q9dos;
 
 extern "C" {
 
-int q9dos_read_batch(q9dos_file* file, q9dos_column_batch* columns,
-                     size_t column_count, size_t max_records, size_t* records_read) {
+int q9dos_read_batch(q9dos_file* file, q9dos_column_batch* columns, size_t column_count,
+                     size_t max_records, size_t* records_read) {
   return Guarded([&] {
     RequireNonNull(records_read, "records_read");
     *records_read = 0;

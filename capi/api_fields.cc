@@ -29,21 +29,22 @@ FieldAccess Access(const q9dos_layout* layout, const uint8_t* record, size_t col
 }
 
 [[noreturn]] void WrongKind(const Column& column, const char* wanted) {
-  throw RecordError(kErrInvalidParameter,
-                    "field " + column.name + " is " + DescribeFieldType(column.field) +
-                        ", not " + wanted);
+  throw RecordError(kErrInvalidParameter, "field " + column.name + " is " +
+                                              DescribeFieldType(column.field) + ", not " +
+                                              wanted);
 }
 
 // Copies `value` and its terminating zero into the caller's buffer, or
 // fails with 122 saying how long it is.
-void Deliver(const std::string& value, const Column& column, char* out,
-             size_t capacity, size_t* length) {
+void Deliver(const std::string& value, const Column& column, char* out, size_t capacity,
+             size_t* length) {
   if (length != nullptr) *length = value.size();
   if (capacity <= value.size())
     throw RecordError(kErrInsufficientBuffer,
                       "field " + column.name + ": its value has " +
-                          std::to_string(value.size()) + " bytes and the buffer room for " +
-                          std::to_string(capacity) + " with the terminating zero");
+                          std::to_string(value.size()) +
+                          " bytes and the buffer room for " + std::to_string(capacity) +
+                          " with the terminating zero");
   std::memcpy(out, value.data(), value.size());
   out[value.size()] = '\0';
 }
@@ -86,9 +87,9 @@ int q9dos_set_text(const q9dos_layout* layout, uint8_t* record, size_t column,
   return Guarded([&] {
     FieldAccess field = Access(layout, record, column);
     RequireNonNull(text, "the text");
-    const std::string why = WriteFieldInput(field.column.field, FieldInput::Text(text),
-                                            record + field.column.offset,
-                                            layout->records.Encoding());
+    const std::string why =
+        WriteFieldInput(field.column.field, FieldInput::Text(text),
+                        record + field.column.offset, layout->records.Encoding());
     if (!why.empty()) Refuse(field.column, why);
     return 0;
   });
@@ -113,8 +114,8 @@ int q9dos_set_int64(const q9dos_layout* layout, uint8_t* record, size_t column,
   return Guarded([&] {
     FieldAccess field = Access(layout, record, column);
     if (!HoldsWholeUnits(field.column.field)) WrongKind(field.column, "an integer");
-    const std::string why = WriteFieldInput(field.column.field, FieldInput::Integer(value),
-                                            record + field.column.offset);
+    const std::string why = WriteFieldInput(
+        field.column.field, FieldInput::Integer(value), record + field.column.offset);
     if (!why.empty()) Refuse(field.column, why);
     return 0;
   });
@@ -125,7 +126,8 @@ int q9dos_get_double(const q9dos_layout* layout, const uint8_t* record, size_t c
   return Guarded([&] {
     FieldAccess field = Access(layout, record, column);
     RequireNonNull(value, "the value");
-    if (!IsNumberKind(ValueKindOf(field.column.field))) WrongKind(field.column, "a number");
+    if (!IsNumberKind(ValueKindOf(field.column.field)))
+      WrongKind(field.column, "a number");
     double number;
     const ReadStatus status = ReadDouble(field.column.field, field.bytes, &number);
     if (status != ReadStatus::kValue) Refuse(field.column, ReadProblem(status));
@@ -138,7 +140,8 @@ int q9dos_set_double(const q9dos_layout* layout, uint8_t* record, size_t column,
                      double value) {
   return Guarded([&] {
     FieldAccess field = Access(layout, record, column);
-    if (!IsNumberKind(ValueKindOf(field.column.field))) WrongKind(field.column, "a number");
+    if (!IsNumberKind(ValueKindOf(field.column.field)))
+      WrongKind(field.column, "a number");
     const std::string why = WriteFieldInput(field.column.field, FieldInput::Real(value),
                                             record + field.column.offset);
     if (!why.empty()) Refuse(field.column, why);
@@ -172,8 +175,8 @@ int q9dos_set_decimal(const q9dos_layout* layout, uint8_t* record, size_t column
     const ValueKind kind = ValueKindOf(field.column.field);
     if (kind != ValueKind::kDecimal && kind != ValueKind::kInteger)
       WrongKind(field.column, "a decimal");
-    const std::string why =
-        WriteDecimalDigits(field.column.field, digits, scale, record + field.column.offset);
+    const std::string why = WriteDecimalDigits(field.column.field, digits, scale,
+                                               record + field.column.offset);
     if (!why.empty()) Refuse(field.column, why);
     return 0;
   });
@@ -186,9 +189,10 @@ int q9dos_get_bytes(const q9dos_layout* layout, const uint8_t* record, size_t co
     const uint32_t size = field.column.field.elem_size;
     if (length != nullptr) *length = size;
     if (capacity < size)
-      throw RecordError(kErrInsufficientBuffer,
-                        "field " + field.column.name + ": it has " + std::to_string(size) +
-                            " bytes and the buffer room for " + std::to_string(capacity));
+      throw RecordError(kErrInsufficientBuffer, "field " + field.column.name +
+                                                    ": it has " + std::to_string(size) +
+                                                    " bytes and the buffer room for " +
+                                                    std::to_string(capacity));
     if (size != 0) RequireNonNull(bytes, "the bytes buffer");
     std::memcpy(bytes, field.bytes, size);
     return 0;

@@ -41,8 +41,8 @@ int q9dos_open(const char* path, const q9dos_layout* layout,
     *file = nullptr;
     RequireNonNull(path, "the path");
     RequireNonNull(layout, "the layout");
-    auto cursor = std::make_unique<FileCursor>(path, layout->records,
-                                               CursorOptionsOf(options));
+    auto cursor =
+        std::make_unique<FileCursor>(path, layout->records, CursorOptionsOf(options));
     *file = new q9dos_file{layout, std::move(cursor)};
     return 0;
   });

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "capi/file_cursor.h"
-#include "q9dos/q9dos.h"
 #include "layout/codec/record_layout.h"
+#include "q9dos/q9dos.h"
 
 // The C header's opaque handles are global types.
 struct q9dos_layout {

@@ -14,11 +14,16 @@ namespace {
 
 q9dos_kind KindOf(const DescriptorField& field) {
   switch (ValueKindOf(field)) {
-    case ValueKind::kInteger: return Q9DOS_KIND_INTEGER;
-    case ValueKind::kReal: return Q9DOS_KIND_REAL;
-    case ValueKind::kDecimal: return Q9DOS_KIND_DECIMAL;
-    case ValueKind::kText: return Q9DOS_KIND_TEXT;
-    case ValueKind::kBytes: break;
+    case ValueKind::kInteger:
+      return Q9DOS_KIND_INTEGER;
+    case ValueKind::kReal:
+      return Q9DOS_KIND_REAL;
+    case ValueKind::kDecimal:
+      return Q9DOS_KIND_DECIMAL;
+    case ValueKind::kText:
+      return Q9DOS_KIND_TEXT;
+    case ValueKind::kBytes:
+      break;
   }
   return Q9DOS_KIND_BYTES;
 }
@@ -60,8 +65,8 @@ int q9dos_layout_parse(const char* text, size_t size, q9dos_layout** layout) {
     RequireNonNull(layout, "the layout result");
     *layout = nullptr;
     if (size != 0) RequireNonNull(text, "the layout text");
-    ParsedLayout parsed = ParseLayout(std::string(text == nullptr ? "" : text, size),
-                                      "layout");
+    ParsedLayout parsed =
+        ParseLayout(std::string(text == nullptr ? "" : text, size), "layout");
     if (!parsed.error.empty()) throw RecordError(kErrInvalidData, parsed.error);
     return Adopt(std::move(parsed.descriptor), layout);
   });

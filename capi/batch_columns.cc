@@ -16,11 +16,16 @@ namespace {
 
 const char* KindName(q9dos_kind kind) {
   switch (kind) {
-    case Q9DOS_KIND_INTEGER: return "INTEGER";
-    case Q9DOS_KIND_REAL: return "REAL";
-    case Q9DOS_KIND_DECIMAL: return "DECIMAL";
-    case Q9DOS_KIND_TEXT: return "TEXT";
-    case Q9DOS_KIND_BYTES: return "BYTES";
+    case Q9DOS_KIND_INTEGER:
+      return "INTEGER";
+    case Q9DOS_KIND_REAL:
+      return "REAL";
+    case Q9DOS_KIND_DECIMAL:
+      return "DECIMAL";
+    case Q9DOS_KIND_TEXT:
+      return "TEXT";
+    case Q9DOS_KIND_BYTES:
+      return "BYTES";
   }
   return "no kind";
 }
@@ -69,11 +74,12 @@ BatchColumns::Action BatchColumns::ActionFor(const RecordLayout& layout,
                      layout.Encoding() == nullptr
                  ? Action::kAsciiString
                  : Action::kText;
-    case Q9DOS_KIND_BYTES: return Action::kBytes;
+    case Q9DOS_KIND_BYTES:
+      return Action::kBytes;
   }
-  throw RecordError(kErrInvalidParameter,
-                    "column " + column.name + " (" + DescribeFieldType(column.field) +
-                        ") cannot be read as " + KindName(kind));
+  throw RecordError(kErrInvalidParameter, "column " + column.name + " (" +
+                                              DescribeFieldType(column.field) +
+                                              ") cannot be read as " + KindName(kind));
 }
 
 BatchColumns::BatchColumns(const RecordLayout& layout, const std::string& file,
@@ -93,7 +99,8 @@ BatchColumns::BatchColumns(const RecordLayout& layout, const std::string& file,
     RequireNonNull(out.values, "the values of a batch column");
     const bool has_bytes = kind == Q9DOS_KIND_TEXT || kind == Q9DOS_KIND_BYTES;
     if (has_bytes) {
-      if (out.bytes_capacity != 0) RequireNonNull(out.bytes, "the bytes of a batch column");
+      if (out.bytes_capacity != 0)
+        RequireNonNull(out.bytes, "the bytes of a batch column");
       static_cast<uint64_t*>(out.values)[0] = 0;
     }
     out.bytes_used = 0;
@@ -153,7 +160,8 @@ namespace {
 
 // Fills values[0 .. run) from the records' bytes at `bytes`, `stride` apart.
 template <typename Value, typename Load>
-void LoadEach(Value* values, const uint8_t* bytes, uint32_t stride, size_t run, Load load) {
+void LoadEach(Value* values, const uint8_t* bytes, uint32_t stride, size_t run,
+              Load load) {
   for (size_t i = 0; i < run; ++i) values[i] = load(bytes + i * stride);
 }
 
@@ -174,8 +182,8 @@ void LoadIntegers(int64_t* values, const uint8_t* bytes, uint32_t stride, size_t
       break;
     default:
       LoadEach(values, bytes, stride, run, [](const uint8_t* b) {
-        const uint32_t raw = b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                             uint32_t{b[3]} << 24;
+        const uint32_t raw =
+            b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
         return kSigned ? int64_t{static_cast<int32_t>(raw)} : int64_t{raw};
       });
   }
@@ -183,8 +191,9 @@ void LoadIntegers(int64_t* values, const uint8_t* bytes, uint32_t stride, size_t
 
 }  // namespace
 
-size_t BatchColumns::DecodeColumn(Plan& plan, const uint8_t* records, uint32_t record_size,
-                                  size_t run, size_t index, uint64_t position,
+size_t BatchColumns::DecodeColumn(Plan& plan, const uint8_t* records,
+                                  uint32_t record_size, size_t run, size_t index,
+                                  uint64_t position,
                                   std::optional<RecordError>& refusal) {
   const DescriptorField& field = plan.column->field;
   const uint8_t* bytes = records + plan.column->offset;
@@ -211,7 +220,8 @@ size_t BatchColumns::DecodeColumn(Plan& plan, const uint8_t* records, uint32_t r
   // the column.
   auto store_each = [&](auto encode) -> size_t {
     for (size_t i = 0; i < run; ++i) {
-      if (!encode(records + i * record_size, bytes + i * record_size, index + i)) return i;
+      if (!encode(records + i * record_size, bytes + i * record_size, index + i))
+        return i;
       if (valid != nullptr) valid[i] = 1;
     }
     return run;
@@ -242,14 +252,17 @@ size_t BatchColumns::DecodeColumn(Plan& plan, const uint8_t* records, uint32_t r
       return store_each([&](const uint8_t* record, const uint8_t* value, size_t at) {
         const uint8_t* plain;
         size_t length;
-        if (PlainStringText(field, value, &plain, &length)) return Store(plan, plain, length, at);
+        if (PlainStringText(field, value, &plain, &length))
+          return Store(plan, plain, length, at);
         const std::string text = layout_.Decode(plan.layout_column, record);
-        return Store(plan, reinterpret_cast<const uint8_t*>(text.data()), text.size(), at);
+        return Store(plan, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                     at);
       });
     case Action::kText:
       return store_each([&](const uint8_t* record, const uint8_t*, size_t at) {
         const std::string text = layout_.Decode(plan.layout_column, record);
-        return Store(plan, reinterpret_cast<const uint8_t*>(text.data()), text.size(), at);
+        return Store(plan, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                     at);
       });
     case Action::kBytes:
       return store_each([&](const uint8_t*, const uint8_t* value, size_t at) {
@@ -266,9 +279,10 @@ void BatchColumns::Finish() {
 
 RecordError BatchColumns::Refusal(const Plan& plan, uint64_t position,
                                   const std::string& why) const {
-  return RecordError(kErrInvalidData, file_ + ": the record at " + std::to_string(position) +
-                                         ": field " + plan.column->name + " (" +
-                                         DescribeFieldType(plan.column->field) + "): " + why);
+  return RecordError(kErrInvalidData,
+                     file_ + ": the record at " + std::to_string(position) + ": field " +
+                         plan.column->name + " (" +
+                         DescribeFieldType(plan.column->field) + "): " + why);
 }
 
 void BatchColumns::RefuseTooLong(uint64_t position) const {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "q9dos/q9dos.h"
 #include "layout/base/record_error.h"
 #include "layout/codec/record_layout.h"
+#include "q9dos/q9dos.h"
 
 namespace q9dos {
 
@@ -46,12 +46,15 @@ class BatchColumns {
 
  private:
   enum class Action {
-    kUnsigned, kSigned,   // integers of 1, 2 or 4 bytes
-    kUnits,               // decimals (and integers) as a count of units
-    kReal4, kReal8,       // reals as doubles
-    kDouble,              // integers and decimals as doubles
-    kAsciiString,         // a STRING column whose bytes are kept as they are
-    kText, kBytes,
+    kUnsigned,
+    kSigned,  // integers of 1, 2 or 4 bytes
+    kUnits,   // decimals (and integers) as a count of units
+    kReal4,
+    kReal8,        // reals as doubles
+    kDouble,       // integers and decimals as doubles
+    kAsciiString,  // a STRING column whose bytes are kept as they are
+    kText,
+    kBytes,
   };
   struct Plan {
     Action action;
@@ -66,8 +69,9 @@ class BatchColumns {
                           q9dos_kind kind);
   // Decodes one column of a run, as DecodeRun does: returns how many
   // values it stored, fewer than `run` as DecodeRun says.
-  size_t DecodeColumn(Plan& plan, const uint8_t* records, uint32_t record_size, size_t run,
-                      size_t index, uint64_t position, std::optional<RecordError>& refusal);
+  size_t DecodeColumn(Plan& plan, const uint8_t* records, uint32_t record_size,
+                      size_t run, size_t index, uint64_t position,
+                      std::optional<RecordError>& refusal);
   // Drops what the TEXT and BYTES columns took from value `index` on.
   void TakeBack(size_t index);
   bool Store(Plan& plan, const uint8_t* bytes, size_t count, size_t index);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "layout/session/record_blocks.h"
 #include "layout/base/record_error.h"
+#include "layout/session/record_blocks.h"
 
 namespace q9dos {
 
@@ -78,7 +78,8 @@ void ReadInBlocks(FileCursor& cursor, DosFile& blocks, BatchColumns& batch,
       return;
     }
   }
-  if (delivered != 0) cursor.WalkedTo(delivered, LastDelivered(records, delivered), false);
+  if (delivered != 0)
+    cursor.WalkedTo(delivered, LastDelivered(records, delivered), false);
 }
 
 }  // namespace q9dos

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "layout/text/decimal_text.h"
 #include "layout/codec/field_codec.h"
+#include "layout/text/decimal_text.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {
@@ -37,9 +37,8 @@ bool HoldsWholeUnits(const DescriptorField& field) {
 }
 
 std::string ReadProblem(ReadStatus status) {
-  return status == ReadStatus::kOutOfRange
-             ? "its value does not fit 64 bits"
-             : "its bytes are no value of its type";
+  return status == ReadStatus::kOutOfRange ? "its value does not fit 64 bits"
+                                           : "its bytes are no value of its type";
 }
 
 bool ReadDecimalDigits(const DescriptorField& field, const uint8_t* bytes,
@@ -87,7 +86,8 @@ std::string WriteDecimalDigits(const DescriptorField& field, const char* digits,
       field.type == kTypePackedDecimal
           ? EncodePacked(pointed, DecimalShapeOf(field), field.elem_size, scratch.data(),
                          IsUnsignedPacked(field))
-          : EncodeUnpacked(pointed, DecimalShapeOf(field), field.elem_size, scratch.data());
+          : EncodeUnpacked(pointed, DecimalShapeOf(field), field.elem_size,
+                           scratch.data());
   if (why.empty()) std::memcpy(bytes, scratch.data(), field.elem_size);
   return why;
 }

@@ -6,8 +6,8 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/session/record_blocks.h"
 #include "layout/base/record_error.h"
+#include "layout/session/record_blocks.h"
 
 namespace q9dos {
 
@@ -21,7 +21,8 @@ FileCursor::FileCursor(const std::string& path, const RecordLayout& layout,
                        const CursorOptions& options)
     : name_(path), record_size_(layout.RecordSize()), mode_(options.mode) {
   if (record_size_ == 0)
-    throw RecordError(kErrInvalidParameter, path + ": the layout's records have no bytes");
+    throw RecordError(kErrInvalidParameter,
+                      path + ": the layout's records have no bytes");
   SessionOptions host;
   host.driver = options.driver;  // empty: the driver beside this library
   host.options = options.declaration;
@@ -60,13 +61,17 @@ DosFile* FileCursor::Blocks() {
 uint64_t FileCursor::NextStart() const {
   switch (walk_) {
     case Walk::kFresh:
-    case Walk::kBeforeStart: return 1;
+    case Walk::kBeforeStart:
+      return 1;
     case Walk::kForward:
     case Walk::kBackward:
     case Walk::kAt:
-    case Walk::kAtEnd: return position_ + record_size_;
-    case Walk::kGivenBack: return position_;
-    case Walk::kPastEnd: break;
+    case Walk::kAtEnd:
+      return position_ + record_size_;
+    case Walk::kGivenBack:
+      return position_;
+    case Walk::kPastEnd:
+      break;
   }
   return 0;
 }
@@ -111,14 +116,19 @@ bool FileCursor::Read(int32_t opcode, uint64_t from) {
 
 bool FileCursor::Next() {
   switch (walk_) {
-    case Walk::kForward: return Read(OP_NEXT, 0);
+    case Walk::kForward:
+      return Read(OP_NEXT, 0);
     case Walk::kFresh:
-    case Walk::kBeforeStart: return Read(OP_NEXT, 1);
+    case Walk::kBeforeStart:
+      return Read(OP_NEXT, 1);
     case Walk::kBackward:
     case Walk::kAt:
-    case Walk::kAtEnd: return Read(OP_NEXT, position_ + record_size_);
-    case Walk::kGivenBack: return Read(OP_NEXT, position_);
-    case Walk::kPastEnd: break;
+    case Walk::kAtEnd:
+      return Read(OP_NEXT, position_ + record_size_);
+    case Walk::kGivenBack:
+      return Read(OP_NEXT, position_);
+    case Walk::kPastEnd:
+      break;
   }
   return false;
 }
@@ -126,16 +136,22 @@ bool FileCursor::Next() {
 bool FileCursor::Previous() {
   uint64_t from = 0;
   switch (walk_) {
-    case Walk::kBackward: return Read(OP_PREVIOUS, 0);
+    case Walk::kBackward:
+      return Read(OP_PREVIOUS, 0);
     case Walk::kFresh:
-    case Walk::kPastEnd: from = LastWholeStart(); break;
+    case Walk::kPastEnd:
+      from = LastWholeStart();
+      break;
     case Walk::kForward:
     case Walk::kAt:
     case Walk::kGivenBack:
       from = position_ > record_size_ ? position_ - record_size_ : 0;
       break;
-    case Walk::kAtEnd: from = position_; break;
-    case Walk::kBeforeStart: break;
+    case Walk::kAtEnd:
+      from = position_;
+      break;
+    case Walk::kBeforeStart:
+      break;
   }
   if (from == 0) {
     walk_ = Walk::kBeforeStart;

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "layout/session/driver_session.h"
 #include "layout/codec/record_layout.h"
+#include "layout/session/driver_session.h"
 
 namespace q9dos {
 
@@ -75,8 +75,16 @@ class FileCursor {
   uint64_t Append();
 
  private:
-  enum class Walk { kFresh, kForward, kBackward, kAt, kGivenBack, kPastEnd, kBeforeStart,
-                    kAtEnd };
+  enum class Walk {
+    kFresh,
+    kForward,
+    kBackward,
+    kAt,
+    kGivenBack,
+    kPastEnd,
+    kBeforeStart,
+    kAtEnd
+  };
 
   // The start of the last whole record, 0 when there is none.
   uint64_t LastWholeStart();

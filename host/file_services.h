@@ -38,8 +38,7 @@ constexpr uint32_t kSeekFromEnd = 2;
 extern "C" {
 
 // Opens an existing file; stores the handle on success only.
-Q9_RUNTIME_API int __OsOpenFile(const char* name, uint32_t* handle,
-                                uint32_t mode);
+Q9_RUNTIME_API int __OsOpenFile(const char* name, uint32_t* handle, uint32_t mode);
 // Creates the file, or cuts an existing one to length 0, and opens it for
 // reading and writing in compatibility mode.
 Q9_RUNTIME_API int __OsCreateFile(const char* name, uint32_t* handle,
@@ -53,13 +52,12 @@ Q9_RUNTIME_API int __OsReadFile(uint32_t handle, uint32_t count, void* buf,
                                 uint32_t* got);
 // Writes `count` bytes at the current position; stores the number written in
 // *put. A count of 0 writes nothing and succeeds.
-Q9_RUNTIME_API int __OsWriteFile(uint32_t handle, uint32_t count,
-                                 const void* buf, uint32_t* put);
+Q9_RUNTIME_API int __OsWriteFile(uint32_t handle, uint32_t count, const void* buf,
+                                 uint32_t* put);
 // Sets the position: origin 0 from the start (offset unsigned), 1 from the
 // current position and 2 from the end (offset read as signed). Positions
 // beyond the end are allowed; a position below 0 is refused with 87.
-Q9_RUNTIME_API int __OsSeekFile(uint32_t handle, uint32_t offset,
-                                uint32_t origin);
+Q9_RUNTIME_API int __OsSeekFile(uint32_t handle, uint32_t offset, uint32_t origin);
 // Makes the data written so far durable.
 Q9_RUNTIME_API int __OsCommitFile(uint32_t handle);
 // Deletes the file; 2 when it does not exist.
@@ -77,11 +75,9 @@ Q9_RUNTIME_API int __OsGetFileLen(uint32_t handle, uint32_t* len);
 // platform: on Windows other handles can neither read nor write the locked
 // bytes (32), on POSIX and in memory a lock excludes only other locks, and
 // reads and writes of other handles go through.
-Q9_RUNTIME_API int __OsLockFile(uint32_t handle, uint32_t offset,
-                                uint32_t length);
+Q9_RUNTIME_API int __OsLockFile(uint32_t handle, uint32_t offset, uint32_t length);
 // Releases a range locked through the same handle with the same region.
-Q9_RUNTIME_API int __OsUnlockFile(uint32_t handle, uint32_t offset,
-                                  uint32_t length);
+Q9_RUNTIME_API int __OsUnlockFile(uint32_t handle, uint32_t offset, uint32_t length);
 
 }  // extern "C"
 

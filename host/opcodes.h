@@ -5,6 +5,4 @@
 
 #include "q9dos/opcodes.hpp"
 
-
-
 #endif  // Q9_HOST_OPCODES_H_

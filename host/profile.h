@@ -15,10 +15,9 @@ namespace q9dos {
 extern "C" {
 Q9_RUNTIME_API uint32_t GetProfileIntA(const char* section, const char* key,
                                        int32_t default_value);
-Q9_RUNTIME_API uint32_t GetProfileStringA(const char* section,
-                                          const char* key,
-                                          const char* default_value,
-                                          char* buffer, uint32_t size);
+Q9_RUNTIME_API uint32_t GetProfileStringA(const char* section, const char* key,
+                                          const char* default_value, char* buffer,
+                                          uint32_t size);
 }
 }  // namespace q9dos
 #endif

@@ -5,11 +5,4 @@
 
 #include "q9dos/records.hpp"
 
-
-
-
-
-
-
-
 #endif  // Q9_HOST_RECORDS_H_

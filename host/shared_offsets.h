@@ -13,6 +13,9 @@
 
 namespace q9dos {
 
+// The tables below keep one row a line, as they are read against the
+// offsets: clang-format leaves them alone.
+// clang-format off
 // X(record, field, offset on a 32-bit target)
 #define Q9_SHARED_FIELDS(X)                                                  \
   X(FileDecl, name, 4) X(FileDecl, name_len, 8) X(FileDecl, options, 12)     \
@@ -83,6 +86,8 @@ Q9_SHARED_SIZES(Q9_CHECK_SIZE)
 #undef Q9_CHECK_OFFSET
 #undef Q9_CHECK_SIZE
 #endif
+
+// clang-format on
 
 }  // namespace q9dos
 

@@ -16,8 +16,8 @@ namespace q9dos {
 
 // "" or a sentence naming the file and why `count` records of
 // `record_length` bytes cannot go after its `size` bytes.
-std::string AppendProblem(const std::string& file, uint64_t size,
-                          uint32_t record_length, uint64_t count, bool shared);
+std::string AppendProblem(const std::string& file, uint64_t size, uint32_t record_length,
+                          uint64_t count, bool shared);
 
 }  // namespace q9dos
 

@@ -22,7 +22,8 @@ class RunWriter {
         buffer_(file->Host().Record()) {}
 
   void Add(uint32_t position, const uint8_t* record) {
-    if (count_ == capacity_ || (count_ > 0 && position != uint64_t{start_} + count_ * length_))
+    if (count_ == capacity_ ||
+        (count_ > 0 && position != uint64_t{start_} + count_ * length_))
       Flush();
     if (count_ == 0) start_ = position;
     memcpy(buffer_ + uint64_t{count_} * length_, record, length_);
@@ -66,7 +67,8 @@ void WritePendingWrites(const PendingWrites& pending, DosFile* file,
     const size_t count = std::min(capacity, appended.size() - first);
     // Find gives an append's last bytes: those of a later rewrite of it.
     for (size_t i = 0; i < count; ++i)
-      memcpy(buffer + i * record_length, pending.Find(appended[first + i]), record_length);
+      memcpy(buffer + i * record_length, pending.Find(appended[first + i]),
+             record_length);
     file->Must(OP_ADD_LEN, {count * record_length});
   }
   file->Must(OP_FLUSH);

@@ -18,7 +18,8 @@ namespace q9dos {
 // multiple of `record_length`; OP_FLUSH ends them. The appends land at the
 // file's end, where the commit found it under its lock. Throws RecordError
 // on the first failure.
-void WritePendingWrites(const PendingWrites& pending, DosFile* file, uint32_t record_length);
+void WritePendingWrites(const PendingWrites& pending, DosFile* file,
+                        uint32_t record_length);
 
 }  // namespace q9dos
 

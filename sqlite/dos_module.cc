@@ -5,8 +5,8 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/codec/field_codec.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/field_codec.h"
 #include "sqlite/append_check.h"
 #include "sqlite/dos_scan.h"
 #include "sqlite/sql_values.h"
@@ -37,8 +37,8 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv,
     schema = kTableFunctionSchema;
   } else {
     TableArguments arguments;
-    const std::string why = ParseTableArguments(
-        std::vector<std::string>(argv + 3, argv + argc), &arguments);
+    const std::string why =
+        ParseTableArguments(std::vector<std::string>(argv + 3, argv + argc), &arguments);
     if (!why.empty()) return ConnectError(message, why);
     try {
       table->source = std::make_unique<DosSource>(table->context->dos, arguments);
@@ -55,7 +55,8 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv,
     }
   }
   const int rc = sqlite3_declare_vtab(db, schema.c_str());
-  if (rc != SQLITE_OK) return ConnectError(message, "cannot declare the columns: " + schema);
+  if (rc != SQLITE_OK)
+    return ConnectError(message, "cannot declare the columns: " + schema);
   // Only a statement the user runs may reach a file: a view or trigger
   // stored in a database (someone else's, perhaps) may not, whatever
   // PRAGMA trusted_schema says. This holds for dosfile(...) as well.
@@ -121,20 +122,21 @@ std::string EncodeColumns(DosTable* table, sqlite3_value** argv, uint8_t* record
   // A digits column given a value sets its decimal with those digits.
   for (size_t k = 0; k < table->digit_columns.size(); ++k) {
     sqlite3_value* value = argv[layout.Columns().size() + k];
-    if (sqlite3_value_nochange(value) || sqlite3_value_type(value) == SQLITE_NULL) continue;
+    if (sqlite3_value_nochange(value) || sqlite3_value_type(value) == SQLITE_NULL)
+      continue;
     const size_t column = table->digit_columns[k];
-    const std::string why =
-        codec.Write(column, SqlFieldInput(layout.Columns()[column].field, value, &storage),
-                    record);
-    if (!why.empty()) return codec.Refusal("column " + table->digit_column_names[k], column, why);
+    const std::string why = codec.Write(
+        column, SqlFieldInput(layout.Columns()[column].field, value, &storage), record);
+    if (!why.empty())
+      return codec.Refusal("column " + table->digit_column_names[k], column, why);
   }
   return "";
 }
 
-int DosUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv,
-              sqlite3_int64* rowid) {
+int DosUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
   auto* table = reinterpret_cast<DosTable*>(vtab);
-  if (!table->unavailable.empty()) return TableError(table, SQLITE_ERROR, table->unavailable);
+  if (!table->unavailable.empty())
+    return TableError(table, SQLITE_ERROR, table->unavailable);
   if (table->table_function)
     return TableError(table, SQLITE_READONLY,
                       "the table-valued form dosfile(...) only reads; "

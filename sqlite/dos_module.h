@@ -36,8 +36,7 @@ namespace q9dos {
 // Registers the module "dosfile" on `db` with `context` (which must outlive
 // the connection's use of the module; `destroy`, when not null, is called
 // with it when the module goes). Returns an SQLite result code.
-int RegisterDosFileModule(sqlite3* db, DosModuleContext* context,
-                          void (*destroy)(void*));
+int RegisterDosFileModule(sqlite3* db, DosModuleContext* context, void (*destroy)(void*));
 
 }  // namespace q9dos
 

@@ -9,9 +9,9 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/session/record_blocks.h"
 #include "layout/base/record_error.h"
 #include "layout/codec/record_json.h"
+#include "layout/session/record_blocks.h"
 #include "sqlite/sql_values.h"
 
 namespace q9dos {
@@ -20,8 +20,8 @@ namespace {
 
 // Bits of the plan number.
 constexpr int kRowidEquals = 1;
-constexpr int kRowidAbove = 2;     // rowid > N
-constexpr int kRowidAtLeast = 4;   // rowid >= N
+constexpr int kRowidAbove = 2;    // rowid > N
+constexpr int kRowidAtLeast = 4;  // rowid >= N
 constexpr int kBackward = 8;
 constexpr int kArgumentBits = 16;  // then one bit per argument column given
 // The table-valued form without its file or layout.
@@ -33,16 +33,16 @@ struct DosCursor {
   std::unique_ptr<DosSource> own_source;  // the table-valued form's
   TableArguments own_arguments;
   DosSource* source = nullptr;
-  DosFile* file = nullptr;  // borrowed from `source` while scanning
+  DosFile* file = nullptr;             // borrowed from `source` while scanning
   std::optional<RecordBlocks> blocks;  // when `file` is a block handle
   bool eof = true;
   bool backward = false;
-  bool in_file = false;      // still reading the file's own records
-  bool started = false;      // the file has delivered a record
-  uint32_t bound = 1;        // lowest position the scan may deliver
-  uint32_t position = 0;     // of the current record
+  bool in_file = false;   // still reading the file's own records
+  bool started = false;   // the file has delivered a record
+  uint32_t bound = 1;     // lowest position the scan may deliver
+  uint32_t position = 0;  // of the current record
   const uint8_t* record = nullptr;
-  std::vector<uint8_t> copy;  // a record read by OP_GET
+  std::vector<uint8_t> copy;      // a record read by OP_GET
   std::vector<uint32_t> appends;  // pending appends still to deliver
   size_t next_append = 0;
 };
@@ -145,12 +145,12 @@ bool NextFromFile(DosCursor* cursor) {
   // A record still being appended is not whole: the scan ends before it.
   if (fcb->last_bytes < length) return false;
   if (cursor->backward && position < cursor->bound) return false;
-  if (cursor->started && (cursor->backward ? position >= cursor->position
-                                           : position <= cursor->position))
+  if (cursor->started &&
+      (cursor->backward ? position >= cursor->position : position <= cursor->position))
     throw RecordError(kErrGeneralFailure,
-                   file->Name() + ": " + OpcodeName(op) + " read the record at " +
-                       std::to_string(position) + " after the one at " +
-                       std::to_string(cursor->position));
+                      file->Name() + ": " + OpcodeName(op) + " read the record at " +
+                          std::to_string(position) + " after the one at " +
+                          std::to_string(cursor->position));
   Deliver(cursor, position, file->Host().Record());
   return true;
 }
@@ -248,8 +248,7 @@ void ReadPoint(DosCursor* cursor, sqlite3_value* value) {
 
 // The table-valued form's source for these arguments, reused while they
 // stay the same.
-void UseArguments(DosCursor* cursor, int index_number, sqlite3_value** argv,
-                  int* used) {
+void UseArguments(DosCursor* cursor, int index_number, sqlite3_value** argv, int* used) {
   std::string given[kFunctionArgumentColumns];
   bool present[kFunctionArgumentColumns] = {};
   for (int a = 0; a < kFunctionArgumentColumns; ++a) {
@@ -262,10 +261,12 @@ void UseArguments(DosCursor* cursor, int index_number, sqlite3_value** argv,
   arguments.file = given[0];
   arguments.layout = given[1];
   if (arguments.file.empty() || arguments.layout.empty())
-    throw RecordError(kErrInvalidParameter, "dosfile(): the file and the layout may not be empty");
-  if (present[2] && !ParseSqlOpenMode(given[2], &arguments.mode))
     throw RecordError(kErrInvalidParameter,
-                   "dosfile(): mode \"" + given[2] + "\" is not a 32-bit open mode (e.g. 0x42)");
+                      "dosfile(): the file and the layout may not be empty");
+  if (present[2] && !ParseSqlOpenMode(given[2], &arguments.mode))
+    throw RecordError(
+        kErrInvalidParameter,
+        "dosfile(): mode \"" + given[2] + "\" is not a 32-bit open mode (e.g. 0x42)");
   arguments.options = given[3];
   const TableArguments& old = cursor->own_arguments;
   if (cursor->own_source == nullptr || old.file != arguments.file ||
@@ -273,7 +274,8 @@ void UseArguments(DosCursor* cursor, int index_number, sqlite3_value** argv,
       old.options != arguments.options) {
     ReleaseFile(cursor);
     cursor->own_source.reset();
-    cursor->own_source = std::make_unique<DosSource>(cursor->table->context->dos, arguments);
+    cursor->own_source =
+        std::make_unique<DosSource>(cursor->table->context->dos, arguments);
     cursor->own_arguments = arguments;
   }
   cursor->source = cursor->own_source.get();
@@ -283,7 +285,8 @@ void UseArguments(DosCursor* cursor, int index_number, sqlite3_value** argv,
 
 int DosBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
   auto* table = reinterpret_cast<DosTable*>(vtab);
-  if (!table->unavailable.empty()) return TableError(table, SQLITE_ERROR, table->unavailable);
+  if (!table->unavailable.empty())
+    return TableError(table, SQLITE_ERROR, table->unavailable);
   int equals = -1, above = -1;
   int argument[kFunctionArgumentColumns] = {-1, -1, -1, -1};
   for (int i = 0; i < info->nConstraint; ++i) {
@@ -402,8 +405,8 @@ int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*a
     }
     cursor->bound = start;
     PendingWrites* pending = PendingOf(cursor);
-    cursor->appends = pending != nullptr ? pending->AppendedPositions()
-                                         : std::vector<uint32_t>();
+    cursor->appends =
+        pending != nullptr ? pending->AppendedPositions() : std::vector<uint32_t>();
     cursor->next_append = 0;
     cursor->eof = false;
     cursor->backward = (plan & kBackward) != 0;
@@ -469,7 +472,8 @@ int DosColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     const TableArguments& a = cursor->own_arguments;
     char mode[16];
     snprintf(mode, sizeof mode, "0x%x", a.mode);
-    const std::string values[kFunctionArgumentColumns] = {a.file, a.layout, mode, a.options};
+    const std::string values[kFunctionArgumentColumns] = {a.file, a.layout, mode,
+                                                          a.options};
     const std::string& value = values[column - kFunctionVisibleColumns];
     sqlite3_result_text(context, value.c_str(), static_cast<int>(value.size()),
                         SQLITE_TRANSIENT);

@@ -30,8 +30,8 @@ namespace q9dos {
 int DosBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info);
 int DosOpen(sqlite3_vtab* vtab, sqlite3_vtab_cursor** cursor);
 int DosClose(sqlite3_vtab_cursor* cursor);
-int DosFilter(sqlite3_vtab_cursor* cursor, int index_number,
-              const char* index_text, int argc, sqlite3_value** argv);
+int DosFilter(sqlite3_vtab_cursor* cursor, int index_number, const char* index_text,
+              int argc, sqlite3_value** argv);
 int DosNext(sqlite3_vtab_cursor* cursor);
 int DosEof(sqlite3_vtab_cursor* cursor);
 int DosColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column);

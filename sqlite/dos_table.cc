@@ -5,9 +5,9 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
+#include "layout/base/record_error.h"
 #include "layout/codec/layout_parser.h"
 #include "layout/session/record_blocks.h"
-#include "layout/base/record_error.h"
 #include "sqlite/column_names.h"
 #include "sqlite/sql_values.h"
 #include "sqlite/utf8_escape.h"
@@ -23,19 +23,24 @@ namespace {
 RecordLayout LoadLayout(const std::string& path) {
   RecordLayout layout(LoadLayoutFile(path));
   if (layout.RecordSize() == 0)
-    throw RecordError(kErrInvalidParameter, "layout " + path + ": the record has no bytes");
+    throw RecordError(kErrInvalidParameter,
+                      "layout " + path + ": the record has no bytes");
   if (layout.Columns().empty())
-    throw RecordError(kErrInvalidParameter, "layout " + path + ": the record has no fields");
+    throw RecordError(kErrInvalidParameter,
+                      "layout " + path + ": the record has no fields");
   return layout;
 }
 
 }  // namespace
 
 DosSource::DosSource(DosEntryPoint dos, const TableArguments& arguments)
-    : dos_(dos), arguments_(arguments), layout_(LoadLayout(arguments.layout)),
+    : dos_(dos),
+      arguments_(arguments),
+      layout_(LoadLayout(arguments.layout)),
       codec_(layout_) {
   files_.push_back({Open(RecordLength()), false, false});
-  if (ReadsBetterInBlocks(*files_[0].file)) block_records_ = q9dos::BlockRecords(RecordLength());
+  if (ReadsBetterInBlocks(*files_[0].file))
+    block_records_ = q9dos::BlockRecords(RecordLength());
 }
 
 std::unique_ptr<DosFile> DosSource::Open(uint32_t record_length) {
@@ -90,8 +95,9 @@ void DosSource::CloseIdleFilesExcept(const DosFile* keep) {
 
 std::string DosSource::ReadOnlyReason() const {
   if (!read_only_) return "";
-  return arguments_.file + " may only be read (opening it to write was denied), "
-                           "so the table takes no INSERT or UPDATE";
+  return arguments_.file +
+         " may only be read (opening it to write was denied), "
+         "so the table takes no INSERT or UPDATE";
 }
 
 void NameColumns(DosTable* table) {
@@ -114,7 +120,8 @@ std::string TableSchema(const DosTable& table) {
   std::string sql = "CREATE TABLE x(";
   for (size_t i = 0; i < table.column_names.size(); ++i) {
     if (i > 0) sql += ", ";
-    sql += "\"" + table.column_names[i] + "\" " + DeclaredSqlType(layout.Columns()[i].field);
+    sql +=
+        "\"" + table.column_names[i] + "\" " + DeclaredSqlType(layout.Columns()[i].field);
   }
   for (const std::string& name : table.digit_column_names)
     sql += ", \"" + name + "\" TEXT HIDDEN";

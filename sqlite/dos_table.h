@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "layout/session/driver_session.h"
 #include "layout/codec/record_layout.h"
 #include "layout/codec/row_codec.h"
+#include "layout/session/driver_session.h"
 #include "sqlite/pending_writes.h"
 #include "sqlite/sqlite_api.h"
 #include "sqlite/table_arguments.h"
@@ -127,7 +127,7 @@ std::string TableSchema(const DosTable& table);
 // The schema of the table-valued form.
 extern const char kTableFunctionSchema[];
 // Its hidden argument columns, in order, after its visible ones.
-constexpr int kFunctionVisibleColumns = 2;  // position, record
+constexpr int kFunctionVisibleColumns = 2;   // position, record
 constexpr int kFunctionArgumentColumns = 4;  // file, layout, mode, options
 
 // Whether `file` is open shared with other programs, which may write to it

@@ -1,9 +1,9 @@
 #include "sqlite/exact_sums.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <string>
 
 #include "sqlite/int128.h"
@@ -23,16 +23,16 @@ uint64_t PowerOfTen(int n) {
 }
 
 struct Accumulator {
-  Int128 units;     // the exact part is units / 10^scale
+  Int128 units;  // the exact part is units / 10^scale
   int scale;
-  bool inexact;     // the exact part was given up: all adds in binary
-  double binary;    // values added in binary (Neumaier summation)
+  bool inexact;   // the exact part was given up: all adds in binary
+  double binary;  // values added in binary (Neumaier summation)
   double carry;
-  long long count;  // values that are not NULL
+  long long count;                // values that are not NULL
   long long positive_infinities;  // kept apart: they would turn the
   long long negative_infinities;  // carry of the binary part into NaN
   bool any_real;
-  bool overflow;    // the INTEGER sum left 64 bits
+  bool overflow;  // the INTEGER sum left 64 bits
 };
 
 void AddBinary(Accumulator* a, double value) {

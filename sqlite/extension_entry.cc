@@ -32,8 +32,8 @@ struct LoadedDriver {
 
 void DestroyDriver(void* context) {
   // The context is the second member; the object began at the first.
-  auto* loaded = reinterpret_cast<LoadedDriver*>(
-      static_cast<char*>(context) - offsetof(LoadedDriver, context));
+  auto* loaded = reinterpret_cast<LoadedDriver*>(static_cast<char*>(context) -
+                                                 offsetof(LoadedDriver, context));
   delete loaded;
 }
 
@@ -45,8 +45,8 @@ std::string ChosenDriver() {
 
 }  // namespace
 
-extern "C" Q9_EXTENSION_EXPORT int sqlite3_dosfile_init(
-    sqlite3* db, char** message, const sqlite3_api_routines* api) {
+extern "C" Q9_EXTENSION_EXPORT int sqlite3_dosfile_init(sqlite3* db, char** message,
+                                                        const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
   auto* loaded = new LoadedDriver;
   std::string why;

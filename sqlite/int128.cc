@@ -6,7 +6,8 @@ namespace q9dos {
 
 namespace {
 
-constexpr uint64_t kHighLimit = uint64_t{1} << 63;  // the magnitude's high word stays below
+constexpr uint64_t kHighLimit = uint64_t{1}
+                                << 63;  // the magnitude's high word stays below
 constexpr uint64_t kLow32 = 0xffffffffu;
 
 // The 128-bit product of two 64-bit words, from four 32-bit products.

@@ -12,14 +12,16 @@ uint32_t PendingWrites::Append(const uint8_t* record, uint32_t file_end) {
   return position;
 }
 
-void PendingWrites::Put(uint32_t position, const uint8_t* record, const uint8_t* original) {
+void PendingWrites::Put(uint32_t position, const uint8_t* record,
+                        const uint8_t* original) {
   std::vector<uint8_t> read;
   auto earlier = latest_.find(position);
   if (earlier != latest_.end())
     read = writes_[earlier->second].original;
   else
     read.assign(original, original + record_length_);
-  writes_.push_back({false, position, {record, record + record_length_}, std::move(read)});
+  writes_.push_back(
+      {false, position, {record, record + record_length_}, std::move(read)});
   Index(writes_.size() - 1);
 }
 

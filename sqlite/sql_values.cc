@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "layout/text/decimal_text.h"
+#include "layout/base/hex_text.h"
 #include "layout/codec/field_codec.h"
 #include "layout/codec/field_value.h"
-#include "layout/base/hex_text.h"
+#include "layout/text/decimal_text.h"
 #include "layout/text/plain_text.h"
 #include "runtime/records/field_types.h"
 
@@ -19,9 +19,9 @@ namespace {
 
 // Below this many units a decimal has at most 15 digits.
 constexpr int64_t kRealExactUnits = 1000000000000000;
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
-                                   1e15, 1e16, 1e17, 1e18};
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                   1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                   1e14, 1e15, 1e16, 1e17, 1e18};
 
 void ResultBlob(sqlite3_context* context, const uint8_t* bytes, uint32_t size) {
   sqlite3_result_blob(context, bytes, static_cast<int>(size), SQLITE_TRANSIENT);
@@ -42,8 +42,8 @@ void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
   // the decimal.
   if (fits && shape.decimals <= 18 && units < kRealExactUnits &&
       units > -kRealExactUnits) {
-    sqlite3_result_double(context, static_cast<double>(units) /
-                                       kPowersOfTen[shape.decimals]);
+    sqlite3_result_double(context,
+                          static_cast<double>(units) / kPowersOfTen[shape.decimals]);
     return;
   }
   const std::string text = DecodeElement(field, bytes);
@@ -69,27 +69,30 @@ double ShownSingle(float value) {
   // where the singles below lie closer than those above (a significand of
   // all zeros): there the nearest digits of that length may not read back.
   if ((bits & 0x7FFFFFu) != 0 || (bits & 0x7F800000u) == 0) {
-    char* end = std::to_chars(text, text + sizeof text - 1, value,
-                              std::chars_format::scientific).ptr;
+    char* end =
+        std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific)
+            .ptr;
     *end = '\0';
     double shown;
-    if (std::from_chars(text, end, shown).ec != std::errc()) shown = strtod(text, nullptr);
+    if (std::from_chars(text, end, shown).ec != std::errc())
+      shown = strtod(text, nullptr);
     return shown;
   }
   for (int digits = 1; digits <= 9; ++digits) {
     char* end = std::to_chars(text, text + sizeof text - 1, value,
-                              std::chars_format::general, digits).ptr;
+                              std::chars_format::general, digits)
+                    .ptr;
     *end = '\0';
     float back;
     if (std::from_chars(text, end, back).ec != std::errc()) back = strtof(text, nullptr);
     if (back != value) continue;
     double shown;
-    if (std::from_chars(text, end, shown).ec != std::errc()) shown = strtod(text, nullptr);
+    if (std::from_chars(text, end, shown).ec != std::errc())
+      shown = strtod(text, nullptr);
     return shown;
   }
   return value;
 }
-
 
 // A REAL as SQLite's own text of it ("100.0", "1.0e+20"): what an ordinary
 // TEXT column stores for it.
@@ -110,7 +113,8 @@ const char* DeclaredSqlType(const DescriptorField& field) {
   if (IsRealField(field)) return "REAL";
   if (IsRawBytes(field)) return "BLOB";
   if (IsStringField(field)) return "TEXT";
-  if (IsDecimalField(field)) return DecimalShapeOf(field).decimals == 0 ? "INTEGER" : "NUMERIC";
+  if (IsDecimalField(field))
+    return DecimalShapeOf(field).decimals == 0 ? "INTEGER" : "NUMERIC";
   return "BLOB";
 }
 

@@ -16,8 +16,8 @@
 //
 // Writing takes INTEGER, REAL, TEXT (in the forms q9dos imports, "hex:..."
 // among them) and BLOB (exactly the element's bytes), through the record
-// library's row codec (layout/codec/row_codec.h), as import and the C library do. A REAL goes into a
-// decimal as the shortest decimal that reads back as it, so 0.1 + 0.2 is
+// library's row codec (layout/codec/row_codec.h), as import and the C library do. A REAL
+// goes into a decimal as the shortest decimal that reads back as it, so 0.1 + 0.2 is
 // refused by a field of two places rather than rounded; into an integer
 // field as its integer when it has no fraction (100.0 is 100); into a text
 // field as SQLite's own text of it, what an ordinary TEXT column stores

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "layout/session/open_modes.h"
 #include "layout/base/record_error.h"
+#include "layout/session/open_modes.h"
 
 namespace q9dos {
 
@@ -41,9 +41,11 @@ bool Unquote(const std::string& text, std::string* value) {
 
 // The position of the "=" of a named argument, outside quotes.
 size_t NameEnd(const std::string& text) {
-  if (text.empty() || (!isalpha(static_cast<unsigned char>(text[0])))) return std::string::npos;
+  if (text.empty() || (!isalpha(static_cast<unsigned char>(text[0]))))
+    return std::string::npos;
   size_t at = 0;
-  while (at < text.size() && (isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_'))
+  while (at < text.size() &&
+         (isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_'))
     ++at;
   while (at < text.size() && isspace(static_cast<unsigned char>(text[at]))) ++at;
   return at < text.size() && text[at] == '=' ? at : std::string::npos;
@@ -80,7 +82,8 @@ std::string ParseTableArguments(const std::vector<std::string>& arguments,
     } else {
       if (!Unquote(text, &value)) return "argument " + text + ": a quote is not closed";
       if (unnamed == 2)
-        return "argument \"" + text + "\": only the file and the layout go without a name";
+        return "argument \"" + text +
+               "\": only the file and the layout go without a name";
       name = unnamed++ == 0 ? "file" : "layout";
     }
     if (name == "file") {
@@ -104,7 +107,8 @@ std::string ParseTableArguments(const std::vector<std::string>& arguments,
              "\" (file, layout, mode, options, owner, oem)";
     }
   }
-  if (!has_file || parsed->file.empty()) return "the DOS file is missing (the first argument)";
+  if (!has_file || parsed->file.empty())
+    return "the DOS file is missing (the first argument)";
   if (!has_layout || parsed->layout.empty())
     return "the layout file is missing (the second argument)";
   return "";

@@ -82,8 +82,9 @@ int CommitPendingWrites(DosTable* table) {
     const std::string problem = CommitProblem(table, file.get());
     if (!problem.empty())
       return TableError(table, SQLITE_BUSY,
-                        "commit: " + problem + "; nothing was written (ROLLBACK, then "
-                                               "run the transaction again)");
+                        "commit: " + problem +
+                            "; nothing was written (ROLLBACK, then "
+                            "run the transaction again)");
     const CommitUndo undo(file->Must(OP_BYTES).value, *table->pending);
     try {
       WritePendingWrites(*table->pending, file.get(), table->source->RecordLength());
@@ -93,9 +94,9 @@ int CommitPendingWrites(DosTable* table) {
       // The other open files may hold the bytes of the failed writes.
       table->source->CloseIdleFilesExcept(file.get());
       if (restore.empty())
-        return TableError(table, SQLITE_IOERR,
-                          "commit: " + failure +
-                              "; the file was put back as it was before the commit");
+        return TableError(
+            table, SQLITE_IOERR,
+            "commit: " + failure + "; the file was put back as it was before the commit");
       return TableError(table, SQLITE_IOERR,
                         "commit: " + failure + "; putting the file back failed too (" +
                             restore + "), so part of the commit may be in the file");

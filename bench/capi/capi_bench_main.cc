@@ -37,7 +37,8 @@ constexpr size_t kTextBytes = 256 * 1024;
 
 // Repeats the example file until it holds `records` records.
 void MakeFile(const std::string& path, uint64_t records) {
-  std::ifstream in(std::string(Q9_SOURCE_DIR) + "/examples/customers.dat", std::ios::binary);
+  std::ifstream in(std::string(Q9_SOURCE_DIR) + "/examples/customers.dat",
+                   std::ios::binary);
   const std::string example((std::istreambuf_iterator<char>(in)), {});
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   const uint64_t per_copy = example.size() / 150;
@@ -85,7 +86,8 @@ uint64_t Batches(const std::string& path, const q9dos_layout* layout,
                  const q9dos_open_options& options) {
   const size_t columns = q9dos_layout_column_count(layout);
   std::vector<q9dos_column_batch> batch(columns);
-  std::vector<std::vector<uint64_t>> values(columns, std::vector<uint64_t>(kBatchRecords + 1));
+  std::vector<std::vector<uint64_t>> values(columns,
+                                            std::vector<uint64_t>(kBatchRecords + 1));
   std::vector<std::vector<char>> bytes(columns);
   for (size_t c = 0; c < columns; ++c) {
     q9dos_column_info info;
@@ -104,7 +106,8 @@ uint64_t Batches(const std::string& path, const q9dos_layout* layout,
   uint64_t count = 0;
   size_t read = 0;
   int result;
-  while ((result = q9dos_read_batch(file, batch.data(), columns, kBatchRecords, &read)) == 0)
+  while ((result = q9dos_read_batch(file, batch.data(), columns, kBatchRecords, &read)) ==
+         0)
     count += read;
   if (result != Q9DOS_END) Fail("batch");
   q9dos_close(file);
@@ -116,19 +119,22 @@ uint64_t Batches(const std::string& path, const q9dos_layout* layout,
 int Main(int argc, char** argv) {
   const uint64_t records = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
   const std::string q9dos =
-      argc > 2 ? argv[2] : (fs::canonical("/proc/self/exe").parent_path() / "q9dos").string();
+      argc > 2 ? argv[2]
+               : (fs::canonical("/proc/self/exe").parent_path() / "q9dos").string();
   const char* tmp = std::getenv("TMPDIR");
-  const fs::path folder =
-      fs::path(tmp != nullptr ? tmp : "/tmp") / ("q9apibench-" + std::to_string(getpid()));
+  const fs::path folder = fs::path(tmp != nullptr ? tmp : "/tmp") /
+                          ("q9apibench-" + std::to_string(getpid()));
   fs::create_directories(folder);
   const std::string path = (folder / "customers.dat").string();
-  const std::string layout_path = std::string(Q9_SOURCE_DIR) + "/examples/customers.layout";
+  const std::string layout_path =
+      std::string(Q9_SOURCE_DIR) + "/examples/customers.layout";
   MakeFile(path, records);
 
   q9dos_layout* layout = nullptr;
   if (q9dos_layout_load(layout_path.c_str(), &layout) != 0) Fail("layout");
-  const q9dos_open_options shared{0, nullptr, nullptr, 0};                   // 0x40
-  const q9dos_open_options windowed{0x12, nullptr, "/FILEBUFFERS=128", 0};  // 64 KiB window
+  const q9dos_open_options shared{0, nullptr, nullptr, 0};  // 0x40
+  const q9dos_open_options windowed{0x12, nullptr, "/FILEBUFFERS=128",
+                                    0};  // 64 KiB window
 
   Walk(path, layout, shared);  // the page cache holds the file from here on
   struct Row {
@@ -138,19 +144,23 @@ int Main(int argc, char** argv) {
   std::vector<Row> rows;
   uint64_t counted = 0;
   rows.push_back({"export csv (q9dos, 0x40)", BestOfThree([&] {
-                    const std::string command = q9dos + " export " + path + " -l " +
-                                                layout_path + " --format csv -o /dev/null >/dev/null 2>&1";
+                    const std::string command =
+                        q9dos + " export " + path + " -l " + layout_path +
+                        " --format csv -o /dev/null >/dev/null 2>&1";
                     if (std::system(command.c_str()) != 0) Fail("q9dos export");
                   })});
-  rows.push_back({"walk q9dos_next (0x40)", BestOfThree([&] { counted = Walk(path, layout, shared); })});
-  rows.push_back({"batch all columns (0x40)", BestOfThree([&] { counted = Batches(path, layout, shared); })});
+  rows.push_back({"walk q9dos_next (0x40)",
+                  BestOfThree([&] { counted = Walk(path, layout, shared); })});
+  rows.push_back({"batch all columns (0x40)",
+                  BestOfThree([&] { counted = Batches(path, layout, shared); })});
   rows.push_back({"walk q9dos_next (0x12, 64 KiB)",
                   BestOfThree([&] { counted = Walk(path, layout, windowed); })});
   rows.push_back({"batch all columns (0x12, 64 KiB)",
                   BestOfThree([&] { counted = Batches(path, layout, windowed); })});
   if (counted != records) {
     std::fprintf(stderr, "q9apibench: read %llu of %llu records\n",
-                 static_cast<unsigned long long>(counted), static_cast<unsigned long long>(records));
+                 static_cast<unsigned long long>(counted),
+                 static_cast<unsigned long long>(records));
     return 1;
   }
   std::printf("%llu records of 150 bytes, %zu columns, batches of %zu\n",
@@ -159,9 +169,10 @@ int Main(int argc, char** argv) {
   std::printf("%-34s %9s %12s %10s\n", "", "seconds", "records/s", "/ export");
   for (const Row& row : rows)
     std::printf("%-34s %9.3f %12.0f %10.3f\n", row.name, row.seconds,
-                static_cast<double>(records) / row.seconds, row.seconds / rows[0].seconds);
-  std::printf("batch / walk: %.2f (0x40), %.2f (0x12, 64 KiB)\n", rows[2].seconds / rows[1].seconds,
-              rows[4].seconds / rows[3].seconds);
+                static_cast<double>(records) / row.seconds,
+                row.seconds / rows[0].seconds);
+  std::printf("batch / walk: %.2f (0x40), %.2f (0x12, 64 KiB)\n",
+              rows[2].seconds / rows[1].seconds, rows[4].seconds / rows[3].seconds);
   q9dos_layout_free(layout);
   fs::remove_all(folder);
   return 0;

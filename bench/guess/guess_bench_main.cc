@@ -33,12 +33,18 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     const unsigned long value = std::strtoul(argv[i + 1], &end, 10);
     if (*end != 0) return false;
     const std::string name = argv[i];
-    if (name == "--seed") options->seed = static_cast<uint32_t>(value);
-    else if (name == "--files") options->files = static_cast<uint32_t>(value);
-    else if (name == "--max-records") options->max_records = static_cast<uint32_t>(value);
-    else if (name == "--misses") options->misses = static_cast<uint32_t>(value);
-    else if (name == "--show") options->show = static_cast<uint32_t>(value);
-    else return false;
+    if (name == "--seed")
+      options->seed = static_cast<uint32_t>(value);
+    else if (name == "--files")
+      options->files = static_cast<uint32_t>(value);
+    else if (name == "--max-records")
+      options->max_records = static_cast<uint32_t>(value);
+    else if (name == "--misses")
+      options->misses = static_cast<uint32_t>(value);
+    else if (name == "--show")
+      options->show = static_cast<uint32_t>(value);
+    else
+      return false;
   }
   return argc % 2 == 1 && options->max_records >= 50;
 }
@@ -48,9 +54,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    std::fprintf(stderr,
-                 "usage: q9guessbench [--seed S] [--files N] [--max-records N (at least 50)] "
-                 "[--misses N] [--show N]\n");
+    std::fprintf(
+        stderr,
+        "usage: q9guessbench [--seed S] [--files N] [--max-records N (at least 50)] "
+        "[--misses N] [--show N]\n");
     return 2;
   }
   try {
@@ -58,7 +65,8 @@ int Main(int argc, char** argv) {
     for (uint32_t i = 0; i < options.files; ++i) {
       const RandomLayout layout(options.seed + i);
       std::mt19937 random(options.seed + i);
-      const size_t count = std::uniform_int_distribution<size_t>(50, options.max_records)(random);
+      const size_t count =
+          std::uniform_int_distribution<size_t>(50, options.max_records)(random);
       const GuessScore score = ScoreGuess(layout, layout.Records(count, random));
       total.Add(score);
       if (options.show > 0 && (score.bytes_right < score.bytes || !score.lengths_right)) {

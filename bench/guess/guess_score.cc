@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "layout/guess/field_guess.h"
 #include "layout/codec/layout_parser.h"
+#include "layout/guess/field_guess.h"
 #include "layout/guess/record_length_guess.h"
 #include "runtime/records/field_types.h"
 
@@ -34,7 +34,8 @@ std::vector<ByteOwner> Owners(const RecordLayout& layout) {
   for (size_t i : layout.OwnedColumns()) {
     const Column& c = layout.Columns()[i];
     const uint32_t end = std::min(c.offset + c.field.elem_size, layout.RecordSize());
-    for (uint32_t b = c.offset; b < end; ++b) owners[b] = {TypeName(c.field.type), c.offset, end, i};
+    for (uint32_t b = c.offset; b < end; ++b)
+      owners[b] = {TypeName(c.field.type), c.offset, end, i};
   }
   return owners;
 }
@@ -42,7 +43,9 @@ std::vector<ByteOwner> Owners(const RecordLayout& layout) {
 // Signed and unsigned integers of one size are one type here: which one
 // the values need shows in the value score.
 bool SameType(const std::string& a, const std::string& b) {
-  auto plain = [](std::string t) { return t[0] == 'u' && t != "unpacked-decimal" ? t.substr(1) : t; };
+  auto plain = [](std::string t) {
+    return t[0] == 'u' && t != "unpacked-decimal" ? t.substr(1) : t;
+  };
   return plain(a) == plain(b);
 }
 
@@ -83,8 +86,8 @@ void ScoreValues(const RecordLayout& truth, const RecordLayout& guessed,
                want[b].end == got[b].end;
     if (!found) continue;
     const size_t g = got[c.offset].column;
-    const bool decimal = c.field.type == kTypePackedDecimal ||
-                         c.field.type == kTypeUnpackedDecimal;
+    const bool decimal =
+        c.field.type == kTypePackedDecimal || c.field.type == kTypeUnpackedDecimal;
     for (size_t r = 0; r < records; ++r) {
       const uint8_t* record = file.data() + r * length;
       ++score->values;
@@ -160,7 +163,8 @@ std::string MissTable(const GuessScore& score, size_t rows) {
     const auto& [count, kinds] = sorted[i];
     std::snprintf(line, sizeof line, "%-18s -> %-28s %8llu bytes  %5.2f%%\n",
                   kinds.first.c_str(), kinds.second.c_str(),
-                  static_cast<unsigned long long>(count), 100 * Share(count, score.bytes));
+                  static_cast<unsigned long long>(count),
+                  100 * Share(count, score.bytes));
     table += line;
   }
   return table;

@@ -26,10 +26,20 @@ struct TypeWeight {
   const char* type;
   int weight;
 };
-constexpr TypeWeight kTypes[] = {
-    {"string", 20}, {"zstring", 6}, {"lstring", 6}, {"packed-decimal", 12},
-    {"unpacked-decimal", 6}, {"byte", 6}, {"short", 6}, {"ushort", 6}, {"long", 6},
-    {"ulong", 8}, {"real4", 4}, {"real8", 4}, {"date", 5}, {"time", 3}};
+constexpr TypeWeight kTypes[] = {{"string", 20},
+                                 {"zstring", 6},
+                                 {"lstring", 6},
+                                 {"packed-decimal", 12},
+                                 {"unpacked-decimal", 6},
+                                 {"byte", 6},
+                                 {"short", 6},
+                                 {"ushort", 6},
+                                 {"long", 6},
+                                 {"ulong", 8},
+                                 {"real4", 4},
+                                 {"real8", 4},
+                                 {"date", 5},
+                                 {"time", 3}};
 
 std::string PickType(std::mt19937& random) {
   int total = 0;
@@ -61,7 +71,8 @@ RandomField MakeField(std::mt19937& random, const std::string& name) {
                            ValueRole::kSparse});
   } else if (type == "packed-decimal") {
     const uint32_t digits = Uniform(random, 3, 15);
-    f.type += "(" + std::to_string(digits) + "," + std::to_string(Pick(random, {0, 2, 2})) + ")";
+    f.type += "(" + std::to_string(digits) + "," +
+              std::to_string(Pick(random, {0, 2, 2})) + ")";
     f.unsigned_packed = Chance(random, 0.15);
     f.role = Pick(random, {ValueRole::kAmount, ValueRole::kAmount, ValueRole::kCount,
                            ValueRole::kSparse, ValueRole::kRising});
@@ -116,7 +127,8 @@ std::string LayoutText(const std::vector<RandomField>& fields) {
   uint32_t open_members = 0;
   for (const RandomField& f : fields) {
     const bool member = open_members > 0;
-    text += std::string(member ? "  " : "") + (f.type == "group" ? "group " : "") + f.name;
+    text +=
+        std::string(member ? "  " : "") + (f.type == "group" ? "group " : "") + f.name;
     if (f.type != "group") text += " " + f.type;
     if (f.elements > 1) text += " [" + std::to_string(f.elements) + "]";
     if (f.unsigned_packed) text += " unsigned";
@@ -134,7 +146,8 @@ RandomLayout::RandomLayout(uint32_t seed) {
   fields_ = MakeFields(random);
   text_ = LayoutText(fields_);
   const ParsedLayout parsed = ParseLayout(text_, "random layout");
-  if (!parsed.error.empty()) throw std::logic_error("generated layout refused: " + parsed.error);
+  if (!parsed.error.empty())
+    throw std::logic_error("generated layout refused: " + parsed.error);
   layout_ = std::make_unique<RecordLayout>(parsed.descriptor);
   // Columns follow the declaration, a group's members once per element.
   for (size_t i = 0; i < fields_.size();) {
@@ -170,7 +183,8 @@ void RandomLayout::WriteValue(size_t column, size_t record, std::mt19937& random
   const std::string text =
       RandomValueText(fields_[column_field_[column]], c.field, record, random);
   const std::string why = layout_->Encode(column, text, bytes);
-  if (!why.empty()) throw std::logic_error("generated value \"" + text + "\" refused: " + why);
+  if (!why.empty())
+    throw std::logic_error("generated value \"" + text + "\" refused: " + why);
 }
 
 }  // namespace q9dos

@@ -63,7 +63,8 @@ class RandomLayout {
   std::vector<uint8_t> Records(size_t count, std::mt19937& random) const;
 
  private:
-  void WriteValue(size_t column, size_t record, std::mt19937& random, uint8_t* bytes) const;
+  void WriteValue(size_t column, size_t record, std::mt19937& random,
+                  uint8_t* bytes) const;
 
   std::vector<RandomField> fields_;
   std::vector<size_t> column_field_;  // per column of the layout: its field

@@ -12,13 +12,14 @@ namespace q9dos {
 
 namespace {
 
-const char* const kNames[] = {"Ann",    "Bo",      "Carla",  "Dmitri", "Eve",     "Fatima",
-                              "Gus",    "Hana",    "Ines",   "Jonas",  "Karim",   "Lena",
-                              "Marco",  "Nora",    "Olga",   "Pieter", "Rossi",   "Schmidt",
-                              "Dubois", "Andersen", "Garcia", "Moreau", "Fischer", "Leeds",
-                              "Porto",  "Utrecht", "Lyon",   "Berlin", "Oslo",    "Valencia"};
-const char* const kStreets[] = {"Station Street", "Elm Avenue", "Bridge Street", "Mill Lane",
-                                "High Street",    "Church Road", "Harbour Way"};
+const char* const kNames[] = {
+    "Ann",   "Bo",      "Carla",  "Dmitri",   "Eve",    "Fatima",  "Gus",     "Hana",
+    "Ines",  "Jonas",   "Karim",  "Lena",     "Marco",  "Nora",    "Olga",    "Pieter",
+    "Rossi", "Schmidt", "Dubois", "Andersen", "Garcia", "Moreau",  "Fischer", "Leeds",
+    "Porto", "Utrecht", "Lyon",   "Berlin",   "Oslo",   "Valencia"};
+const char* const kStreets[] = {"Station Street", "Elm Avenue",  "Bridge Street",
+                                "Mill Lane",      "High Street", "Church Road",
+                                "Harbour Way"};
 
 uint64_t Uniform(std::mt19937& random, uint64_t low, uint64_t high) {
   return std::uniform_int_distribution<uint64_t>(low, high)(random);
@@ -68,7 +69,8 @@ std::string Text(const RandomField& f, const DescriptorField& d, size_t record,
 }
 
 // A count of the field's smallest unit for a decimal of `digits` digits.
-int64_t DecimalUnits(const RandomField& f, uint32_t digits, size_t record, std::mt19937& random) {
+int64_t DecimalUnits(const RandomField& f, uint32_t digits, size_t record,
+                     std::mt19937& random) {
   const int64_t largest = static_cast<int64_t>(std::pow(10.0, std::min(digits, 15u))) - 1;
   int64_t units = 0;
   switch (f.role) {
@@ -87,8 +89,8 @@ int64_t DecimalUnits(const RandomField& f, uint32_t digits, size_t record, std::
     default: {
       // Money: magnitudes spread over the digits the field has room for.
       const double top = std::min<double>(static_cast<double>(largest), 1e9);
-      units = static_cast<int64_t>(std::exp(std::uniform_real_distribution<double>(
-          0, std::log(top))(random)));
+      units = static_cast<int64_t>(
+          std::exp(std::uniform_real_distribution<double>(0, std::log(top))(random)));
       if (f.negative && Chance(random, 0.25)) units = -units;
     }
   }
@@ -128,13 +130,16 @@ int64_t Integer(const RandomField& f, int64_t low, int64_t high, size_t record,
       break;
     case ValueRole::kDate:
       // Days of the years 1990 to 2030, counted from 1800-12-28.
-      value = Chance(random, 0.05) ? 0 : static_cast<int64_t>(Uniform(random, 69401, 83969));
+      value =
+          Chance(random, 0.05) ? 0 : static_cast<int64_t>(Uniform(random, 69401, 83969));
       break;
     case ValueRole::kTime:
       value = static_cast<int64_t>(Uniform(random, 2880000, 6480000));
       break;
     default:
-      value = static_cast<int64_t>(Uniform(random, 0, static_cast<uint64_t>(high - low))) + low;
+      value =
+          static_cast<int64_t>(Uniform(random, 0, static_cast<uint64_t>(high - low))) +
+          low;
   }
   return std::clamp(value, low, high);
 }
@@ -162,8 +167,8 @@ std::string Real(const RandomField& f, std::mt19937& random) {
 
 }  // namespace
 
-std::string RandomValueText(const RandomField& field, const DescriptorField& d, size_t record,
-                            std::mt19937& random) {
+std::string RandomValueText(const RandomField& field, const DescriptorField& d,
+                            size_t record, std::mt19937& random) {
   switch (d.type) {
     case kTypeString:
     case kTypeZString:
@@ -172,7 +177,8 @@ std::string RandomValueText(const RandomField& field, const DescriptorField& d, 
     case kTypePackedDecimal:
     case kTypeUnpackedDecimal: {
       int64_t units = DecimalUnits(field, d.digits, record, random);
-      if (d.type == kTypeUnpackedDecimal || field.unsigned_packed) units = std::llabs(units);
+      if (d.type == kTypeUnpackedDecimal || field.unsigned_packed)
+        units = std::llabs(units);
       return DecimalText(units, d.type_param);
     }
     case kTypeByte:

@@ -74,8 +74,8 @@ void Exec(sqlite3* db, const std::string& sql) {
 
 // Runs `work` (prepare excluded by the caller) three times; `reset` runs
 // before each untimed.
-Times Measure(const std::function<void()>& work,
-              const std::function<void()>& reset = [] {}) {
+Times Measure(
+    const std::function<void()>& work, const std::function<void()>& reset = [] {}) {
   Times best;
   for (int run = 0; run < 3; ++run) {
     reset();
@@ -118,8 +118,8 @@ Times Scan(sqlite3* db, const std::string& table) {
 
 Times Lookups(sqlite3* db, const std::string& table, const std::vector<int64_t>& rowids) {
   sqlite3_stmt* s;
-  Check(sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " WHERE rowid = ?").c_str(), -1,
-                           &s, nullptr),
+  Check(sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " WHERE rowid = ?").c_str(),
+                           -1, &s, nullptr),
         db, "lookup");
   const Times t = Measure([&] {
     for (int64_t rowid : rowids) {
@@ -138,12 +138,13 @@ Times Inserts(sqlite3* db, const std::string& table, const std::string& source,
               const std::function<void()>& reset) {
   std::vector<std::vector<std::string>> rows;
   sqlite3_stmt* s;
-  Check(sqlite3_prepare_v2(db, ("SELECT * FROM " + source + " LIMIT 1000").c_str(), -1, &s,
-                           nullptr),
+  Check(sqlite3_prepare_v2(db, ("SELECT * FROM " + source + " LIMIT 1000").c_str(), -1,
+                           &s, nullptr),
         db, "rows");
   std::vector<std::string> names;
   std::vector<int> types;
-  for (int c = 0; c < sqlite3_column_count(s); ++c) names.push_back(sqlite3_column_name(s, c));
+  for (int c = 0; c < sqlite3_column_count(s); ++c)
+    names.push_back(sqlite3_column_name(s, c));
   while (sqlite3_step(s) == SQLITE_ROW) {
     std::vector<std::string> row;
     for (int c = 0; c < sqlite3_column_count(s); ++c) {
@@ -166,7 +167,8 @@ Times Inserts(sqlite3* db, const std::string& table, const std::string& source,
       [&] {
         Exec(db, "BEGIN");
         for (int n = 0; n < kInserts; ++n) {
-          const std::vector<std::string>& row = rows[static_cast<size_t>(n) % rows.size()];
+          const std::vector<std::string>& row =
+              rows[static_cast<size_t>(n) % rows.size()];
           int slot = 1;
           for (size_t c = 0; c < names.size(); ++c) {
             if (names[c] == "KEY") continue;
@@ -202,9 +204,11 @@ int Main(int argc, char** argv) {
                           ("q9sqlbench-" + std::to_string(getpid()));
   fs::create_directories(folder);
   fs::current_path(folder);
-  fs::copy_file(fs::path(Q9_SOURCE_DIR) / "examples/customers.layout", "customers.layout");
+  fs::copy_file(fs::path(Q9_SOURCE_DIR) / "examples/customers.layout",
+                "customers.layout");
   {
-    std::ifstream in(fs::path(Q9_SOURCE_DIR) / "examples/customers.dat", std::ios::binary);
+    std::ifstream in(fs::path(Q9_SOURCE_DIR) / "examples/customers.dat",
+                     std::ios::binary);
     const std::string example(std::istreambuf_iterator<char>(in), {});
     const uint64_t count = example.size() / kLength;
     std::string bytes;
@@ -215,12 +219,13 @@ int Main(int argc, char** argv) {
       for (int b = 0; b < 4; ++b) record[b] = static_cast<char>(id >> (8 * b));
       bytes += record;
     }
-    std::ofstream("customers.dat", std::ios::binary).write(bytes.data(),
-                                                            static_cast<std::streamsize>(bytes.size()));
+    std::ofstream("customers.dat", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   DriverLibrary driver;
   std::string why;
-  if (DriverLibrary::Load(std::string(Q9_BINARY_DIR) + "/libq9dosx.so", &driver, &why) != 0) {
+  if (DriverLibrary::Load(std::string(Q9_BINARY_DIR) + "/libq9dosx.so", &driver, &why) !=
+      0) {
     fprintf(stderr, "q9sqlbench: %s\n", why.c_str());
     return 1;
   }
@@ -233,25 +238,30 @@ int Main(int argc, char** argv) {
   // Tables in different open modes may not have the file open at once
   // (0x20 and 0x12 deny others the writing that 0x42 asks for), so each
   // exists only for its own runs.
-  Exec(db, "CREATE VIRTUAL TABLE buffered USING dosfile('customers.dat', 'customers.layout', "
-           "mode=0x20, options='/FILEBUFFERS=128')");
-  Exec(db, "CREATE VIRTUAL TABLE lookups USING dosfile('customers.dat', 'customers.layout', "
-           "mode=0x20)");
+  Exec(db,
+       "CREATE VIRTUAL TABLE buffered USING dosfile('customers.dat', 'customers.layout', "
+       "mode=0x20, options='/FILEBUFFERS=128')");
+  Exec(db,
+       "CREATE VIRTUAL TABLE lookups USING dosfile('customers.dat', 'customers.layout', "
+       "mode=0x20)");
   // The native table: the same columns, rows and rowids.
   Exec(db, "CREATE TABLE native AS SELECT * FROM buffered WHERE 0");
-  Exec(db, "INSERT INTO native(rowid, "
-           "ID, NAME_FIRST, NAME_LAST, ADDRESS_STREET, ADDRESS_CITY, ADDRESS_ZIP, "
-           "ADDRESS_COUNTRY, PHONE, SINCE, BALANCE, CREDIT_LIMIT, ORDERS, DISCOUNT, MONTHLY_1, "
-           "MONTHLY_2, MONTHLY_3, MONTHLY_4, MONTHLY_5, MONTHLY_6, MONTHLY_7, MONTHLY_8, "
-           "MONTHLY_9, MONTHLY_10, MONTHLY_11, MONTHLY_12, STATUS, BRANCH, KEY) "
-           "SELECT rowid, * FROM buffered");
+  Exec(db,
+       "INSERT INTO native(rowid, "
+       "ID, NAME_FIRST, NAME_LAST, ADDRESS_STREET, ADDRESS_CITY, ADDRESS_ZIP, "
+       "ADDRESS_COUNTRY, PHONE, SINCE, BALANCE, CREDIT_LIMIT, ORDERS, DISCOUNT, "
+       "MONTHLY_1, "
+       "MONTHLY_2, MONTHLY_3, MONTHLY_4, MONTHLY_5, MONTHLY_6, MONTHLY_7, MONTHLY_8, "
+       "MONTHLY_9, MONTHLY_10, MONTHLY_11, MONTHLY_12, STATUS, BRANCH, KEY) "
+       "SELECT rowid, * FROM buffered");
   std::mt19937_64 random(20261212);
   std::vector<int64_t> rowids;
   for (int i = 0; i < kLookups; ++i)
     rowids.push_back(static_cast<int64_t>(random() % records) * kLength + 1);
   auto sum = [&](const std::string& table) { return Measure([&] { SumOf(db, table); }); };
 
-  const std::string native_sum = SumOf(db, "native"), buffered_sum = SumOf(db, "buffered");
+  const std::string native_sum = SumOf(db, "native"),
+                    buffered_sum = SumOf(db, "buffered");
   const Times sum_native = sum("native");
   const Times sum_buffered = sum("buffered");
   const Times scan_native = Scan(db, "native");
@@ -259,7 +269,8 @@ int Main(int argc, char** argv) {
   const Times lookup_native = Lookups(db, "native", rowids);
   const Times lookup_buffered = Lookups(db, "lookups", rowids);
   Exec(db, "DROP TABLE buffered; DROP TABLE lookups");
-  Exec(db, "CREATE VIRTUAL TABLE shared USING dosfile('customers.dat', 'customers.layout')");
+  Exec(db,
+       "CREATE VIRTUAL TABLE shared USING dosfile('customers.dat', 'customers.layout')");
   const std::string shared_sum = SumOf(db, "shared");
   const Times sum_shared = sum("shared");
   const Times scan_shared = Scan(db, "shared");
@@ -278,19 +289,22 @@ int Main(int argc, char** argv) {
   Exec(db, "CREATE TABLE native_new AS SELECT * FROM native WHERE 0");
   const Times insert_native =
       Inserts(db, "native_new", "native", [&] { Exec(db, "DELETE FROM native_new"); });
-  Exec(db, "CREATE VIRTUAL TABLE new_rows USING dosfile('writable.dat', 'customers.layout')");
+  Exec(db,
+       "CREATE VIRTUAL TABLE new_rows USING dosfile('writable.dat', 'customers.layout')");
   const Times insert_shared = Inserts(db, "new_rows", "native", fresh);
   Exec(db, "DROP TABLE new_rows");
-  Exec(db, "CREATE VIRTUAL TABLE new_rows USING dosfile('writable.dat', "
-           "'customers.layout', mode=0x12, options='/FILEBUFFERS=128')");
+  Exec(db,
+       "CREATE VIRTUAL TABLE new_rows USING dosfile('writable.dat', "
+       "'customers.layout', mode=0x12, options='/FILEBUFFERS=128')");
   const Times insert_buffered = Inserts(db, "new_rows", "native", fresh);
   Exec(db, "DROP TABLE new_rows");
 
   printf("%llu records of %u bytes; dos_sum(BALANCE): native %s, dosfile %s and %s\n\n",
          static_cast<unsigned long long>(records), kLength, native_sum.c_str(),
          shared_sum.c_str(), buffered_sum.c_str());
-  printf("| workload | table | ns/row (CPU) | ns/row (wall) | x native (CPU) |\n"
-         "|---|---|---|---|---|\n");
+  printf(
+      "| workload | table | ns/row (CPU) | ns/row (wall) | x native (CPU) |\n"
+      "|---|---|---|---|---|\n");
   Row("sum", "native", sum_native, sum_native, static_cast<double>(records));
   Row("sum", "dosfile 0x42", sum_shared, sum_native, static_cast<double>(records));
   Row("sum", "dosfile 0x20 /FILEBUFFERS=128", sum_buffered, sum_native,
@@ -304,7 +318,8 @@ int Main(int argc, char** argv) {
   Row("lookup", "dosfile 0x20", lookup_buffered, lookup_native, kLookups);
   Row("insert", "native", insert_native, insert_native, kInserts);
   Row("insert", "dosfile 0x42", insert_shared, insert_native, kInserts);
-  Row("insert", "dosfile 0x12 /FILEBUFFERS=128", insert_buffered, insert_native, kInserts);
+  Row("insert", "dosfile 0x12 /FILEBUFFERS=128", insert_buffered, insert_native,
+      kInserts);
   sqlite3_close(db);
   fs::current_path("/");
   fs::remove_all(folder);

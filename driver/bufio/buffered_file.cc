@@ -84,8 +84,7 @@ int32_t BufferedFile::Commit() {
 
 // --- Buffer and buffering. ------------------------------------------------
 
-uint8_t* BufferedFile::SetBuffer(uint32_t buffering, void* memory,
-                                 uint32_t size) {
+uint8_t* BufferedFile::SetBuffer(uint32_t buffering, void* memory, uint32_t size) {
   error_ = 0;
   const bool drop_buffer = memory == nullptr && size == 0;
   bool want_buffered = buffered();
@@ -117,8 +116,7 @@ uint8_t* BufferedFile::SetBuffer(uint32_t buffering, void* memory,
   return data_;
 }
 
-int32_t BufferedFile::ReplaceBuffer(uint8_t* memory, uint32_t size,
-                                    bool owned) {
+int32_t BufferedFile::ReplaceBuffer(uint8_t* memory, uint32_t size, bool owned) {
   // A smaller buffer cannot hold the window: write it first, and keep the
   // old buffer when that fails, so that no unwritten byte is cut off.
   if (size < capacity_ && Flush() != 0) return error_;
@@ -195,15 +193,14 @@ int32_t BufferedFile::Seek(uint32_t offset) {
 
 uint8_t* BufferedFile::LoadWindow(uint32_t offset, uint32_t count) {
   if (!stale() && window_pos_ <= offset &&
-      End(offset, count) <= End(window_pos_, window_len_) &&
-      data_ != nullptr) {
+      End(offset, count) <= End(window_pos_, window_len_) && data_ != nullptr) {
     cursor_ = offset - window_pos_;
     return data_ + cursor_;
   }
   // A window placed to end at a record below the cursor loads from its
   // start; any other load starts at the offset.
-  const bool from_start = (flags_ & kLoadFromStart) != 0 && stale() &&
-                          window_len_ == 0 && window_pos_ <= offset &&
+  const bool from_start = (flags_ & kLoadFromStart) != 0 && stale() && window_len_ == 0 &&
+                          window_pos_ <= offset &&
                           End(offset, count) <= End(window_pos_, capacity_);
   const uint32_t start = from_start ? window_pos_ : offset;
   SetFlag(kLoadFromStart, false);
@@ -226,8 +223,7 @@ uint8_t* BufferedFile::LoadWindow(uint32_t offset, uint32_t count) {
   return data_ + cursor_;
 }
 
-bool BufferedFile::CopyFromWindow(uint32_t offset, void* dest,
-                                  uint32_t count) {
+bool BufferedFile::CopyFromWindow(uint32_t offset, void* dest, uint32_t count) {
   if (!buffered() || stale() || data_ == nullptr || offset < window_pos_ ||
       End(offset, count) > End(window_pos_, window_len_)) {
     return false;
@@ -240,8 +236,7 @@ bool BufferedFile::CopyFromWindow(uint32_t offset, void* dest,
 }
 
 bool BufferedFile::SeekForWriteInWindow(uint32_t offset, uint32_t count) {
-  if (!buffered() || offset < window_pos_ ||
-      offset > End(window_pos_, window_len_)) {
+  if (!buffered() || offset < window_pos_ || offset > End(window_pos_, window_len_)) {
     return false;
   }
   const uint32_t cursor = offset - window_pos_;
@@ -259,8 +254,7 @@ void BufferedFile::WriteAtCursor(const void* src, uint32_t count) {
 }
 
 void BufferedFile::PlaceWindowEndingAt(uint32_t end) {
-  if (!buffered() || !stale() || window_len_ != 0 || cursor_ != 0 ||
-      dirty()) {
+  if (!buffered() || !stale() || window_len_ != 0 || cursor_ != 0 || dirty()) {
     return;
   }
   const uint32_t position = window_pos_;
@@ -282,8 +276,7 @@ int32_t BufferedFile::Read(void* dest, uint32_t count) {
   if (at == nullptr) return -1;
   // A window loaded from below the position may end before it (a file cut
   // behind our back): nothing to read there.
-  const uint32_t n =
-      window_len_ > cursor_ ? std::min(count, window_len_ - cursor_) : 0;
+  const uint32_t n = window_len_ > cursor_ ? std::min(count, window_len_ - cursor_) : 0;
   if (n > 0) std::memcpy(dest, at, n);
   cursor_ += n;
   return static_cast<int32_t>(n);

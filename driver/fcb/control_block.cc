@@ -26,16 +26,16 @@ bool DeclaresMemos(const FileDecl* file) {
 // Whether a text the declaration holds, in a form that can be copied, was
 // not copied: only memory can be missing then.
 bool CopyFailed(const char* text, int32_t length, const char* copy) {
-  const bool copyable = text != nullptr && (length >= 0 ||
-                                            length == kTextZeroTerminated ||
-                                            length == kTextLengthPrefixed);
+  const bool copyable =
+      text != nullptr &&
+      (length >= 0 || length == kTextZeroTerminated || length == kTextLengthPrefixed);
   return copyable && copy == nullptr;
 }
 
 // Every step but the final report to the host.
 int BuildFcb(FileDecl* file) {
-  auto* memory = static_cast<ControlBlockMemory*>(
-      Qor$AllocZero(sizeof(ControlBlockMemory)));
+  auto* memory =
+      static_cast<ControlBlockMemory*>(Qor$AllocZero(sizeof(ControlBlockMemory)));
   if (memory == nullptr) return kErrNotEnoughMemory;
   Drv_FCB* fcb = &memory->fcb;
   file->fcb = fcb;

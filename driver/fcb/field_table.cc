@@ -18,10 +18,9 @@ void NoteRecordExtent(Drv_FCB* fcb, const uint8_t* record) {
   const uint8_t* size = record + kDescElemSizeAt;
   RecordExtent& extent = ExtentOf(fcb);
   extent.class_desc = fcb->decl->class_desc;
-  extent.cleared_bytes = static_cast<uint32_t>(size[0]) |
-                         static_cast<uint32_t>(size[1]) << 8 |
-                         static_cast<uint32_t>(size[2]) << 16 |
-                         static_cast<uint32_t>(size[3]) << 24;
+  extent.cleared_bytes =
+      static_cast<uint32_t>(size[0]) | static_cast<uint32_t>(size[1]) << 8 |
+      static_cast<uint32_t>(size[2]) << 16 | static_cast<uint32_t>(size[3]) << 24;
 }
 
 int BuildFromDescriptor(Drv_FCB* fcb, const ClassDesc& reader) {
@@ -46,8 +45,7 @@ int BuildFromDescriptor(Drv_FCB* fcb, const ClassDesc& reader) {
     const int number = static_cast<int>(i);
     entry.name = reader.FIELDNAME(number);
     entry.label = reader.FIELDLABEL(number);
-    const int error =
-        AddFieldEntry(&walk, fcb->fields, i, reader.FieldDesc(number));
+    const int error = AddFieldEntry(&walk, fcb->fields, i, reader.FieldDesc(number));
     if (error != 0) return error;
   }
   return 0;

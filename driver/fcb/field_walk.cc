@@ -9,7 +9,7 @@ namespace q9dos {
 
 namespace {
 
-constexpr int kMaxDimensions = 21;   // dimension sizes end at the type code
+constexpr int kMaxDimensions = 21;      // dimension sizes end at the type code
 constexpr int32_t kDescTextRoom = 100;  // bytes of each descriptor text
 
 // The inherited-over flags of the scopes that open groups interrupted.
@@ -18,8 +18,7 @@ thread_local uint32_t group_depth = 0;
 
 uint32_t LoadU32(const uint8_t* at) {
   return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-         static_cast<uint32_t>(at[2]) << 16 |
-         static_cast<uint32_t>(at[3]) << 24;
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 // A copy of the descriptor text at `at`, cut at its terminating zero or at
@@ -27,9 +26,9 @@ uint32_t LoadU32(const uint8_t* at) {
 char* CopyDescText(const uint8_t* desc, uint32_t at) {
   const char* text = reinterpret_cast<const char*>(desc + at);
   const void* end = std::memchr(text, 0, kDescTextRoom);
-  const int32_t length =
-      end != nullptr ? static_cast<int32_t>(static_cast<const char*>(end) - text)
-                     : kDescTextRoom;
+  const int32_t length = end != nullptr
+                             ? static_cast<int32_t>(static_cast<const char*>(end) - text)
+                             : kDescTextRoom;
   return drv_MakeCSTRING(text, length);
 }
 
@@ -54,8 +53,7 @@ bool PopGroups(FieldWalk* walk, uint32_t level) {
 }
 
 // The number of the first field, from 1 to `number`, that starts at `offset`.
-int32_t FirstFieldAt(const FieldInfo* table, uint32_t number,
-                     uint32_t offset) {
+int32_t FirstFieldAt(const FieldInfo* table, uint32_t number, uint32_t offset) {
   for (uint32_t d = 1; d < number; ++d) {
     if (table[d - 1].offset == offset) return static_cast<int32_t>(d);
   }
@@ -63,8 +61,8 @@ int32_t FirstFieldAt(const FieldInfo* table, uint32_t number,
 }
 
 bool IsPlainType(uint8_t type) {
-  return (type >= kTypeByte && type <= kTypeReal8) ||
-         type == kTypeLegacyReal4 || type == kTypeLegacyReal8;
+  return (type >= kTypeByte && type <= kTypeReal8) || type == kTypeLegacyReal4 ||
+         type == kTypeLegacyReal8;
 }
 bool IsDecimalType(uint8_t type) {
   return type == kTypePackedDecimal || type == kTypeUnpackedDecimal;
@@ -123,8 +121,8 @@ int AddFieldEntry(FieldWalk* walk, FieldInfo* table, uint32_t number,
   if (walk->inherited_over != 0) {
     entry.over = 1;
   } else {
-    entry.over = offset <= walk->previous_offset &&
-                 level <= walk->previous_level && number > 1;
+    entry.over =
+        offset <= walk->previous_offset && level <= walk->previous_level && number > 1;
   }
   if (entry.over != 0 && walk->inherited_over == 0) {
     entry.overlaid = FirstFieldAt(table, number, offset);

@@ -39,8 +39,7 @@ inline RecordExtent& ExtentOf(Drv_FCB* fcb) {
 // clearing the record would set, so the clear before it can be left out.
 // Only for the descriptor the extent was taken from: a declaration that
 // changed its descriptor since is cleared as before.
-inline bool ReadCoversClear(Drv_FCB* fcb, const void* class_desc,
-                            uint32_t len) {
+inline bool ReadCoversClear(Drv_FCB* fcb, const void* class_desc, uint32_t len) {
   const RecordExtent& extent = ExtentOf(fcb);
   return extent.class_desc == class_desc && extent.cleared_bytes <= len;
 }

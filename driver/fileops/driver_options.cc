@@ -40,17 +40,14 @@ uint32_t WriteDecimal(uintmax_t value, char* text, size_t size) {
   return static_cast<uint32_t>(end - text);
 }
 
-void AnswerNumber(uint32_t value, const char** result,
-                  uint32_t* result_length) {
+void AnswerNumber(uint32_t value, const char** result, uint32_t* result_length) {
   auto* text = static_cast<char*>(ScratchBuffer(kNumberTextSize));
   if (text == nullptr) return;  // no room: the option still takes effect
   *result_length = WriteDecimal(value, text, kNumberTextSize);
   *result = text;
 }
 
-bool QuickScanOn(const Drv_FCB* fcb) {
-  return (fcb->io_flags & kIoQuickScan) != 0;
-}
+bool QuickScanOn(const Drv_FCB* fcb) { return (fcb->io_flags & kIoQuickScan) != 0; }
 
 void SetQuickScanFlag(Drv_FCB* fcb, bool on) {
   fcb->io_flags = static_cast<uint8_t>(on ? fcb->io_flags | kIoQuickScan
@@ -58,8 +55,7 @@ void SetQuickScanFlag(Drv_FCB* fcb, bool on) {
 }
 
 uint32_t BufferingSwitch(const Drv_FCB* fcb) {
-  return QuickScanOn(fcb) ? BufferedFile::kBufferingOn
-                          : BufferedFile::kBufferingOff;
+  return QuickScanOn(fcb) ? BufferedFile::kBufferingOn : BufferedFile::kBufferingOff;
 }
 
 // The block's BufferedFile, made when it has none; null without memory.
@@ -139,8 +135,7 @@ void SetQuickScan(Drv_FCB* fcb, const char* value) {
 
 }  // namespace
 
-int ApplyOption(Drv_FCB* fcb, char* text, const char** result,
-                uint32_t* result_length) {
+int ApplyOption(Drv_FCB* fcb, char* text, const char** result, uint32_t* result_length) {
   *result = nullptr;
   *result_length = 0;
   if (text == nullptr) return 0;
@@ -160,8 +155,8 @@ int ApplyOption(Drv_FCB* fcb, char* text, const char** result,
 }
 
 const char* RegisterAnswer(uint32_t* length) {
-  *length = WriteDecimal(reinterpret_cast<uintptr_t>(&Dos$DrvReg),
-                         tls_register_text, kRegisterTextSize);
+  *length = WriteDecimal(reinterpret_cast<uintptr_t>(&Dos$DrvReg), tls_register_text,
+                         kRegisterTextSize);
   return tls_register_text;
 }
 

@@ -33,8 +33,7 @@ constexpr uint32_t kMaxFileBuffers = 0x7FFFFF;
 // kMaxFileBuffers among them), or that comes out as 0, leaves the old buffer
 // in place and working. A QUICKSCAN switch that the BufferedFile cannot make
 // (its window cannot be written) leaves kIoQuickScan as it was. Returns 0.
-int ApplyOption(Drv_FCB* fcb, char* text, const char** result,
-                uint32_t* result_length);
+int ApplyOption(Drv_FCB* fcb, char* text, const char** result, uint32_t* result_length);
 
 // Writes the decimal address of the registration record into the calling
 // thread's RegisterText and returns that text; *length gets its length.

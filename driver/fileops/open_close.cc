@@ -22,8 +22,7 @@ bool QuickScanMode(uint32_t mode) { return (mode & kModeQuickScanMask) != 0; }
 // The window holds at least two records; record_len is at most 65535, so
 // doubling it cannot overflow.
 uint32_t BufferSizeFor(uint32_t mode, uint32_t record_len) {
-  const uint32_t size =
-      QuickScanMode(mode) ? kQuickScanBufferSize : kDirectBufferSize;
+  const uint32_t size = QuickScanMode(mode) ? kQuickScanBufferSize : kDirectBufferSize;
   return std::max(size, 2 * record_len);
 }
 
@@ -77,8 +76,7 @@ int OpenSteps(Drv_FCB* fcb, uint32_t mode) {
   fcb->buffer_size = size;
   const bool quick_scan = QuickScanMode(mode);
   if (quick_scan) fcb->io_flags |= kIoQuickScan;
-  file->SetBuffer(quick_scan ? BufferedFile::kBufferingOn
-                             : BufferedFile::kBufferingOff,
+  file->SetBuffer(quick_scan ? BufferedFile::kBufferingOn : BufferedFile::kBufferingOff,
                   buffer, size);
   if (file->data() != buffer) {
     return file->error() != 0 ? file->error() : kErrNotEnoughMemory;

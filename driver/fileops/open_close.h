@@ -18,10 +18,10 @@ constexpr uint32_t kDirectBufferSize = 512;
 constexpr uint32_t kQuickScanBufferSize = 1024;
 
 // Open-mode bits the driver reads.
-constexpr uint32_t kModeAccessMask = 0x03;    // 0: read only
-constexpr uint32_t kModeQuickScanMask = 0x30; // either bit: buffered window
+constexpr uint32_t kModeAccessMask = 0x03;     // 0: read only
+constexpr uint32_t kModeQuickScanMask = 0x30;  // either bit: buffered window
 constexpr uint32_t kModeSharingMask = 0xF0;
-constexpr uint32_t kModeDenyNone = 0x40;      // shared file
+constexpr uint32_t kModeDenyNone = 0x40;  // shared file
 
 // Whether the block holds a BufferedFile with an open handle.
 bool HasOpenFile(const Drv_FCB* fcb);

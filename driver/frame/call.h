@@ -14,18 +14,26 @@ struct Call {
   Call() = default;
   // The call as the frame starts it. Every member is set one by one: this
   // runs on every call, and a block clear of the whole object costs more.
-  Call(int32_t code, uint8_t code_sets, FileDecl* declared,
-       const uintptr_t* arguments)
-      : opcode(code), sets(code_sets), file(declared), fcb(nullptr),
-        key(nullptr), args(arguments), error(0), return_value(0),
-        result_text(nullptr), result_length(0),
-        first_string{nullptr, 0}, second_string{nullptr, 0}, created(false) {}
+  Call(int32_t code, uint8_t code_sets, FileDecl* declared, const uintptr_t* arguments)
+      : opcode(code),
+        sets(code_sets),
+        file(declared),
+        fcb(nullptr),
+        key(nullptr),
+        args(arguments),
+        error(0),
+        return_value(0),
+        result_text(nullptr),
+        result_length(0),
+        first_string{nullptr, 0},
+        second_string{nullptr, 0},
+        created(false) {}
 
   int32_t opcode = 0;
-  uint8_t sets = 0;              // the code sets of `opcode` (code_sets.h)
+  uint8_t sets = 0;  // the code sets of `opcode` (code_sets.h)
   FileDecl* file = nullptr;
-  Drv_FCB* fcb = nullptr;        // the file's control block, when it has one
-  Drv_KCB* key = nullptr;        // the key named by a key operation
+  Drv_FCB* fcb = nullptr;           // the file's control block, when it has one
+  Drv_KCB* key = nullptr;           // the key named by a key operation
   const uintptr_t* args = nullptr;  // cursor into the host's argument block
 
   // 0 success; -1 not carried out and not reported; else a host error.
@@ -35,7 +43,7 @@ struct Call {
   uint32_t result_length = 0;
   CountedString first_string{nullptr, 0};
   CountedString second_string{nullptr, 0};
-  bool created = false;          // this call built the control block
+  bool created = false;  // this call built the control block
 
   // The argument slot `index` places after the cursor; a missing argument
   // block reads as zeros.

@@ -23,8 +23,7 @@ extern const std::array<uint8_t, 256> kCodeSetBits;
 
 // The sets `opcode` belongs to, as CodeSet bits.
 inline uint8_t CodeSetsOf(int32_t opcode) {
-  return opcode >= 0 && opcode < 256 ? kCodeSetBits[static_cast<uint32_t>(opcode)]
-                                     : 0;
+  return opcode >= 0 && opcode < 256 ? kCodeSetBits[static_cast<uint32_t>(opcode)] : 0;
 }
 
 inline bool InCodeSet(int32_t opcode, CodeSet set) {

@@ -53,8 +53,7 @@ struct StartTime {
 bool In(const Call& call, CodeSet set) { return (call.sets & set) != 0; }
 
 void Prologue(Call& call, StartTime* start) {
-  if (In(call, kRebuildSet) && call.file->fcb != nullptr &&
-      !InUse(call.file->fcb)) {
+  if (In(call, kRebuildSet) && call.file->fcb != nullptr && !InUse(call.file->fcb)) {
     DestroyFcb(call.file);
   }
   call.fcb = call.file->fcb;
@@ -65,8 +64,7 @@ void Prologue(Call& call, StartTime* start) {
   if (call.fcb == nullptr && !CreateControlBlock(call)) return;
   if (call.fcb->profiling != 0) *start = StartTime{true, Qor$clock()};
   if (In(call, kKeySet)) TakeKey(call);
-  call.error = drv_check_state(call.fcb, call.key, call.opcode,
-                               call.first_string.text,
+  call.error = drv_check_state(call.fcb, call.key, call.opcode, call.first_string.text,
                                call.first_string.length);
   if (call.error != 0) return;
   CarryOutOperation(call);
@@ -81,8 +79,7 @@ void Epilogue(Call& call, const StartTime& start) {
   if (call.first_string.text != nullptr) Qor$freestr(&call.first_string);
   if (call.second_string.text != nullptr) Qor$freestr(&call.second_string);
   if (fcb != nullptr) {
-    drv_update_state(fcb, call.key, call.opcode, call.error,
-                     call.created ? 1 : 0);
+    drv_update_state(fcb, call.key, call.opcode, call.error, call.created ? 1 : 0);
   }
   if (In(call, kStringResultSet)) {
     if (fcb != nullptr) {

@@ -62,9 +62,8 @@ void OpenRow(Call& call) {
     call.error = kErrFileAlreadyOpen;
     return;
   }
-  call.error = fcb->name == nullptr || fcb->name[0] == '\0'
-                   ? kErrNoFileName
-                   : OpenFile(fcb, mode);
+  call.error =
+      fcb->name == nullptr || fcb->name[0] == '\0' ? kErrNoFileName : OpenFile(fcb, mode);
   if (call.error != 0) {
     fcb->call_flags |= kCallDestroy;
     return;
@@ -118,8 +117,7 @@ void SendRow(Call& call) {
     call.return_value = reinterpret_cast<uintptr_t>(&Dos$DrvReg);
     if (!IsOpen(call.fcb)) call.fcb->call_flags |= kCallDestroy;
   } else {
-    call.error = ApplyOption(call.fcb, command, &call.result_text,
-                             &call.result_length);
+    call.error = ApplyOption(call.fcb, command, &call.result_text, &call.result_length);
   }
   Qor$Free(command);
 }

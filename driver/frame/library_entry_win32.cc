@@ -17,8 +17,6 @@ __attribute__((used)) const void* const kExports[] = {&Dos$DrvReg};
 
 }  // namespace q9dos
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason,
-                               LPVOID reserved) {
-  return q9dos::LibraryEntry(reinterpret_cast<uintptr_t>(instance), reason,
-                             reserved);
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  return q9dos::LibraryEntry(reinterpret_cast<uintptr_t>(instance), reason, reserved);
 }

@@ -14,8 +14,7 @@ constexpr uint8_t kDescriptor[kListQueueDescriptorSize] = {
 
 uint8_t queue_record[kListQueueRecordSize];
 
-const ListQueueHeader kHeader = {queue_record, kDescriptor, 0,
-                                 kListQueueRecordSize};
+const ListQueueHeader kHeader = {queue_record, kDescriptor, 0, kListQueueRecordSize};
 
 }  // namespace
 

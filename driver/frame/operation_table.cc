@@ -32,15 +32,13 @@ void KeyIndexRow(Call& call) {
   if (key == nullptr) return;
   // Computed on addresses, so a key outside the array cannot make the
   // subtraction undefined; for a key in the array it is its index.
-  const uintptr_t distance = reinterpret_cast<uintptr_t>(key) -
-                             reinterpret_cast<uintptr_t>(call.fcb->keys);
+  const uintptr_t distance =
+      reinterpret_cast<uintptr_t>(key) - reinterpret_cast<uintptr_t>(call.fcb->keys);
   call.return_value = distance / sizeof(Drv_KCB) + 1;
 }
 
 // Opcode: OP_DRIVER_ENTRY. The address of the entry point.
-void DriverEntryRow(Call& call) {
-  call.return_value = reinterpret_cast<uintptr_t>(&DOS);
-}
+void DriverEntryRow(Call& call) { call.return_value = reinterpret_cast<uintptr_t>(&DOS); }
 
 // Opcodes: OP_NOOP_92, OP_NOOP_93. Nothing is done; the frame around them
 // (control block, state check, outcome) still runs.

@@ -35,8 +35,8 @@ char* ValueCopy(const CountedString& value) {
   return copy;
 }
 
-using Assignment = int (*)(Call& call, const char* property,
-                           uint32_t length, const char* value);
+using Assignment = int (*)(Call& call, const char* property, uint32_t length,
+                           const char* value);
 
 // Copies value and property name, assigns, frees both. Without memory for
 // the value nothing is assigned and the call reports 8; a property name that
@@ -63,16 +63,13 @@ void Answer(Call& call, const PropertyAnswer& answer) {
 }  // namespace
 
 void SetPropertyRow(Call& call) {
-  AssignRow(call, [](Call& c, const char* property, uint32_t length,
-                     const char* value) {
-    return SetProperty(c.fcb, property, IndexValue(c), Dos$DrvReg, length,
-                       value);
+  AssignRow(call, [](Call& c, const char* property, uint32_t length, const char* value) {
+    return SetProperty(c.fcb, property, IndexValue(c), Dos$DrvReg, length, value);
   });
 }
 
 void SetKeyPropertyRow(Call& call) {
-  AssignRow(call, [](Call& c, const char* property, uint32_t length,
-                     const char* value) {
+  AssignRow(call, [](Call& c, const char* property, uint32_t length, const char* value) {
     return SetKeyProperty(c.key, property, IndexValue(c), value, length);
   });
 }
@@ -81,8 +78,7 @@ void GetPropertyRow(Call& call) {
   char* property = CopyOf(call.first_string);
   if (property == nullptr) return;
   PropertyAnswer answer;
-  call.error = GetProperty(call.fcb, property, IndexValue(call), Dos$DrvReg,
-                           &answer);
+  call.error = GetProperty(call.fcb, property, IndexValue(call), Dos$DrvReg, &answer);
   Answer(call, answer);
   Qor$Free(property);
 }

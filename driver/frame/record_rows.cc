@@ -98,8 +98,7 @@ void BytesRow(Call& call) {
 
 void GetLenRow(Call& call) {
   if (FileIsOpen(call)) {
-    call.error =
-        ReadAt(call.fcb, U32(call.FirstValue()), U32(call.SecondValue()));
+    call.error = ReadAt(call.fcb, U32(call.FirstValue()), U32(call.SecondValue()));
   }
 }
 
@@ -111,23 +110,20 @@ void PutPosRow(Call& call) {
 
 void PutPosLenRow(Call& call) {
   if (FileIsOpen(call)) {
-    call.error =
-        WriteAt(call.fcb, U32(call.FirstValue()), U32(call.SecondValue()));
+    call.error = WriteAt(call.fcb, U32(call.FirstValue()), U32(call.SecondValue()));
   }
 }
 
 void PositionRow(Call& call) {
   if (FileIsOpen(call)) {
-    call.error =
-        PositionString(call.fcb, &call.result_text, &call.result_length);
+    call.error = PositionString(call.fcb, &call.result_text, &call.result_length);
   }
 }
 
 void ResetRow(Call& call) {
   if (!FileIsOpen(call)) return;
   call.fcb->current_key = nullptr;
-  ResetToPositionString(call.fcb, call.first_string.text,
-                        call.first_string.length);
+  ResetToPositionString(call.fcb, call.first_string.text, call.first_string.length);
 }
 
 void RegetRow(Call& call) {

@@ -52,8 +52,7 @@ bool DriverStringsAllowDetails(Drv_FCB* fcb) {
 }  // namespace
 
 void ReadDetails(Drv_FCB* fcb) {
-  if ((fcb->attrs & kAttrDetailsNeedAllow) == 0 ||
-      DriverStringsAllowDetails(fcb)) {
+  if ((fcb->attrs & kAttrDetailsNeedAllow) == 0 || DriverStringsAllowDetails(fcb)) {
     fcb->details = ProfileByte("Details");
   }
 }

@@ -21,8 +21,7 @@ void AnswerNumberText(PropertyAnswer* answer) {
 }  // namespace
 
 void AnswerUnsigned(uint32_t value, PropertyAnswer* answer) {
-  std::snprintf(number_text, kNumberTextSize, "%lu",
-                static_cast<unsigned long>(value));
+  std::snprintf(number_text, kNumberTextSize, "%lu", static_cast<unsigned long>(value));
   AnswerNumberText(answer);
 }
 

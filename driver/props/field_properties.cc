@@ -34,8 +34,7 @@ void GetFieldProperty(const Drv_FCB* fcb, int32_t property, uint32_t n,
   const FieldInfo& field = fcb->fields[n - 1];
   switch (property) {
     case kPropFieldCount:
-      return AnswerSigned(field.type == kGroup ? field.group_count : 1,
-                          answer);
+      return AnswerSigned(field.type == kGroup ? field.group_count : 1, answer);
     case kPropName:
       if (!NameEqualsLabel(field)) AnswerText(field.name, answer);
       return;
@@ -47,9 +46,8 @@ void GetFieldProperty(const Drv_FCB* fcb, int32_t property, uint32_t n,
       }
       return;
     case kPropElements:
-      return AnswerSigned(
-          field.elements > 1 ? static_cast<int32_t>(field.elements) : 0,
-          answer);
+      return AnswerSigned(field.elements > 1 ? static_cast<int32_t>(field.elements) : 0,
+                          answer);
     case kPropOverlaid:
       return AnswerSigned(field.overlaid, answer);
     case kPropTypeName:

@@ -14,17 +14,14 @@ constexpr uint32_t kFlagBit22 = 1u << 22;
 constexpr uint32_t kFlagBit24 = 1u << 24;
 
 uint32_t RegistrationFlags(const DrvReg& reg) {
-  return static_cast<uint32_t>(reg.flags[0]) |
-         static_cast<uint32_t>(reg.flags[1]) << 8 |
+  return static_cast<uint32_t>(reg.flags[0]) | static_cast<uint32_t>(reg.flags[1]) << 8 |
          static_cast<uint32_t>(reg.flags[2]) << 16 |
          static_cast<uint32_t>(reg.flags[3]) << 24;
 }
 
 uint32_t AttrBit(const Drv_FCB* fcb, int bit) { return (fcb->attrs >> bit) & 1; }
 
-bool AltKeyInForce(const Drv_FCB* fcb) {
-  return (fcb->status & kStatusAltKey) != 0;
-}
+bool AltKeyInForce(const Drv_FCB* fcb) { return (fcb->status & kStatusAltKey) != 0; }
 
 // Memos that negative indexes skip (flags bit 2).
 uint32_t SkippedMemos(const Drv_FCB* fcb) {
@@ -71,8 +68,8 @@ void GetFileProperty(const Drv_FCB* fcb, int32_t property, const DrvReg& reg,
     case kPropSkippedMemos:
       return AnswerSigned(static_cast<int32_t>(SkippedMemos(fcb)), answer);
     case kPropMemoCount:
-      return AnswerSigned(
-          static_cast<int32_t>(fcb->memo_count - SkippedMemos(fcb)), answer);
+      return AnswerSigned(static_cast<int32_t>(fcb->memo_count - SkippedMemos(fcb)),
+                          answer);
     case kPropFieldCount:
       return AnswerSigned(static_cast<int32_t>(fcb->field_count), answer);
     case kPropDetailsNeedAllow:

@@ -25,8 +25,8 @@ const KeyComponent* FindComponent(const Drv_KCB* key, int32_t c) {
 
 }  // namespace
 
-int GetKeyProperty(const Drv_KCB* key, const char* property_text,
-                   int32_t component, PropertyAnswer* answer) {
+int GetKeyProperty(const Drv_KCB* key, const char* property_text, int32_t component,
+                   PropertyAnswer* answer) {
   *answer = PropertyAnswer{};
   if (key == nullptr) return 0;
   const uint8_t flags = key->flags;
@@ -54,8 +54,7 @@ int GetKeyProperty(const Drv_KCB* key, const char* property_text,
       break;
     case kPropComponentField:
       if (const KeyComponent* item = FindComponent(key, component)) {
-        AnswerUnsigned(static_cast<uint32_t>(item->field->field_index) + 1,
-                       answer);
+        AnswerUnsigned(static_cast<uint32_t>(item->field->field_index) + 1, answer);
       }
       break;
     case kPropComponentNotOne:

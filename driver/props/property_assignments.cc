@@ -19,8 +19,7 @@ constexpr int32_t kHighestLevel = 100;
 void AssignMemo(Drv_FCB* fcb, int32_t property, uint32_t m, uint32_t length,
                 const char* value) {
   MemoEntry* memo = FindMemo(fcb, m);
-  if (memo == nullptr || (property != kPropValue && property != kPropMemoValue))
-    return;
+  if (memo == nullptr || (property != kPropValue && property != kPropMemoValue)) return;
   Qor$PushString(value, length);
   Qor$PopString(memo->value, memo->value != nullptr ? memo->value_size : 0);
 }
@@ -42,8 +41,7 @@ int SetProperty(Drv_FCB* fcb, const char* property_text, int32_t index,
                 const DrvReg& /*reg*/, uint32_t length, const char* value) {
   const int32_t property = DecimalNumber(property_text);
   if (index < 0) {
-    AssignMemo(fcb, property, 0u - static_cast<uint32_t>(index), length,
-               value);
+    AssignMemo(fcb, property, 0u - static_cast<uint32_t>(index), length, value);
     return 0;
   }
   // The value is zero-terminated, so its number reads straight from it.
@@ -66,9 +64,8 @@ int SetProperty(Drv_FCB* fcb, const char* property_text, int32_t index,
   }
 }
 
-int SetKeyProperty(Drv_KCB* /*key*/, const char* /*property*/,
-                   int32_t /*index*/, const char* /*value*/,
-                   uint32_t /*length*/) {
+int SetKeyProperty(Drv_KCB* /*key*/, const char* /*property*/, int32_t /*index*/,
+                   const char* /*value*/, uint32_t /*length*/) {
   return 0;
 }
 

@@ -23,12 +23,12 @@ namespace q9dos {
 // Any other number changes nothing. Returns 0, 80 for 29441, or 8 when a
 // new trace log name cannot be stored (tracing then stays as it was).
 // `reg` is the driver's registration record.
-int SetProperty(Drv_FCB* fcb, const char* property, int32_t index,
-                const DrvReg& reg, uint32_t length, const char* value);
+int SetProperty(Drv_FCB* fcb, const char* property, int32_t index, const DrvReg& reg,
+                uint32_t length, const char* value);
 
 // Keys have no assignable properties: changes nothing and returns 0.
-int SetKeyProperty(Drv_KCB* key, const char* property, int32_t index,
-                   const char* value, uint32_t length);
+int SetKeyProperty(Drv_KCB* key, const char* property, int32_t index, const char* value,
+                   uint32_t length);
 
 // The level assignment: n of 0 clears `status` bit 15 and keeps
 // `level_code`; any other n sets bit 15 and `level_code` to 101 - n, with n

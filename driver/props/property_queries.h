@@ -41,8 +41,8 @@ void GetMemoProperty(const Drv_FCB* fcb, int32_t property, uint32_t m,
 // whose field pointer is null, which the host places after the last
 // component. A component number below 1 or beyond that end answers nothing.
 // Empties the answer first. Returns 0.
-int GetKeyProperty(const Drv_KCB* key, const char* property,
-                   int32_t component, PropertyAnswer* answer);
+int GetKeyProperty(const Drv_KCB* key, const char* property, int32_t component,
+                   PropertyAnswer* answer);
 
 }  // namespace q9dos
 

@@ -44,8 +44,7 @@ int SetTraceLog(Drv_FCB* fcb, const char* name, uint32_t length) {
     fcb->trace_name = nullptr;
     return 0;
   }
-  char* stored =
-      static_cast<char*>(Qor$Realloc(fcb->trace_name, size_t{length} + 1));
+  char* stored = static_cast<char*>(Qor$Realloc(fcb->trace_name, size_t{length} + 1));
   if (stored == nullptr) return kErrNotEnoughMemory;
   std::memcpy(stored, name, length);
   stored[length] = '\0';

@@ -8,8 +8,7 @@ namespace q9dos {
 
 uint32_t DecodePosition(const char* text, uint32_t length) {
   if (text == nullptr) return 0;
-  const uint32_t n =
-      length < kPositionStringLength ? length : kPositionStringLength;
+  const uint32_t n = length < kPositionStringLength ? length : kPositionStringLength;
   uint32_t value = 0;
   for (uint32_t i = 0; i < n; ++i) {
     value |= static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << (8 * i);
@@ -19,9 +18,7 @@ uint32_t DecodePosition(const char* text, uint32_t length) {
 
 void SetToStart(Drv_FCB* fcb) { fcb->next_pos = 1; }
 
-void SetToPosition(Drv_FCB* fcb, uint32_t pos) {
-  fcb->next_pos = pos != 0 ? pos : 1;
-}
+void SetToPosition(Drv_FCB* fcb, uint32_t pos) { fcb->next_pos = pos != 0 ? pos : 1; }
 
 void ResetToPositionString(Drv_FCB* fcb, const char* text, uint32_t length) {
   SetToPosition(fcb, DecodePosition(text, length));

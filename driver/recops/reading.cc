@@ -33,8 +33,7 @@ bool ReadWholeFromWindow(Drv_FCB* fcb, uint32_t offset, uint32_t len,
   return true;
 }
 
-int ReadBytesAt(Drv_FCB* fcb, uint32_t offset, uint32_t len,
-                ReadDirection direction) {
+int ReadBytesAt(Drv_FCB* fcb, uint32_t offset, uint32_t len, ReadDirection direction) {
   if (const int rc = RequireOpenFile(fcb); rc != kErrNone) return rc;
   // A declaration without a record buffer has nowhere to take the bytes.
   if (fcb->record == nullptr && fcb->record_len != 0) {
@@ -83,8 +82,7 @@ int ReadAt(Drv_FCB* fcb, uint32_t pos, uint32_t len, ReadDirection direction) {
   const void* class_desc = ClassDescriptorOf(fcb);
   if (!ReadWholeFromWindow(fcb, offset, len, class_desc)) {
     Qor$CLEAR(fcb->record, class_desc, 0);
-    if (const int rc = ReadBytesAt(fcb, offset, len, direction);
-        rc != kErrNone) {
+    if (const int rc = ReadBytesAt(fcb, offset, len, direction); rc != kErrNone) {
       return rc;
     }
     // Below the cached size yet nothing there: the file was cut behind our

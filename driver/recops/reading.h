@@ -6,8 +6,8 @@
 // read leaves the record buffer as if the host had cleared it before the
 // read filled it: a read that the window serves whole and that covers every
 // byte clearing sets is one copy, any other read clears the record through
-// the host first. A read converts the record from the OEM to the ANSI character set afterwards
-// when the declaration asks for it (attrs bit 4).
+// the host first. A read converts the record from the OEM to the ANSI character set
+// afterwards when the declaration asks for it (attrs bit 4).
 //
 // Every reading routine returns 0 or an error: 33 at or beyond the end of
 // the file and for a read that delivers nothing; the host's error for a

@@ -9,8 +9,7 @@ namespace q9dos {
 namespace {
 
 bool SizeMayChangeBehindUs(const Drv_FCB* fcb) {
-  return (fcb->io_flags & kIoShared) != 0 &&
-         (fcb->io_flags & kIoQuickScan) == 0;
+  return (fcb->io_flags & kIoShared) != 0 && (fcb->io_flags & kIoQuickScan) == 0;
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ int RefreshSizeFromHost(Drv_FCB* fcb, uint32_t* size);
 // cached value); kErrFileNotOpen without an open file. Runs on every record,
 // so the cached case is inline.
 inline int RefreshSize(Drv_FCB* fcb, uint32_t* size) {
-  const bool asks_host = (fcb->io_flags & kIoShared) != 0 &&
-                         (fcb->io_flags & kIoQuickScan) == 0;
+  const bool asks_host =
+      (fcb->io_flags & kIoShared) != 0 && (fcb->io_flags & kIoQuickScan) == 0;
   if (fcb->file == nullptr || asks_host) return RefreshSizeFromHost(fcb, size);
   *size = fcb->file_size;
   return 0;

@@ -27,8 +27,7 @@
 
 namespace q9dos {
 
-using DosEntryPoint = uintptr_t (*)(int32_t opcode, FileDecl* file,
-                                    uintptr_t* args);
+using DosEntryPoint = uintptr_t (*)(int32_t opcode, FileDecl* file, uintptr_t* args);
 
 class Q9_RUNTIME_API DriverLibrary {
  public:
@@ -41,8 +40,7 @@ class Q9_RUNTIME_API DriverLibrary {
 
   // Loads and checks the library at `path`. Returns 0, or a host error
   // number with the reason in *message; `library` is left unloaded then.
-  static int Load(const std::string& path, DriverLibrary* library,
-                  std::string* message);
+  static int Load(const std::string& path, DriverLibrary* library, std::string* message);
 
   bool Loaded() const { return handle_ != nullptr; }
   const DrvReg* Registration() const { return registration_; }

@@ -37,8 +37,8 @@ struct FileDeclaration {
   // first byte holds the length), or any other value: counted.
   int32_t name_convention = kTextZeroTerminated;
   std::string owner;
-  std::string options;      // e.g. "/FILEBUFFERS=16/QUICKSCAN=ON"
-  uint8_t attributes = 0;   // the declaration's attribute byte (bits 1..6)
+  std::string options;     // e.g. "/FILEBUFFERS=16/QUICKSCAN=ON"
+  uint8_t attributes = 0;  // the declaration's attribute byte (bits 1..6)
   uint32_t record_len = 0;
   // The record's class descriptor in the host's format; empty for a record
   // that is one group without fields.
@@ -46,10 +46,10 @@ struct FileDeclaration {
 };
 
 struct CallResult {
-  uintptr_t value = 0;     // what DOS returned
-  int error = 0;           // the host error the call reported, 0 for none
-  bool has_text = false;   // the driver pushed a string result
-  std::string text;        // that string
+  uintptr_t value = 0;    // what DOS returned
+  int error = 0;          // the host error the call reported, 0 for none
+  bool has_text = false;  // the driver pushed a string result
+  std::string text;       // that string
   // "N (meaning)" for the error, or "" when there is none.
   Q9_RUNTIME_API std::string Message() const;
 };
@@ -82,7 +82,7 @@ class Q9_RUNTIME_API HostFile {
  private:
   DosEntryPoint dos_;
   FileDeclaration declaration_;
-  std::string name_text_;   // the name as passed, per its convention
+  std::string name_text_;  // the name as passed, per its convention
   std::vector<uint8_t> record_;
   FileDecl decl_{};
 

@@ -51,8 +51,7 @@ struct FileServices {
   // *got (0 on failure). At or across the end it succeeds with fewer.
   int (*read)(uint32_t handle, uint32_t count, void* buf, uint32_t* got);
   // Writes `count` bytes at the position; stores the number written.
-  int (*write)(uint32_t handle, uint32_t count, const void* buf,
-               uint32_t* put);
+  int (*write)(uint32_t handle, uint32_t count, const void* buf, uint32_t* put);
   // Moves the position: origin 0 from the start, 1 from the position, 2
   // from the end (offset signed for 1 and 2); below 0 is refused with 87.
   int (*seek)(uint32_t handle, uint32_t offset, uint32_t origin);
@@ -76,8 +75,7 @@ Q9_RUNTIME_API const FileServices* PlatformFileServices();
 Q9_RUNTIME_API const FileServices* CurrentFileServices();
 // Puts `services` in force and returns the previous table; null restores
 // the platform's.
-Q9_RUNTIME_API const FileServices* SetFileServices(
-    const FileServices* services);
+Q9_RUNTIME_API const FileServices* SetFileServices(const FileServices* services);
 
 // Where the memory services get their blocks. Qor$Alloc, Qor$AllocZero,
 // Qor$Realloc and Qor$Free keep their own rules (a request for 0 bytes gets
@@ -100,8 +98,7 @@ struct MemoryServices {
 // Puts `services` in force and returns the previous table; null restores
 // the runtime's own, over the C heap. Blocks made under one table must be
 // freed under the same one: swap only while the driver holds no block.
-Q9_RUNTIME_API const MemoryServices* SetMemoryServices(
-    const MemoryServices* services);
+Q9_RUNTIME_API const MemoryServices* SetMemoryServices(const MemoryServices* services);
 
 // One call of a service that keeps state for the program, as the runtime
 // reports it to the hooks in force, on the thread that made the call and
@@ -144,8 +141,7 @@ struct ServiceHooks {
   // Asked on every drv_check_state with the runtime's own `answer`; returns
   // the answer the driver gets (0 lets the call run, -1 skips it without an
   // error, a host error number refuses it). Null keeps the runtime's.
-  int32_t (*check_state)(const Drv_FCB* fcb, int32_t opcode,
-                         int32_t answer);
+  int32_t (*check_state)(const Drv_FCB* fcb, int32_t opcode, int32_t answer);
 };
 
 // Puts `hooks` in force and returns the previous ones; null removes them.

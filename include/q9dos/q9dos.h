@@ -60,12 +60,12 @@ extern "C" {
 #define Q9DOS_END (-1)
 
 /* The library's version, "1.0.0". */
-Q9DOS_API const char *q9dos_version(void);
+Q9DOS_API const char* q9dos_version(void);
 
 /* The sentence of the calling thread's last failure: what was being done,
  * then "error N (meaning)". "" when nothing has failed yet. The text stays
  * valid until the thread's next failing call. */
-Q9DOS_API const char *q9dos_last_error(void);
+Q9DOS_API const char* q9dos_last_error(void);
 /* The host error number of that failure, 0 when there is none. */
 Q9DOS_API int q9dos_last_error_number(void);
 
@@ -74,25 +74,23 @@ Q9DOS_API int q9dos_last_error_number(void);
 typedef struct q9dos_layout q9dos_layout;
 
 /* Parses a layout from `size` bytes of text, or from a file. */
-Q9DOS_API int q9dos_layout_parse(const char *text, size_t size,
-                                 q9dos_layout **layout);
-Q9DOS_API int q9dos_layout_load(const char *path, q9dos_layout **layout);
+Q9DOS_API int q9dos_layout_parse(const char* text, size_t size, q9dos_layout** layout);
+Q9DOS_API int q9dos_layout_load(const char* path, q9dos_layout** layout);
 /* Frees a layout; null is ignored. Files opened with it must be closed
  * first. */
-Q9DOS_API void q9dos_layout_free(q9dos_layout *layout);
+Q9DOS_API void q9dos_layout_free(q9dos_layout* layout);
 
 /* From now on, text of string fields is UTF-8 and their bytes in records
  * those of code page `encoding` ("850", "1252", "latin-1", "utf-8", ...);
  * null keeps bytes as they are (printable ASCII as text, anything else as
  * "hex:..."). */
-Q9DOS_API int q9dos_layout_set_encoding(q9dos_layout *layout,
-                                        const char *encoding);
+Q9DOS_API int q9dos_layout_set_encoding(q9dos_layout* layout, const char* encoding);
 
 /* Bytes in one record. */
-Q9DOS_API uint32_t q9dos_layout_record_size(const q9dos_layout *layout);
+Q9DOS_API uint32_t q9dos_layout_record_size(const q9dos_layout* layout);
 /* Columns: one per element of every field that is not a group, in
  * declaration order ("NAME.FIRST", "SCORES[2]"). */
-Q9DOS_API size_t q9dos_layout_column_count(const q9dos_layout *layout);
+Q9DOS_API size_t q9dos_layout_column_count(const q9dos_layout* layout);
 
 /* How a column's value is best taken in C. */
 typedef enum q9dos_kind {
@@ -104,21 +102,21 @@ typedef enum q9dos_kind {
 } q9dos_kind;
 
 typedef struct q9dos_column_info {
-  const char *name;     /* the layout's name; valid while the layout lives */
-  const char *sql_name; /* the same as an SQL identifier ("NAME_FIRST") */
-  const char *type;     /* as a person reads it: "PACKED DECIMAL(9,2)" */
+  const char* name;     /* the layout's name; valid while the layout lives */
+  const char* sql_name; /* the same as an SQL identifier ("NAME_FIRST") */
+  const char* type;     /* as a person reads it: "PACKED DECIMAL(9,2)" */
   uint32_t offset;      /* of the column's bytes within the record */
   uint32_t size;        /* bytes */
   q9dos_kind kind;
-  int32_t places;       /* digits after the point of a decimal, else 0 */
-  int32_t overlay;      /* 1 when its bytes belong to an earlier field */
+  int32_t places;  /* digits after the point of a decimal, else 0 */
+  int32_t overlay; /* 1 when its bytes belong to an earlier field */
 } q9dos_column_info;
 
-Q9DOS_API int q9dos_layout_column(const q9dos_layout *layout, size_t column,
-                                  q9dos_column_info *info);
+Q9DOS_API int q9dos_layout_column(const q9dos_layout* layout, size_t column,
+                                  q9dos_column_info* info);
 /* The column of a layout or SQL name, exactly or else ignoring case. */
-Q9DOS_API int q9dos_layout_find_column(const q9dos_layout *layout,
-                                       const char *name, size_t *column);
+Q9DOS_API int q9dos_layout_find_column(const q9dos_layout* layout, const char* name,
+                                       size_t* column);
 
 /* ---- Fields of a record ---------------------------------------------- */
 /* `record` holds q9dos_layout_record_size() bytes: a file's record buffer
@@ -126,46 +124,44 @@ Q9DOS_API int q9dos_layout_find_column(const q9dos_layout *layout,
  * record as it was. */
 
 /* Clears a record as a new one is cleared: blank strings, zero numbers. */
-Q9DOS_API int q9dos_clear_record(const q9dos_layout *layout, uint8_t *record);
+Q9DOS_API int q9dos_clear_record(const q9dos_layout* layout, uint8_t* record);
 
 /* The column as text, as q9dos export writes it. Writes at most `capacity`
  * bytes including the terminating zero to `text`; `*length` (if not null)
  * gets the text's length. A text that does not fit fails with 122 and
  * `*length` says how long it is. */
-Q9DOS_API int q9dos_get_text(const q9dos_layout *layout, const uint8_t *record,
-                             size_t column, char *text, size_t capacity,
-                             size_t *length);
-Q9DOS_API int q9dos_set_text(const q9dos_layout *layout, uint8_t *record,
-                             size_t column, const char *text);
+Q9DOS_API int q9dos_get_text(const q9dos_layout* layout, const uint8_t* record,
+                             size_t column, char* text, size_t capacity, size_t* length);
+Q9DOS_API int q9dos_set_text(const q9dos_layout* layout, uint8_t* record, size_t column,
+                             const char* text);
 
 /* An integer column, or a decimal without places. A value that does not
  * fit the column (or the type asked for) fails with 13. */
-Q9DOS_API int q9dos_get_int64(const q9dos_layout *layout, const uint8_t *record,
-                              size_t column, int64_t *value);
-Q9DOS_API int q9dos_set_int64(const q9dos_layout *layout, uint8_t *record,
-                              size_t column, int64_t value);
+Q9DOS_API int q9dos_get_int64(const q9dos_layout* layout, const uint8_t* record,
+                              size_t column, int64_t* value);
+Q9DOS_API int q9dos_set_int64(const q9dos_layout* layout, uint8_t* record, size_t column,
+                              int64_t value);
 
 /* Any numeric column as a double (a decimal rounded to the nearest). */
-Q9DOS_API int q9dos_get_double(const q9dos_layout *layout, const uint8_t *record,
-                               size_t column, double *value);
-Q9DOS_API int q9dos_set_double(const q9dos_layout *layout, uint8_t *record,
-                               size_t column, double value);
+Q9DOS_API int q9dos_get_double(const q9dos_layout* layout, const uint8_t* record,
+                               size_t column, double* value);
+Q9DOS_API int q9dos_set_double(const q9dos_layout* layout, uint8_t* record, size_t column,
+                               double value);
 
 /* A decimal exactly: `digits` is an optional '-' and the digits of the
  * value with the point removed ("-12345"), `*scale` the digits after the
  * point (2: -123.45). Setting takes any scale not above the column's
  * places and fails with 13 on digits the column cannot hold. */
-Q9DOS_API int q9dos_get_decimal(const q9dos_layout *layout,
-                                const uint8_t *record, size_t column,
-                                char *digits, size_t capacity, int32_t *scale);
-Q9DOS_API int q9dos_set_decimal(const q9dos_layout *layout, uint8_t *record,
-                                size_t column, const char *digits,
-                                int32_t scale);
+Q9DOS_API int q9dos_get_decimal(const q9dos_layout* layout, const uint8_t* record,
+                                size_t column, char* digits, size_t capacity,
+                                int32_t* scale);
+Q9DOS_API int q9dos_set_decimal(const q9dos_layout* layout, uint8_t* record,
+                                size_t column, const char* digits, int32_t scale);
 
 /* The column's bytes as they stand in the record. */
-Q9DOS_API int q9dos_get_bytes(const q9dos_layout *layout, const uint8_t *record,
-                              size_t column, uint8_t *bytes, size_t capacity,
-                              size_t *length);
+Q9DOS_API int q9dos_get_bytes(const q9dos_layout* layout, const uint8_t* record,
+                              size_t column, uint8_t* bytes, size_t capacity,
+                              size_t* length);
 
 /* ---- Files ----------------------------------------------------------- */
 
@@ -177,46 +173,46 @@ typedef struct q9dos_open_options {
   uint32_t mode;
   /* The driver library; null: the one beside this library, else the
    * installed one. */
-  const char *driver;
+  const char* driver;
   /* The declaration's option text, "/FILEBUFFERS=16"; null for none. */
-  const char *declaration_options;
+  const char* declaration_options;
   /* Nonzero: create the file when it does not exist. */
   int32_t create;
 } q9dos_open_options;
 
 /* Opens `path` with `layout` (which must outlive the file); `options` may
  * be null for the defaults. */
-Q9DOS_API int q9dos_open(const char *path, const q9dos_layout *layout,
-                         const q9dos_open_options *options, q9dos_file **file);
+Q9DOS_API int q9dos_open(const char* path, const q9dos_layout* layout,
+                         const q9dos_open_options* options, q9dos_file** file);
 /* Closes the file and frees the handle (also when closing fails, whose
  * error it returns); null is ignored. */
-Q9DOS_API int q9dos_close(q9dos_file *file);
+Q9DOS_API int q9dos_close(q9dos_file* file);
 
 /* The file's record buffer: what the last read delivered and what the next
  * write stores. q9dos_layout_record_size() bytes, valid until close. */
-Q9DOS_API uint8_t *q9dos_record(q9dos_file *file);
+Q9DOS_API uint8_t* q9dos_record(q9dos_file* file);
 /* The 1-based byte position of the record in the buffer (0 before any). */
-Q9DOS_API uint64_t q9dos_position(const q9dos_file *file);
+Q9DOS_API uint64_t q9dos_position(const q9dos_file* file);
 /* The file's size in bytes and in whole records. */
-Q9DOS_API int q9dos_size(q9dos_file *file, uint64_t *bytes, uint64_t *records);
+Q9DOS_API int q9dos_size(q9dos_file* file, uint64_t* bytes, uint64_t* records);
 
 /* Walks: the next (previous) record into the buffer; Q9DOS_END past the
  * last (first). A walk starts at the first (last) record after open and
  * after q9dos_rewind (q9dos_seek_end). */
-Q9DOS_API int q9dos_next(q9dos_file *file);
-Q9DOS_API int q9dos_previous(q9dos_file *file);
-Q9DOS_API int q9dos_rewind(q9dos_file *file);
-Q9DOS_API int q9dos_seek_end(q9dos_file *file);
+Q9DOS_API int q9dos_next(q9dos_file* file);
+Q9DOS_API int q9dos_previous(q9dos_file* file);
+Q9DOS_API int q9dos_rewind(q9dos_file* file);
+Q9DOS_API int q9dos_seek_end(q9dos_file* file);
 
 /* The record at 1-based byte `position` into the buffer; the next walk
  * goes on from there. A position beyond the last whole record gives
  * Q9DOS_END. */
-Q9DOS_API int q9dos_get(q9dos_file *file, uint64_t position);
+Q9DOS_API int q9dos_get(q9dos_file* file, uint64_t position);
 /* Writes the buffer over the record at `position`. */
-Q9DOS_API int q9dos_put(q9dos_file *file, uint64_t position);
+Q9DOS_API int q9dos_put(q9dos_file* file, uint64_t position);
 /* Appends the buffer after the file's last record; `*position` (if not
  * null) gets where it went. */
-Q9DOS_API int q9dos_append(q9dos_file *file, uint64_t *position);
+Q9DOS_API int q9dos_append(q9dos_file* file, uint64_t* position);
 
 /* ---- Batch read ------------------------------------------------------ */
 /* Up to `max_records` records from the walk's current place forward,
@@ -234,15 +230,15 @@ typedef struct q9dos_column_batch {
                     *            `values`, UTF-8 in `bytes`: value i is
                     *            bytes[offsets[i] .. offsets[i+1])
                     *   BYTES    as TEXT, the column's raw bytes */
-  void *values;
-  char *bytes;             /* TEXT and BYTES: the caller's buffer */
+  void* values;
+  char* bytes; /* TEXT and BYTES: the caller's buffer */
   size_t bytes_capacity;
-  size_t bytes_used;       /* out */
+  size_t bytes_used; /* out */
   /* Optional (may be null): valid[i] is 1 when record i's value decoded,
    * 0 when it did not (a bad packed nibble, digits in no range; its value
    * is then 0 or empty). Without it, such a value fails the batch with
    * 13, naming the record's position. */
-  uint8_t *valid;
+  uint8_t* valid;
 } q9dos_column_batch;
 
 /* `*records_read` gets the records decoded: fewer than `max_records` at the
@@ -257,9 +253,9 @@ typedef struct q9dos_column_batch {
  * started: records another program appends meanwhile come in the next
  * batch, and a batch that reached the end is followed by one that looks
  * again. */
-Q9DOS_API int q9dos_read_batch(q9dos_file *file, q9dos_column_batch *columns,
+Q9DOS_API int q9dos_read_batch(q9dos_file* file, q9dos_column_batch* columns,
                                size_t column_count, size_t max_records,
-                               size_t *records_read);
+                               size_t* records_read);
 
 #ifdef __cplusplus
 }

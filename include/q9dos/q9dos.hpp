@@ -87,7 +87,9 @@ class Layout {
   }
 
   // Fields of any record buffer of RecordSize() bytes.
-  void Clear(uint8_t* record) const { detail::Check(q9dos_clear_record(handle_, record)); }
+  void Clear(uint8_t* record) const {
+    detail::Check(q9dos_clear_record(handle_, record));
+  }
   std::string Text(const uint8_t* record, size_t column) const {
     std::string text(64, '\0');
     size_t length = 0;
@@ -123,7 +125,8 @@ class Layout {
   std::pair<std::string, int32_t> Decimal(const uint8_t* record, size_t column) const {
     char digits[40];  // 31 digits, a sign and the zero
     int32_t scale = 0;
-    detail::Check(q9dos_get_decimal(handle_, record, column, digits, sizeof digits, &scale));
+    detail::Check(
+        q9dos_get_decimal(handle_, record, column, digits, sizeof digits, &scale));
     return {digits, scale};
   }
   void SetDecimal(uint8_t* record, size_t column, const std::string& digits,
@@ -133,7 +136,8 @@ class Layout {
   std::vector<uint8_t> Bytes(const uint8_t* record, size_t column) const {
     std::vector<uint8_t> bytes(Column(column).size);
     size_t length = 0;
-    detail::Check(q9dos_get_bytes(handle_, record, column, bytes.data(), bytes.size(), &length));
+    detail::Check(
+        q9dos_get_bytes(handle_, record, column, bytes.data(), bytes.size(), &length));
     return bytes;
   }
 
@@ -227,14 +231,24 @@ class File {
   std::pair<std::string, int32_t> Decimal(const std::string& name) const {
     return Decimal(layout_->Find(name));
   }
-  void SetText(size_t column, const std::string& text) { layout_->SetText(record(), column, text); }
+  void SetText(size_t column, const std::string& text) {
+    layout_->SetText(record(), column, text);
+  }
   void SetText(const std::string& name, const std::string& text) {
     SetText(layout_->Find(name), text);
   }
-  void SetInt64(size_t column, int64_t value) { layout_->SetInt64(record(), column, value); }
-  void SetInt64(const std::string& name, int64_t value) { SetInt64(layout_->Find(name), value); }
-  void SetDouble(size_t column, double value) { layout_->SetDouble(record(), column, value); }
-  void SetDouble(const std::string& name, double value) { SetDouble(layout_->Find(name), value); }
+  void SetInt64(size_t column, int64_t value) {
+    layout_->SetInt64(record(), column, value);
+  }
+  void SetInt64(const std::string& name, int64_t value) {
+    SetInt64(layout_->Find(name), value);
+  }
+  void SetDouble(size_t column, double value) {
+    layout_->SetDouble(record(), column, value);
+  }
+  void SetDouble(const std::string& name, double value) {
+    SetDouble(layout_->Find(name), value);
+  }
   void SetDecimal(size_t column, const std::string& digits, int32_t scale) {
     layout_->SetDecimal(record(), column, digits, scale);
   }
@@ -270,7 +284,8 @@ class File {
       }
     }
     size_t count = 0;
-    detail::Check(q9dos_read_batch(handle_, batch.data(), batch.size(), max_records, &count));
+    detail::Check(
+        q9dos_read_batch(handle_, batch.data(), batch.size(), max_records, &count));
     for (size_t i = 0; i < columns.size(); ++i) {
       BatchColumn& column = columns[i];
       column.valid.resize(count);

@@ -36,13 +36,12 @@ bool IsHexValue(const std::string& text) {
   return text.compare(0, strlen(kHexPrefix), kHexPrefix) == 0;
 }
 
-std::string ParseHexValue(const std::string& text, size_t count,
-                          uint8_t* out) {
+std::string ParseHexValue(const std::string& text, size_t count, uint8_t* out) {
   const size_t digits = text.size() - strlen(kHexPrefix);
   if (digits != 2 * count)
     return "hex value of " + std::to_string(digits) + " digits for a " +
-           std::to_string(count) + "-byte field (needs " +
-           std::to_string(2 * count) + ")";
+           std::to_string(count) + "-byte field (needs " + std::to_string(2 * count) +
+           ")";
   const char* at = text.c_str() + strlen(kHexPrefix);
   for (size_t i = 0; i < count; ++i) {
     int high = Nibble(at[2 * i]), low = Nibble(at[2 * i + 1]);

@@ -35,15 +35,29 @@ int HostErrorOf(const std::error_code& code, const std::string& /*path*/) {
     return HostErrorFromWin32(static_cast<uint32_t>(code.value()));
   if (code.category() != std::generic_category()) return kErrGeneralFailure;
   switch (code.value()) {
-    case ENOENT: return kErrFileNotFound;
-    case EACCES: case EPERM: case EISDIR: case EROFS: return kErrAccessDenied;
-    case EMFILE: case ENFILE: return kErrTooManyOpenFiles;
-    case ENOMEM: return kErrNotEnoughMemory;
-    case EINVAL: return kErrInvalidParameter;
-    case ENAMETOOLONG: return kErrNameTooLong;
-    case ENOSPC: case EFBIG: return kErrDiskFull;
-    case EEXIST: return kErrAlreadyExists;
-    default: return kErrGeneralFailure;
+    case ENOENT:
+      return kErrFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return kErrAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return kErrTooManyOpenFiles;
+    case ENOMEM:
+      return kErrNotEnoughMemory;
+    case EINVAL:
+      return kErrInvalidParameter;
+    case ENAMETOOLONG:
+      return kErrNameTooLong;
+    case ENOSPC:
+    case EFBIG:
+      return kErrDiskFull;
+    case EEXIST:
+      return kErrAlreadyExists;
+    default:
+      return kErrGeneralFailure;
   }
 }
 #else

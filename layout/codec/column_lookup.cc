@@ -61,8 +61,7 @@ int LookUpColumn(const std::vector<Column>& columns,
   if (fits.size() > 1)
     throw RecordError(kErrInvalidParameter,
                       "column \"" + name + "\" fits both " + columns[fits[0]].name +
-                          " and " + columns[fits[1]].name +
-                          "; give one of them exactly");
+                          " and " + columns[fits[1]].name + "; give one of them exactly");
   return fits.empty() ? -1 : static_cast<int>(fits[0]);
 }
 

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "host/driver_services.h"
+#include "layout/base/hex_text.h"
+#include "layout/codec/field_value.h"
 #include "layout/text/date_time_text.h"
 #include "layout/text/decimal_text.h"
-#include "layout/codec/field_value.h"
-#include "layout/base/hex_text.h"
 #include "layout/text/plain_text.h"
 #include "layout/text/text_encoding.h"
 #include "runtime/records/byte_coding.h"
@@ -35,11 +35,11 @@ std::string DecodeInteger(IntegerShape shape, const uint8_t* bytes) {
   return std::to_string(LoadInteger(shape, bytes));
 }
 
-std::string EncodeInteger(IntegerShape shape, const std::string& text,
-                          uint8_t* out) {
+std::string EncodeInteger(IntegerShape shape, const std::string& text, uint8_t* out) {
   char* end = nullptr;
   errno = 0;
-  bool digits_follow = !text.empty() &&
+  bool digits_follow =
+      !text.empty() &&
       isdigit(static_cast<unsigned char>(text[text[0] == '-' || text[0] == '+']));
   int64_t low, high;
   if (shape.is_signed) {
@@ -122,7 +122,8 @@ bool HasControlCharacter(const std::string& utf8) {
   for (size_t i = 0; i < utf8.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x20 || c == 0x7F) return true;
-    if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F)
+    if (c == 0xC2 && i + 1 < utf8.size() &&
+        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F)
       return true;
   }
   return false;
@@ -158,8 +159,7 @@ std::string StringText(const DescriptorField& field, const uint8_t* bytes,
     if (!AllZero(bytes + length, size - length)) return "";
   } else {  // kTypeLString
     length = bytes[0];
-    if (length + 1 > size || !AllZero(bytes + 1 + length, size - 1 - length))
-      return "";
+    if (length + 1 > size || !AllZero(bytes + 1 + length, size - 1 - length)) return "";
     chars += 1;
   }
   std::string text(chars, length);
@@ -199,8 +199,7 @@ std::string EncodeString(uint8_t type, const std::string& utf8, uint32_t size,
              " the field holds";
   }
   if (text.size() > room)
-    return "\"" + text + "\" is longer than " + std::to_string(room) +
-           " characters";
+    return "\"" + text + "\" is longer than " + std::to_string(room) + " characters";
   if (encoding == nullptr &&
       !AllPrintable(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
     return "text with a character outside printable ASCII (write it as hex:..., or give"
@@ -230,9 +229,6 @@ bool IsJsonNumber(const DescriptorField& field, const std::string& text) {
   return IsIntegerType(field.type);
 }
 
-
-
-
 std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
                           const TextEncoding* encoding) {
   const uint32_t size = field.elem_size;
@@ -244,8 +240,7 @@ std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
     return HexValue(bytes, size);
   }
   IntegerShape shape;
-  if (IntegerShapeOf(field, &shape))
-    return DecodeInteger(shape, bytes);
+  if (IntegerShapeOf(field, &shape)) return DecodeInteger(shape, bytes);
   if (IsRealType(field.type) && size == FindTypeSizeRule(field.type)->fixed_size)
     return DecodeReal(bytes, size);
   if (size > 0 && IsStringType(field.type)) {
@@ -276,8 +271,7 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
     return why;
   }
   IntegerShape shape;
-  if (IntegerShapeOf(field, &shape))
-    return EncodeInteger(shape, text, out);
+  if (IntegerShapeOf(field, &shape)) return EncodeInteger(shape, text, out);
   if (IsRealType(field.type) && size == FindTypeSizeRule(field.type)->fixed_size)
     return EncodeReal(text, size, out);
   if (size > 0 && IsStringType(field.type))
@@ -289,7 +283,5 @@ std::string EncodeElement(const DescriptorField& field, const std::string& text,
   return "a " + std::string(drv_GetTypeName(field.type)) +
          " field takes only hex:... values";
 }
-
-
 
 }  // namespace q9dos

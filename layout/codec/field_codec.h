@@ -54,14 +54,9 @@ std::string DecodeElement(const DescriptorField& field, const uint8_t* bytes,
 std::string EncodeElement(const DescriptorField& field, const std::string& text,
                           uint8_t* out, const TextEncoding* encoding = nullptr);
 
-
-
-
-
 // True when the decoded text of the field goes into JSON as a number: the
 // integers and finite reals, unless the text is hex.
 bool IsJsonNumber(const DescriptorField& field, const std::string& text);
-
 
 }  // namespace q9dos
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "layout/base/hex_text.h"
 #include "layout/codec/field_codec.h"
 #include "layout/codec/field_value.h"
-#include "layout/base/hex_text.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {
@@ -91,8 +91,9 @@ std::string WriteFieldInput(const DescriptorField& field, const FieldInput& valu
       }
       return WriteText(field, std::string(value.data), out, encoding);
     case FieldInput::Kind::kBytes:
-      return WriteText(field, HexValue(reinterpret_cast<const uint8_t*>(value.data.data()),
-                                       value.data.size()),
+      return WriteText(field,
+                       HexValue(reinterpret_cast<const uint8_t*>(value.data.data()),
+                                value.data.size()),
                        out, encoding);
   }
   return "";

@@ -21,14 +21,25 @@ ValueKind ValueKindOf(const DescriptorField& field) {
 
 bool IntegerTypeShape(uint8_t type, IntegerShape* shape) {
   switch (type) {
-    case kTypeByte: *shape = {1, false}; return true;
-    case kTypeShort: *shape = {2, true}; return true;
-    case kTypeUShort: *shape = {2, false}; return true;
+    case kTypeByte:
+      *shape = {1, false};
+      return true;
+    case kTypeShort:
+      *shape = {2, true};
+      return true;
+    case kTypeUShort:
+      *shape = {2, false};
+      return true;
     case kTypeDate:
     case kTypeTime:
-    case kTypeLong: *shape = {4, true}; return true;
-    case kTypeULong: *shape = {4, false}; return true;
-    default: return false;
+    case kTypeLong:
+      *shape = {4, true};
+      return true;
+    case kTypeULong:
+      *shape = {4, false};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -57,8 +68,7 @@ int64_t LoadInteger(IntegerShape shape, const uint8_t* bytes) {
 DecimalShape DecimalShapeOf(const DescriptorField& field) {
   uint32_t digits = field.digits;
   if (digits == 0)
-    digits = field.type == kTypePackedDecimal ? 2 * field.elem_size - 1
-                                              : field.elem_size;
+    digits = field.type == kTypePackedDecimal ? 2 * field.elem_size - 1 : field.elem_size;
   return {digits, field.type_param};
 }
 
@@ -90,8 +100,8 @@ std::string DescribeFieldType(const DescriptorField& field) {
   std::string text = drv_GetTypeName(field.type);
   if (field.type == kTypePackedDecimal || field.type == kTypeUnpackedDecimal) {
     DecimalShape shape = DecimalShapeOf(field);
-    text += "(" + std::to_string(shape.digits) + "," +
-            std::to_string(shape.decimals) + ")";
+    text +=
+        "(" + std::to_string(shape.digits) + "," + std::to_string(shape.decimals) + ")";
     if (IsUnsignedPacked(field)) text += " UNSIGNED";
   } else if (DateTimeCounting counting; DateTimeCountingOf(field, &counting)) {
     text += "(" + DateTimeSettingText(counting) + ")";

@@ -79,22 +79,15 @@ bool ExactDecimalUnits(double value, uint32_t decimals, int64_t* units) {
     if (!(std::fabs(scaled) < 1e15)) return false;
     if (scaled / kPowers[places] == value)
       return !__builtin_mul_overflow(static_cast<int64_t>(scaled),
-                                     static_cast<int64_t>(kPowers[decimals - places]), units);
+                                     static_cast<int64_t>(kPowers[decimals - places]),
+                                     units);
   }
   return false;
 }
 
 }  // namespace
 
-
-
-
-
-
-
-
-ReadStatus ReadUnits(const DescriptorField& field, const uint8_t* bytes,
-                     int64_t* units) {
+ReadStatus ReadUnits(const DescriptorField& field, const uint8_t* bytes, int64_t* units) {
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) {
     *units = LoadInteger(shape, bytes);
@@ -105,8 +98,7 @@ ReadStatus ReadUnits(const DescriptorField& field, const uint8_t* bytes,
   return ReadStatus::kInvalidBytes;
 }
 
-ReadStatus ReadDouble(const DescriptorField& field, const uint8_t* bytes,
-                      double* value) {
+ReadStatus ReadDouble(const DescriptorField& field, const uint8_t* bytes, double* value) {
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) {
     *value = static_cast<double>(LoadInteger(shape, bytes));
@@ -123,7 +115,7 @@ ReadStatus ReadDouble(const DescriptorField& field, const uint8_t* bytes,
   // one division rounds their quotient correctly; beyond, strtod does.
   if (shape_of_decimal.digits <= 15 &&
       ReadDecimalUnits(field, bytes, &units) == ReadStatus::kValue) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     *value = static_cast<double>(units) / kPowers[shape_of_decimal.decimals];
     return ReadStatus::kValue;
@@ -134,17 +126,16 @@ ReadStatus ReadDouble(const DescriptorField& field, const uint8_t* bytes,
   return ReadStatus::kValue;
 }
 
-std::string WriteUnits(const DescriptorField& field, int64_t units,
-                       uint8_t* bytes) {
+std::string WriteUnits(const DescriptorField& field, int64_t units, uint8_t* bytes) {
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) {
     const int bits = 8 * static_cast<int>(shape.size);
-    const int64_t high = shape.is_signed ? (int64_t{1} << (bits - 1)) - 1
-                                         : (int64_t{1} << bits) - 1;
+    const int64_t high =
+        shape.is_signed ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
     const int64_t low = shape.is_signed ? -high - 1 : 0;
     if (units < low || units > high)
-      return "\"" + std::to_string(units) + "\" is outside " + std::to_string(low) + ".." +
-             std::to_string(high);
+      return "\"" + std::to_string(units) + "\" is outside " + std::to_string(low) +
+             ".." + std::to_string(high);
     for (uint32_t i = 0; i < shape.size; ++i)
       bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(units) >> (8 * i));
     return "";
@@ -160,8 +151,7 @@ std::string WriteUnits(const DescriptorField& field, int64_t units,
   });
 }
 
-std::string WriteDouble(const DescriptorField& field, double value,
-                        uint8_t* bytes) {
+std::string WriteDouble(const DescriptorField& field, double value, uint8_t* bytes) {
   // The value as a refusal names it; made only for one.
   const auto text = [value] { return "\"" + ShortestDoubleText(value) + "\""; };
   if (std::isnan(value)) return "NaN is not a number a field can hold";

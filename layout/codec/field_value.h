@@ -33,22 +33,18 @@ enum class ReadStatus { kValue, kInvalidBytes, kOutOfRange };
 
 // An integer field, or a decimal field as its count of units (the value
 // times 10^places).
-ReadStatus ReadUnits(const DescriptorField& field, const uint8_t* bytes,
-                     int64_t* units);
+ReadStatus ReadUnits(const DescriptorField& field, const uint8_t* bytes, int64_t* units);
 // Any numeric field as a double: a decimal rounded to the nearest double.
-ReadStatus ReadDouble(const DescriptorField& field, const uint8_t* bytes,
-                      double* value);
+ReadStatus ReadDouble(const DescriptorField& field, const uint8_t* bytes, double* value);
 
 // Writes `units` into an integer field or a decimal field (as a count of
 // its smallest unit). Returns "" or why the field cannot hold it.
-std::string WriteUnits(const DescriptorField& field, int64_t units,
-                       uint8_t* bytes);
+std::string WriteUnits(const DescriptorField& field, int64_t units, uint8_t* bytes);
 // Writes `value` into a numeric field: a real as the nearest real of its
 // size (refusing one too large for a 4-byte real), an integer or decimal
 // only when the value is one the field holds exactly (its shortest decimal
 // text has no more places than the field). Returns "" or why not.
-std::string WriteDouble(const DescriptorField& field, double value,
-                        uint8_t* bytes);
+std::string WriteDouble(const DescriptorField& field, double value, uint8_t* bytes);
 
 // The shortest decimal text that reads back as `value` ("0.1", "1e+300").
 std::string ShortestDoubleText(double value);

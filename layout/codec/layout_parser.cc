@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "host/host_errors.h"
-#include "layout/text/date_time_text.h"
-#include "layout/codec/field_codec.h"
 #include "layout/base/name_suggestion.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/field_codec.h"
+#include "layout/text/date_time_text.h"
 #include "runtime/records/class_descriptor_builder.h"
 #include "runtime/records/descriptor_walker.h"
 #include "runtime/records/field_types.h"
@@ -60,8 +60,8 @@ std::string Tokenize(const std::string& line, std::vector<Token>* tokens) {
           word += line[at];
         ++at;
       }
-      if (closing != 0) return "\"" + word + "\" lacks its closing '" +
-                               std::string(1, closing) + "'";
+      if (closing != 0)
+        return "\"" + word + "\" lacks its closing '" + std::string(1, closing) + "'";
       tokens->push_back({word, false});
     }
   }
@@ -93,8 +93,8 @@ bool ParseNumberList(const std::string& text, std::vector<uint32_t>* numbers) {
 bool ValidName(const std::string& name) {
   if (name.empty()) return false;
   for (char c : name)
-    if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$' &&
-        c != ':' && c != '-')
+    if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$' && c != ':' &&
+        c != '-')
       return false;
   return true;
 }
@@ -122,7 +122,8 @@ std::vector<std::string> FieldTypeNames() {
 
 std::string UnknownType(const std::string& word) {
   std::string list;
-  for (const std::string& name : FieldTypeNames()) list += (list.empty() ? "" : ", ") + name;
+  for (const std::string& name : FieldTypeNames())
+    list += (list.empty() ? "" : ", ") + name;
   return "\"" + word + "\" is not a type name or code 0..255" +
          DidYouMean(TypeKeyword(word), FieldTypeNames()) + "; the types are " + list;
 }
@@ -135,7 +136,8 @@ size_t TypeWordCount(const std::vector<Token>& tokens) {
     std::string words;
     bool plain = true;
     for (size_t i = 1; i <= count; ++i) {
-      if (tokens[i].quoted || (i < count && tokens[i].text.find('(') != std::string::npos))
+      if (tokens[i].quoted ||
+          (i < count && tokens[i].text.find('(') != std::string::npos))
         plain = false;
       words += (i > 1 ? " " : "") + tokens[i].text;
     }
@@ -262,8 +264,7 @@ class LayoutParser {
         return "field \"" + name + "\": a decimal takes (digits) or (digits,places)";
       builder_.Decimal(name, numbers[0], numbers.size() == 2 ? numbers[1] : 0, type);
     } else {
-      if (numbers.size() > 1)
-        return "field \"" + name + "\": this type takes one size";
+      if (numbers.size() > 1) return "field \"" + name + "\": this type takes one size";
       builder_.Field(name, type, numbers.empty() ? 0 : numbers[0]);
     }
     if (!counting_text.empty()) builder_.TypeText(counting_text);
@@ -371,7 +372,7 @@ std::vector<uint8_t> LoadLayoutFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw RecordError(errno == ENOENT ? kErrFileNotFound : kErrAccessDenied,
-                   "layout " + path + ": cannot read it");
+                      "layout " + path + ": cannot read it");
   std::stringstream text;
   text << in.rdbuf();
   ParsedLayout layout = ParseLayout(text.str(), path);

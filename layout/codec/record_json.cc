@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "layout/codec/field_codec.h"
 #include "layout/base/json_lines.h"
+#include "layout/codec/field_codec.h"
 
 namespace q9dos {
 

@@ -4,10 +4,10 @@
 
 #include "host/driver_services.h"
 #include "host/host_errors.h"
+#include "layout/base/record_error.h"
 #include "layout/codec/column_lookup.h"
 #include "layout/codec/field_codec.h"
 #include "layout/codec/field_input.h"
-#include "layout/base/record_error.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {
@@ -40,9 +40,8 @@ RecordLayout::RecordLayout(std::vector<uint8_t> descriptor)
   sql_names_ = SqlColumnNamesOf(names);
 }
 
-void RecordLayout::AddColumns(DescriptorWalker& walker, uint32_t count,
-                              uint64_t shift, const std::string& prefix,
-                              bool overlay) {
+void RecordLayout::AddColumns(DescriptorWalker& walker, uint32_t count, uint64_t shift,
+                              const std::string& prefix, bool overlay) {
   while (count > 0) {
     DescriptorField field;
     if (!walker.Next(&field)) return;
@@ -55,8 +54,7 @@ void RecordLayout::AddColumns(DescriptorWalker& walker, uint32_t count,
       if (field.elem_size != 0) {
         for (uint64_t e = 0; e < field.Elements(); ++e) {
           DescriptorWalker element = walker;
-          AddColumns(element, members,
-                     shift + e * field.elem_size,
+          AddColumns(element, members, shift + e * field.elem_size,
                      prefix + field.name + ElementSuffix(field, e) + ".", over);
         }
       }
@@ -67,8 +65,7 @@ void RecordLayout::AddColumns(DescriptorWalker& walker, uint32_t count,
     if (field.elem_size != 0) {
       for (uint64_t e = 0; e < field.Elements(); ++e)
         columns_.push_back({prefix + field.name + ElementSuffix(field, e), field,
-                            static_cast<uint32_t>(start + e * field.elem_size),
-                            over});
+                            static_cast<uint32_t>(start + e * field.elem_size), over});
     }
     if (!over) claimed_end_ = start + field.Extent();
   }

@@ -69,8 +69,7 @@ class RecordLayout {
   void Clear(uint8_t* record) const;
   // Writes `text` into column `column`. Returns "" or why it does not fit,
   // naming the column and its type.
-  std::string Encode(size_t column, const std::string& text,
-                     uint8_t* record) const;
+  std::string Encode(size_t column, const std::string& text, uint8_t* record) const;
 
  private:
   void AddColumns(DescriptorWalker& walker, uint32_t count, uint64_t shift,

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "host/host_errors.h"
-#include "layout/codec/field_codec.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/field_codec.h"
 
 namespace q9dos {
 
@@ -26,17 +26,19 @@ std::vector<size_t> RowCodec::ColumnsOf(const std::vector<std::string>& names,
       throw RecordError(e.HostError(), where + ": " + e.what());
     }
     if (found < 0)
-      throw RecordError(kErrInvalidData, where + ": \"" + name +
-                                             "\" is not a field of the layout (its fields: " +
-                                             WritableNames() + ")");
+      throw RecordError(
+          kErrInvalidData,
+          where + ": \"" + name +
+              "\" is not a field of the layout (its fields: " + WritableNames() + ")");
     const size_t column = static_cast<size_t>(found);
     const std::string unwritable = Unwritable(column);
     if (!unwritable.empty())
       throw RecordError(kErrInvalidData, where + ": field " + name + " " + unwritable +
                                              "; give that field instead");
     if (!seen.insert(column).second)
-      throw RecordError(kErrInvalidData,
-                        where + ": field " + layout_.Columns()[column].name + " given twice");
+      throw RecordError(
+          kErrInvalidData,
+          where + ": field " + layout_.Columns()[column].name + " given twice");
     columns.push_back(column);
   }
   return columns;
@@ -55,7 +57,8 @@ std::string RowCodec::Unwritable(size_t column) const {
   return layout_.Columns()[column].overlay ? "lies over another field" : "";
 }
 
-std::string RowCodec::Write(size_t column, const FieldInput& value, uint8_t* record) const {
+std::string RowCodec::Write(size_t column, const FieldInput& value,
+                            uint8_t* record) const {
   const Column& c = layout_.Columns()[column];
   return WriteFieldInput(c.field, value, record + c.offset, layout_.Encoding());
 }

@@ -39,7 +39,8 @@ class RowCodec {
   // Puts back in column `column` the bytes a cleared record holds there.
   void WriteCleared(size_t column, uint8_t* record) const;
   // "ORDERS (USHORT): why": a refusal of column `column`, shown as `name`.
-  std::string Refusal(const std::string& name, size_t column, const std::string& why) const;
+  std::string Refusal(const std::string& name, size_t column,
+                      const std::string& why) const;
 
  private:
   const RecordLayout& layout_;

@@ -52,8 +52,9 @@ Candidate BestAt(const RecordSample& s, uint32_t at, uint32_t end) {
   const Candidate text = GuessBlankPadded(s, at, end);
   const Candidate ztext = GuessZeroTerminated(s, at, end);
   const uint32_t text_end = at + text.size;
-  const bool runs_into_zero = text.size == 0 || (text_end < end && !s.Stats(text_end).printable &&
-                                                 s.Stats(text_end).printable_or_zero);
+  const bool runs_into_zero =
+      text.size == 0 || (text_end < end && !s.Stats(text_end).printable &&
+                         s.Stats(text_end).printable_or_zero);
   if (ztext.size != 0 && runs_into_zero && ztext.size > digits.size &&
       (digits.size == 0 || !DigitsStandAlone(s, at, digits.size, end)))
     return ztext;
@@ -69,7 +70,8 @@ Candidate BestAt(const RecordSample& s, uint32_t at, uint32_t end) {
   }
   if (LivelyColumns(s, at, end, 4) && ZerosRiseWithByte(s, at, 4))
     return {"NUM", "ulong", 4, 0.3, "bytes that vary alike"};
-  if (LivelyColumns(s, at, end, 2)) return {"NUM", "ushort", 2, 0.3, "bytes that vary alike"};
+  if (LivelyColumns(s, at, end, 2))
+    return {"NUM", "ushort", 2, 0.3, "bytes that vary alike"};
   return OneByte(s, at);
 }
 
@@ -84,8 +86,8 @@ Candidate Best(const RecordSample& s, uint32_t at, uint32_t end) {
 }
 
 bool SameKind(const GuessedField& a, const GuessedField& b) {
-  return !a.pinned && !b.pinned && a.type == b.type && a.size == b.size && a.elements == 1 &&
-         b.elements == 1 && a.note == b.note;
+  return !a.pinned && !b.pinned && a.type == b.type && a.size == b.size &&
+         a.elements == 1 && b.elements == 1 && a.note == b.note;
 }
 
 // Whether the bytes from `at` on are printable in every record.
@@ -122,7 +124,8 @@ std::vector<GuessedField> MergeRuns(const RecordSample& s,
     }
     if (!field.pinned) {
       std::string kind = field.name;
-      while (!kind.empty() && isdigit(static_cast<unsigned char>(kind.back()))) kind.pop_back();
+      while (!kind.empty() && isdigit(static_cast<unsigned char>(kind.back())))
+        kind.pop_back();
       field.name = kind + std::to_string(++numbers[kind]);
     }
     merged.push_back(field);
@@ -133,12 +136,14 @@ std::vector<GuessedField> MergeRuns(const RecordSample& s,
 
 }  // namespace
 
-std::vector<GuessedField> GuessFields(const uint8_t* records, size_t count, uint32_t length,
+std::vector<GuessedField> GuessFields(const uint8_t* records, size_t count,
+                                      uint32_t length,
                                       const std::vector<GuessedField>& pinned) {
   const RecordSample sample(records, count, length);
   std::vector<GuessedField> pins = pinned;
-  std::sort(pins.begin(), pins.end(),
-            [](const GuessedField& a, const GuessedField& b) { return a.offset < b.offset; });
+  std::sort(pins.begin(), pins.end(), [](const GuessedField& a, const GuessedField& b) {
+    return a.offset < b.offset;
+  });
   std::vector<GuessedField> fields;
   std::map<std::string, int> numbers;
   size_t next_pin = 0;

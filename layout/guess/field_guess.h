@@ -17,8 +17,8 @@
 namespace q9dos {
 
 struct GuessedField {
-  std::string name;     // F1, TEXT1, AMOUNT1, ...; a pinned field's own
-  std::string type;     // as a layout writes it: "packed-decimal(9)"
+  std::string name;  // F1, TEXT1, AMOUNT1, ...; a pinned field's own
+  std::string type;  // as a layout writes it: "packed-decimal(9)"
   uint32_t offset = 0;
   uint32_t size = 0;      // of one element
   uint32_t elements = 1;  // more: an array of that many
@@ -29,7 +29,8 @@ struct GuessedField {
 
 // `records` holds `count` records of `length` bytes. The result covers
 // every byte of the record, in offset order.
-std::vector<GuessedField> GuessFields(const uint8_t* records, size_t count, uint32_t length,
+std::vector<GuessedField> GuessFields(const uint8_t* records, size_t count,
+                                      uint32_t length,
                                       const std::vector<GuessedField>& pinned);
 
 }  // namespace q9dos

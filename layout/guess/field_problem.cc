@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "layout/text/date_time_text.h"
-#include "layout/text/decimal_text.h"
+#include "layout/base/hex_text.h"
 #include "layout/codec/field_codec.h"
 #include "layout/codec/field_value.h"
-#include "layout/base/hex_text.h"
+#include "layout/text/date_time_text.h"
+#include "layout/text/decimal_text.h"
 #include "layout/text/text_encoding.h"
 #include "runtime/records/field_types.h"
 
@@ -41,8 +41,8 @@ std::string PackedProblem(const DescriptorField& field, const uint8_t* bytes) {
     if (n < spare && nibble != 0)
       return "spare leading nibble is " + NibbleText(nibble) + ", not 0";
     if (nibble > 9)
-      return "nibble " + NibbleText(nibble) + " at digit " + std::to_string(n - spare + 1) +
-             " is not a digit";
+      return "nibble " + NibbleText(nibble) + " at digit " +
+             std::to_string(n - spare + 1) + " is not a digit";
   }
   const unsigned sign = bytes[size - 1] & 0xF;
   if (!IsSign(sign)) return "sign nibble " + NibbleText(sign) + " is not a sign";
@@ -59,7 +59,8 @@ std::string UnpackedProblem(const DescriptorField& field, const uint8_t* bytes) 
     if (bytes[i] < '0' || bytes[i] > '9')
       return "byte " + ByteText(bytes[i]) + " at offset " + std::to_string(i) +
              " is not a digit";
-  return "not an unpacked decimal of " + std::to_string(DecimalShapeOf(field).digits) + " digits";
+  return "not an unpacked decimal of " + std::to_string(DecimalShapeOf(field).digits) +
+         " digits";
 }
 
 std::string RealProblem(const uint8_t* bytes, uint32_t size, bool allow_nonfinite) {
@@ -94,8 +95,8 @@ std::string TrailingZerosProblem(const uint8_t* bytes, uint32_t from, uint32_t s
                                  const char* after) {
   for (uint32_t i = from; i < size; ++i)
     if (bytes[i] != 0)
-      return "byte " + ByteText(bytes[i]) + " at offset " + std::to_string(i) + " after the " +
-             after + " is not 0";
+      return "byte " + ByteText(bytes[i]) + " at offset " + std::to_string(i) +
+             " after the " + after + " is not 0";
   return "";
 }
 
@@ -109,9 +110,11 @@ std::string StringProblem(const DescriptorField& field, const uint8_t* bytes,
   } else if (field.type == kTypeZString) {
     const void* zero = std::memchr(bytes, 0, size);
     if (zero == nullptr) return "no terminating zero";
-    const uint32_t length = static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes);
+    const uint32_t length =
+        static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes);
     problem = TextProblem(bytes, length, 0, encoding);
-    if (problem.empty()) problem = TrailingZerosProblem(bytes, length, size, "terminating zero");
+    if (problem.empty())
+      problem = TrailingZerosProblem(bytes, length, size, "terminating zero");
   } else {
     const uint32_t length = bytes[0];
     if (length + 1 > size)
@@ -124,9 +127,9 @@ std::string StringProblem(const DescriptorField& field, const uint8_t* bytes,
   // What the codec still shows as hex: a character the code page gives to
   // a control code. A text that itself reads "hex:..." is a value.
   const std::string text = DecodeElement(field, bytes, encoding);
-  const bool literal_hex = IsHexValue(DecodeElement(field, bytes, nullptr)) && size >= 4 &&
-                           std::memcmp(bytes + (field.type == kTypeLString ? 1 : 0),
-                                       kHexPrefix, 4) == 0;
+  const bool literal_hex =
+      IsHexValue(DecodeElement(field, bytes, nullptr)) && size >= 4 &&
+      std::memcmp(bytes + (field.type == kTypeLString ? 1 : 0), kHexPrefix, 4) == 0;
   if (IsHexValue(text) && !literal_hex) return "text holds a control character";
   return "";
 }
@@ -137,14 +140,18 @@ std::string FieldElementProblem(const DescriptorField& field, const uint8_t* byt
                                 const FieldCheckSettings& settings) {
   if (IsRawBytes(field)) return "";
   switch (field.type) {
-    case kTypePackedDecimal: return PackedProblem(field, bytes);
-    case kTypeUnpackedDecimal: return UnpackedProblem(field, bytes);
+    case kTypePackedDecimal:
+      return PackedProblem(field, bytes);
+    case kTypeUnpackedDecimal:
+      return UnpackedProblem(field, bytes);
     case kTypeReal4:
     case kTypeReal8:
-      return RealProblem(bytes, field.type == kTypeReal4 ? 4 : 8, settings.allow_nonfinite);
+      return RealProblem(bytes, field.type == kTypeReal4 ? 4 : 8,
+                         settings.allow_nonfinite);
     case kTypeString:
     case kTypeZString:
-    case kTypeLString: return StringProblem(field, bytes, settings.encoding);
+    case kTypeLString:
+      return StringProblem(field, bytes, settings.encoding);
     case kTypeDate:
     case kTypeTime: {
       DateTimeCounting counting;
@@ -153,7 +160,8 @@ std::string FieldElementProblem(const DescriptorField& field, const uint8_t* byt
         return std::string("count is no ") + (field.type == kTypeDate ? "date" : "time");
       return "";
     }
-    default: return "";
+    default:
+      return "";
   }
 }
 

@@ -122,19 +122,22 @@ uint32_t PackedNumberStart(const RecordSample& s, uint32_t at, uint32_t end) {
 FieldCandidate GuessUnpacked(const RecordSample& s, uint32_t at, uint32_t end) {
   uint32_t c = at;
   while (c < end && c - at < 31 && s.Stats(c).digit) {
-    if (c > at + 1 && s.Stats(c - 1).distinct >= 5 && MostlyZero(s, s.Stats(c).zero_digits))
+    if (c > at + 1 && s.Stats(c - 1).distinct >= 5 &&
+        MostlyZero(s, s.Stats(c).zero_digits))
       break;
     ++c;
   }
   // Text does not start with a blank: when the text after the digits does
   // in some record, its first column was the last digit, a number of one
   // digit that text starts with ("7 Mill Lane").
-  if (c < end && c - at > 2 && s.Stats(c).printable && s.Stats(c).blank_before_text > 0) --c;
+  if (c < end && c - at > 2 && s.Stats(c).printable && s.Stats(c).blank_before_text > 0)
+    --c;
   if (c - at < 2) return {};
   return {"NUMBER", "unpacked-decimal(" + std::to_string(c - at) + ")", c - at, 0.85, ""};
 }
 
-FieldCandidate GuessReal(const RecordSample& s, uint32_t at, uint32_t end, uint32_t size) {
+FieldCandidate GuessReal(const RecordSample& s, uint32_t at, uint32_t end,
+                         uint32_t size) {
   if (at + size > end) return {};
   size_t nonzero = 0;
   for (size_t r = 0; r < s.Count(); ++r) {
@@ -156,13 +159,15 @@ FieldCandidate GuessReal(const RecordSample& s, uint32_t at, uint32_t end, uint3
   // Values that vary while their exponent and top mantissa bits never do
   // are rare; two constant printable bytes are more likely text.
   const ColumnStats& top = s.Stats(at + size - 1);
-  if (top.distinct == 1 && top.printable && s.Stats(at + size - 2).distinct == 1) return {};
+  if (top.distinct == 1 && top.printable && s.Stats(at + size - 2).distinct == 1)
+    return {};
   return {"REAL", size == 4 ? "real4" : "real8", size, 0.7, ""};
 }
 
 // An integer of `size` bytes whose top byte varies least: 0 or 0xFF
 // (sign extension) in most records while the low byte varies.
-FieldCandidate GuessInteger(const RecordSample& s, uint32_t at, uint32_t end, uint32_t size) {
+FieldCandidate GuessInteger(const RecordSample& s, uint32_t at, uint32_t end,
+                            uint32_t size) {
   if (at + size > end) return {};
   const ColumnStats& top = s.Stats(at + size - 1);
   if (top.distinct > 8 || s.Stats(at).distinct < 2) return {};
@@ -185,10 +190,12 @@ FieldCandidate GuessInteger(const RecordSample& s, uint32_t at, uint32_t end, ui
   if (size == 4 && !negative) {
     if (InRangeNotRising(s, at, kFirstDay, kLastDay))
       return {"DATE", "date", 4, 0.5,
-              "day counts of the years 1900..2099 if day 1 is 1800-12-28: set day1 to see dates"};
+              "day counts of the years 1900..2099 if day 1 is 1800-12-28: set day1 to "
+              "see dates"};
     if (InRangeNotRising(s, at, kFirstHundredths, kLastHundredths))
-      return {"TIME", "time", 4, 0.4,
-              "hundredths of a second after midnight, it seems: set unit=0.01s to see times"};
+      return {
+          "TIME", "time", 4, 0.4,
+          "hundredths of a second after midnight, it seems: set unit=0.01s to see times"};
   }
   return {"NUM", negative ? names.first : names.second, size, 0.6, ""};
 }

@@ -27,7 +27,8 @@ FieldCandidate GuessUnpacked(const RecordSample& s, uint32_t at, uint32_t end);
 FieldCandidate GuessReal(const RecordSample& s, uint32_t at, uint32_t end, uint32_t size);
 
 // `size` is 2 or 4; a 4-byte integer may be a date or a time count.
-FieldCandidate GuessInteger(const RecordSample& s, uint32_t at, uint32_t end, uint32_t size);
+FieldCandidate GuessInteger(const RecordSample& s, uint32_t at, uint32_t end,
+                            uint32_t size);
 
 // Whether the `size` bytes from `at` are 0 in more records the higher
 // they stand, give or take a tenth of the records, as one number's are.

@@ -19,7 +19,8 @@ constexpr double kMinDividingContrast = 0.1;
 
 }  // namespace
 
-RecordLengthGuess GuessRecordLength(const uint8_t* sample, size_t count, uint64_t file_size) {
+RecordLengthGuess GuessRecordLength(const uint8_t* sample, size_t count,
+                                    uint64_t file_size) {
   RecordLengthGuess guess;
   const size_t scored_bytes = std::min(count, kMaxScored);
   const uint32_t longest =
@@ -54,7 +55,8 @@ RecordLengthGuess GuessRecordLength(const uint8_t* sample, size_t count, uint64_
     return guess;
   guess.length = chosen;
   const double fits = file_size % chosen == 0 ? 1.0 : 0.8;
-  guess.confidence = std::min(1.0, (score[chosen] - typical) / (1.0 - typical + 1e-9) * 2) * fits;
+  guess.confidence =
+      std::min(1.0, (score[chosen] - typical) / (1.0 - typical + 1e-9) * 2) * fits;
   return guess;
 }
 

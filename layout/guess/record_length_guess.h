@@ -12,12 +12,13 @@
 namespace q9dos {
 
 struct RecordLengthGuess {
-  uint32_t length = 0;      // 0: no record structure found
-  double confidence = 0;    // 0..1
+  uint32_t length = 0;    // 0: no record structure found
+  double confidence = 0;  // 0..1
 };
 
 // `sample` is the file's first `count` bytes, `file_size` its whole size.
-RecordLengthGuess GuessRecordLength(const uint8_t* sample, size_t count, uint64_t file_size);
+RecordLengthGuess GuessRecordLength(const uint8_t* sample, size_t count,
+                                    uint64_t file_size);
 
 }  // namespace q9dos
 

@@ -11,7 +11,9 @@ bool IsText(uint8_t b) { return b > 0x20 && b <= 0x7E; }
 
 }  // namespace
 
-bool IsSignNibble(unsigned nibble) { return nibble == 0xC || nibble == 0xD || nibble == 0xF; }
+bool IsSignNibble(unsigned nibble) {
+  return nibble == 0xC || nibble == 0xD || nibble == 0xF;
+}
 
 RecordSample::RecordSample(const uint8_t* records, size_t count, uint32_t length)
     : records_(records), count_(count), length_(length), stats_(length) {
@@ -38,7 +40,8 @@ RecordSample::RecordSample(const uint8_t* records, size_t count, uint32_t length
       s.zero_high_nibbles += (b >> 4) == 0;
       s.zero_low_nibbles += (b & 0xF) == 0;
       s.blank_before_text += b == ' ' && c + 1 < length && IsText(At(r, c + 1));
-      s.text_after_blanks += c >= 2 && IsText(b) && At(r, c - 1) == ' ' && At(r, c - 2) == ' ';
+      s.text_after_blanks +=
+          c >= 2 && IsText(b) && At(r, c - 1) == ' ' && At(r, c - 2) == ' ';
     }
     s.distinct = seen.count();
     s.distinct_low_nibbles = low_nibbles.count();

@@ -24,7 +24,7 @@ struct ColumnStats {
   size_t blanks = 0;
   size_t zeros = 0;
   size_t digits = 0;
-  size_t zero_digits = 0;        // '0'
+  size_t zero_digits = 0;  // '0'
   size_t zero_high_nibbles = 0;
   size_t zero_low_nibbles = 0;
   // A blank here and a printable non-blank byte next: text cannot start here.

@@ -25,7 +25,8 @@ bool TextEndsBefore(const RecordSample& s, uint32_t at, uint32_t c) {
       here.text_after_blanks >= std::max<size_t>(2, s.Count() / 100))
     return true;
   // Digits in every record after a column that is blank in some: a number.
-  if (here.digit && before.blanks > 0 && c + 1 < s.Length() && s.Stats(c + 1).digit) return true;
+  if (here.digit && before.blanks > 0 && c + 1 < s.Length() && s.Stats(c + 1).digit)
+    return true;
   // Text that no text before it runs into the same way in every record:
   // after a column of digits in every record (the end of a number of
   // fixed width), letters and blanks, never a digit, or a code's prefix,
@@ -41,7 +42,8 @@ bool TextEndsBefore(const RecordSample& s, uint32_t at, uint32_t c) {
 // Where a text's zero padding ends that may start at `first` and is zero
 // in every record up to `padded_end`: before its last zero when a real
 // whose low byte is zero in every record fits there.
-uint32_t PaddingEnd(const RecordSample& s, uint32_t first, uint32_t padded_end, uint32_t end) {
+uint32_t PaddingEnd(const RecordSample& s, uint32_t first, uint32_t padded_end,
+                    uint32_t end) {
   if (padded_end <= first || padded_end >= end) return padded_end;
   const uint32_t real_at = padded_end - 1;
   for (uint32_t size : {8u, 4u})
@@ -83,8 +85,10 @@ FieldCandidate GuessZeroTerminated(const RecordSample& s, uint32_t at, uint32_t 
       if (ended && b != 0) return {};
       // Blanks before the zero belong to blank-padded text.
       if (b == 0 && !ended && k > at && s.At(r, k - 1) == ' ') return {};
-      if (b == 0) ended = true;
-      else text = true;
+      if (b == 0)
+        ended = true;
+      else
+        text = true;
     }
   }
   if (!text) return {};
@@ -93,11 +97,13 @@ FieldCandidate GuessZeroTerminated(const RecordSample& s, uint32_t at, uint32_t 
 
 FieldCandidate GuessLengthPrefixed(const RecordSample& s, uint32_t at, uint32_t end) {
   uint32_t longest = 0;
-  for (size_t r = 0; r < s.Count(); ++r) longest = std::max<uint32_t>(longest, s.At(r, at));
+  for (size_t r = 0; r < s.Count(); ++r)
+    longest = std::max<uint32_t>(longest, s.At(r, at));
   if (longest == 0 || at + 1 + longest > end) return {};
   uint32_t size = 1 + longest;
   while (at + size < end && size < 256 && s.Stats(at + size).zero) ++size;
-  if (at + size < end && s.Stats(at + size - 1).zero == false && size > 1 + longest) return {};
+  if (at + size < end && s.Stats(at + size - 1).zero == false && size > 1 + longest)
+    return {};
   // A length byte that never changes and reads as a character is more
   // likely the first letter of blank-padded text.
   if (s.Stats(at).distinct < 2 && longest >= 0x20) return {};

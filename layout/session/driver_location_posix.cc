@@ -18,7 +18,8 @@ std::filesystem::path ThisModuleFolder() {
       module != nullptr && module->l_name != nullptr && module->l_name[0] != 0)
     return std::filesystem::path(module->l_name).parent_path();
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path self =
+      std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : self.parent_path();
 }
 

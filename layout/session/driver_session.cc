@@ -2,8 +2,8 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/session/open_modes.h"
 #include "layout/base/record_error.h"
+#include "layout/session/open_modes.h"
 
 namespace q9dos {
 
@@ -20,8 +20,9 @@ CallResult DosFile::Must(int32_t opcode, const std::vector<uintptr_t>& args,
   CallResult result = host_.Call(opcode, args, strings);
   if ((opcode == OP_OPEN || opcode == OP_SHARE) && result.error == kErrSharingViolation &&
       !args.empty())
-    throw RecordError(result.error,
-                      name_ + ": " + SharingViolationHint(static_cast<uint32_t>(args[0])));
+    throw RecordError(
+        result.error,
+        name_ + ": " + SharingViolationHint(static_cast<uint32_t>(args[0])));
   Check(opcode, result);
   return result;
 }
@@ -30,7 +31,7 @@ void DosFile::Check(int32_t opcode, const CallResult& result) const {
   if (result.error == 0) return;
   const char* op = OpcodeName(opcode);
   throw RecordError(result.error,
-                 name_ + ": " + (op != nullptr ? op : std::to_string(opcode)));
+                    name_ + ": " + (op != nullptr ? op : std::to_string(opcode)));
 }
 
 DriverSession::DriverSession(SessionOptions options) : options_(std::move(options)) {

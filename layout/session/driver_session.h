@@ -20,10 +20,10 @@ namespace q9dos {
 // How a session loads the driver and declares its files: the settings that
 // every file of the session shares.
 struct SessionOptions {
-  std::string driver;   // driver library; empty: DefaultDriverPath()
-  std::string mode;     // open mode ("0x42", "66"); empty: the command's own
+  std::string driver;  // driver library; empty: DefaultDriverPath()
+  std::string mode;    // open mode ("0x42", "66"); empty: the command's own
   std::string owner;
-  std::string options;  // e.g. "/FILEBUFFERS=16/QUICKSCAN=ON"
+  std::string options;          // e.g. "/FILEBUFFERS=16/QUICKSCAN=ON"
   bool oem = false;             // declaration attribute: OEM text conversion
   bool create_allowed = false;  // declaration attribute: the file may be created
 };

@@ -17,7 +17,8 @@ namespace {
 constexpr uint32_t kModeBits = kAccessMask | kShareMask;
 
 bool ValidAccessAndSharing(uint32_t mode) {
-  return (mode & kAccessMask) <= kAccessReadWrite && (mode & kShareMask) <= kShareDenyNone;
+  return (mode & kAccessMask) <= kAccessReadWrite &&
+         (mode & kShareMask) <= kShareDenyNone;
 }
 
 std::string Hex(uint32_t mode) {
@@ -40,24 +41,30 @@ bool ParseNumber(const std::string& digits, int base, uint32_t* value) {
 // What the sharing of a mode keeps from other programs.
 const char* SharingEffect(uint32_t mode) {
   switch (mode & kShareMask) {
-    case kShareDenyAll: return "wants the file to itself";
-    case kShareDenyRead: return "keeps others from reading";
-    default: return "keeps others from writing";
+    case kShareDenyAll:
+      return "wants the file to itself";
+    case kShareDenyRead:
+      return "keeps others from reading";
+    default:
+      return "keeps others from writing";
   }
 }
 
 }  // namespace
 
 uint32_t ParseOpenMode(const std::string& text, const std::string& option) {
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const bool hex =
+      text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   uint32_t mode = 0;
   if (!ParseNumber(hex ? text.substr(2) : text, hex ? 16 : 10, &mode))
     throw RecordError(kErrInvalidParameter,
                       option + " \"" + text + "\" is not a 32-bit number (e.g. 0x42)");
   if (!ValidAccessAndSharing(mode))
-    throw RecordError(kErrInvalidParameter,
-                      option + " " + text + " is no open mode: the access (mode AND 3) must be "
-                      "0, 1 or 2 and the sharing (mode AND 0xF0) 0x00, 0x10, 0x20, 0x30 or 0x40");
+    throw RecordError(
+        kErrInvalidParameter,
+        option + " " + text +
+            " is no open mode: the access (mode AND 3) must be "
+            "0, 1 or 2 and the sharing (mode AND 0xF0) 0x00, 0x10, 0x20, 0x30 or 0x40");
   if (!hex && (mode & ~kModeBits) != 0) {
     std::string why = option + " " + text + " is decimal " + text + " (" + Hex(mode) +
                       "), not an open mode";
@@ -76,17 +83,20 @@ std::string SharingViolationHint(uint32_t mode) {
   const bool writes = (mode & kAccessMask) != kAccessRead;
   const uint32_t sharing = mode & kShareMask;
   // A read in compatibility mode shares as deny-none does.
-  const bool shares_all = sharing == kShareDenyNone || (!writes && sharing == kShareCompat);
+  const bool shares_all =
+      sharing == kShareDenyNone || (!writes && sharing == kShareCompat);
   const std::string in_another = "the file is open in another program";
   if (!writes && shares_all)
-    return in_another + " that lets no one else read it; it must close the file, or open it "
-                        "shared (0x40 or 0x42), first";
+    return in_another +
+           " that lets no one else read it; it must close the file, or open it "
+           "shared (0x40 or 0x42), first";
   if (!writes)
     return in_another + ", and open mode " + Hex(mode) + " " + SharingEffect(mode) +
            "; --read-only reads beside a program that lets others read";
   if (shares_all)
-    return in_another + " that does not let others write it; it would have to open it "
-                        "shared (0x42 or 0x40) for this to write beside it";
+    return in_another +
+           " that does not let others write it; it would have to open it "
+           "shared (0x42 or 0x40) for this to write beside it";
   return in_another + ", and open mode " + Hex(mode) + " " + SharingEffect(mode) +
          "; --shared writes beside a program that opened it shared (0x42 or 0x40)";
 }

@@ -22,9 +22,7 @@ RecordBlocks::RecordBlocks(DosFile* file, uint32_t record_length)
   end_ = file->Must(OP_BYTES).value / length_ * length_;
 }
 
-uint64_t RecordBlocks::LastPosition() const {
-  return end_ == 0 ? 0 : end_ - length_ + 1;
-}
+uint64_t RecordBlocks::LastPosition() const { return end_ == 0 ? 0 : end_ - length_ + 1; }
 
 const uint8_t* RecordBlocks::Record(uint64_t position, bool backward) {
   if (position == 0 || position - 1 + length_ > end_) return nullptr;

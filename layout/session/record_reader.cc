@@ -36,20 +36,16 @@ bool RecordReader::Next() {
   const uint32_t position = Position();
   if (started_ && (backward_ ? position >= last_position_ : position <= last_position_))
     throw RecordError(kErrGeneralFailure,
-                   file_->Name() + ": " + OpcodeName(op) + " read the record at " +
-                       std::to_string(position) + " after the one at " +
-                       std::to_string(last_position_));
+                      file_->Name() + ": " + OpcodeName(op) + " read the record at " +
+                          std::to_string(position) + " after the one at " +
+                          std::to_string(last_position_));
   started_ = true;
   last_position_ = position;
   return true;
 }
 
-uint32_t RecordReader::Position() const {
-  return file_->Host().Fcb()->position + 1;
-}
+uint32_t RecordReader::Position() const { return file_->Host().Fcb()->position + 1; }
 
-uint32_t RecordReader::BytesRead() const {
-  return file_->Host().Fcb()->last_bytes;
-}
+uint32_t RecordReader::BytesRead() const { return file_->Host().Fcb()->last_bytes; }
 
 }  // namespace q9dos

@@ -1,7 +1,7 @@
 #include "layout/text/date_time_text.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -19,7 +19,8 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   year -= month <= 2;
   const int64_t era = (year >= 0 ? year : year - 399) / 400;
   const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t day_of_year =
+      (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
   const int64_t day_of_era =
       year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
@@ -132,9 +133,9 @@ std::string ParseTime(const std::string& text, uint32_t units_per_second,
 std::string TimeText(int64_t units, uint32_t units_per_second) {
   const int64_t seconds = units / units_per_second;
   char text[32];
-  int length = snprintf(text, sizeof text, "%02d:%02d:%02d",
-                        static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                        static_cast<int>(seconds % 60));
+  int length =
+      snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+               static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
   const int decimals = Decimals(units_per_second);
   if (decimals > 0)
     snprintf(text + length, sizeof text - static_cast<size_t>(length), ".%0*d", decimals,
@@ -168,12 +169,14 @@ std::string ParseDateTimeSetting(bool is_time, const std::string& text,
       counting->midnight = std::stoi(value);
       has_midnight = true;
     } else {
-      return "\"" + item + "\" is not understood; a date takes (day1=YYYY-MM-DD), a time "
+      return "\"" + item +
+             "\" is not understood; a date takes (day1=YYYY-MM-DD), a time "
              "(unit=0.01s) or (unit=0.01s,midnight=1)";
     }
   }
   if (!is_time && !has_day1) return "a date's setting needs day1=YYYY-MM-DD";
-  if (is_time && !has_unit) return "a time's setting needs unit=1s, 0.1s, 0.01s or 0.001s";
+  if (is_time && !has_unit)
+    return "a time's setting needs unit=1s, 0.1s, 0.01s or 0.001s";
   if (text.empty() || text.back() == ',') return "\"(" + text + ")\" is not a setting";
   return "";
 }

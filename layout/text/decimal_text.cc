@@ -15,18 +15,20 @@ constexpr uint8_t kSignUnsigned = 0xF;
 int SignOf(uint8_t nibble) {
   switch (nibble) {
     case 0xB:
-    case 0xD: return -1;
+    case 0xD:
+      return -1;
     case 0xA:
     case 0xC:
     case 0xE:
-    case 0xF: return 1;
-    default: return 0;
+    case 0xF:
+      return 1;
+    default:
+      return 0;
   }
 }
 
 // "digits" as a number with `decimals` places after the point.
-std::string FormatDigits(const std::string& digits, uint32_t decimals,
-                         bool negative) {
+std::string FormatDigits(const std::string& digits, uint32_t decimals, bool negative) {
   std::string whole = digits.substr(0, digits.size() - decimals);
   size_t first = whole.find_first_not_of('0');
   whole = first == std::string::npos ? "0" : whole.substr(first);
@@ -36,8 +38,8 @@ std::string FormatDigits(const std::string& digits, uint32_t decimals,
 }
 
 // Parses `text` into exactly shape.digits digits. Returns "" or the reason.
-std::string ParseDigits(const std::string& text, DecimalShape shape,
-                        std::string* digits, bool* negative) {
+std::string ParseDigits(const std::string& text, DecimalShape shape, std::string* digits,
+                        bool* negative) {
   size_t at = 0;
   *negative = false;
   if (at < text.size() && (text[at] == '-' || text[at] == '+'))
@@ -56,23 +58,21 @@ std::string ParseDigits(const std::string& text, DecimalShape shape,
   whole = first == std::string::npos ? "" : whole.substr(first);
   if (whole.size() > shape.digits - shape.decimals)
     return "\"" + text + "\" has more than " +
-           std::to_string(shape.digits - shape.decimals) +
-           " digits before the point";
+           std::to_string(shape.digits - shape.decimals) + " digits before the point";
   if (fraction.size() > shape.decimals) {
     if (fraction.find_first_not_of('0', shape.decimals) != std::string::npos)
-      return "\"" + text + "\" has more than " +
-             std::to_string(shape.decimals) + " decimal places";
+      return "\"" + text + "\" has more than " + std::to_string(shape.decimals) +
+             " decimal places";
     fraction.resize(shape.decimals);
   }
   fraction.append(shape.decimals - fraction.size(), '0');
-  *digits = std::string(shape.digits - shape.decimals - whole.size(), '0') +
-            whole + fraction;
+  *digits =
+      std::string(shape.digits - shape.decimals - whole.size(), '0') + whole + fraction;
   return "";
 }
 
 bool ShapeFits(DecimalShape shape, uint32_t capacity) {
-  return shape.digits >= 1 && shape.decimals <= shape.digits &&
-         shape.digits <= capacity;
+  return shape.digits >= 1 && shape.decimals <= shape.digits && shape.digits <= capacity;
 }
 
 }  // namespace
@@ -113,8 +113,7 @@ bool DigitsToUnits(const std::string& digits, bool negative, int64_t* units) {
 
 }  // namespace
 
-std::string DecodePacked(const uint8_t* bytes, uint32_t size,
-                         DecimalShape shape) {
+std::string DecodePacked(const uint8_t* bytes, uint32_t size, DecimalShape shape) {
   std::string digits;
   bool negative;
   if (!PackedDigits(bytes, size, shape, &digits, &negative)) return "";
@@ -137,24 +136,23 @@ bool DecodePackedUnits(const uint8_t* bytes, uint32_t size, DecimalShape shape,
   return true;
 }
 
-bool DecodeUnpackedUnits(const uint8_t* bytes, uint32_t size,
-                         DecimalShape shape, int64_t* units) {
+bool DecodeUnpackedUnits(const uint8_t* bytes, uint32_t size, DecimalShape shape,
+                         int64_t* units) {
   if (shape.digits != size || !ShapeFits(shape, size)) return false;
   std::string digits(reinterpret_cast<const char*>(bytes), size);
   if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
   return DigitsToUnits(digits, false, units);
 }
 
-std::string DecodeUnpacked(const uint8_t* bytes, uint32_t size,
-                           DecimalShape shape) {
+std::string DecodeUnpacked(const uint8_t* bytes, uint32_t size, DecimalShape shape) {
   if (shape.digits != size || !ShapeFits(shape, size)) return "";
   std::string digits(reinterpret_cast<const char*>(bytes), size);
   if (digits.find_first_not_of("0123456789") != std::string::npos) return "";
   return FormatDigits(digits, shape.decimals, false);
 }
 
-std::string EncodePacked(const std::string& text, DecimalShape shape,
-                         uint32_t size, uint8_t* out, bool is_unsigned) {
+std::string EncodePacked(const std::string& text, DecimalShape shape, uint32_t size,
+                         uint8_t* out, bool is_unsigned) {
   const uint32_t nibbles = 2 * size - 1;
   if (size == 0 || !ShapeFits(shape, nibbles))
     return "the field's digits do not fit its size";
@@ -170,13 +168,12 @@ std::string EncodePacked(const std::string& text, DecimalShape shape,
     uint8_t nibble = static_cast<uint8_t>(digits[i] - '0');
     out[i / 2] |= (i % 2 == 0) ? static_cast<uint8_t>(nibble << 4) : nibble;
   }
-  out[size - 1] |= is_unsigned ? kSignUnsigned
-                               : negative ? kSignNegative : kSignPositive;
+  out[size - 1] |= is_unsigned ? kSignUnsigned : negative ? kSignNegative : kSignPositive;
   return "";
 }
 
-std::string EncodeUnpacked(const std::string& text, DecimalShape shape,
-                           uint32_t size, uint8_t* out) {
+std::string EncodeUnpacked(const std::string& text, DecimalShape shape, uint32_t size,
+                           uint8_t* out) {
   if (shape.digits != size || !ShapeFits(shape, size))
     return "the field's digits do not match its size";
   std::string digits;
@@ -197,7 +194,8 @@ std::string UnitsText(int64_t units, DecimalShape shape) {
   const bool negative = units < 0;
   std::string digits = std::to_string(negative ? -static_cast<uint64_t>(units)
                                                : static_cast<uint64_t>(units));
-  if (digits.size() <= shape.decimals) digits.insert(0, shape.decimals + 1 - digits.size(), '0');
+  if (digits.size() <= shape.decimals)
+    digits.insert(0, shape.decimals + 1 - digits.size(), '0');
   return FormatDigits(digits, shape.decimals, negative);
 }
 
@@ -206,7 +204,8 @@ std::string UnitsText(int64_t units, DecimalShape shape) {
 std::string EncodePackedUnits(int64_t units, DecimalShape shape, uint32_t size,
                               uint8_t* out, bool is_unsigned) {
   const uint32_t nibbles = 2 * size - 1;
-  uint64_t magnitude = units < 0 ? -static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  uint64_t magnitude =
+      units < 0 ? -static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
   uint64_t limit = 1;
   for (uint32_t d = 0; d < shape.digits && d < 19; ++d) limit *= 10;
   // Anything that does not plainly fit takes the text path, for its message.
@@ -218,7 +217,9 @@ std::string EncodePackedUnits(int64_t units, DecimalShape shape, uint32_t size,
     const uint8_t nibble = static_cast<uint8_t>(magnitude % 10);
     out[i / 2] |= (i % 2 == 0) ? static_cast<uint8_t>(nibble << 4) : nibble;
   }
-  out[size - 1] |= is_unsigned ? kSignUnsigned : units < 0 ? kSignNegative : kSignPositive;
+  out[size - 1] |= is_unsigned ? kSignUnsigned
+                   : units < 0 ? kSignNegative
+                               : kSignPositive;
   return "";
 }
 

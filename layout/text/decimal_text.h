@@ -40,20 +40,20 @@ std::string DecodeUnpacked(const uint8_t* bytes, uint32_t size, DecimalShape sha
 // the exact integer that DecodePacked and DecodeUnpacked spell out.
 bool DecodePackedUnits(const uint8_t* bytes, uint32_t size, DecimalShape shape,
                        int64_t* units);
-bool DecodeUnpackedUnits(const uint8_t* bytes, uint32_t size,
-                         DecimalShape shape, int64_t* units);
+bool DecodeUnpackedUnits(const uint8_t* bytes, uint32_t size, DecimalShape shape,
+                         int64_t* units);
 
 // Encodes `text` into `size` bytes. Returns "" or why the value is refused.
-std::string EncodePacked(const std::string& text, DecimalShape shape,
-                         uint32_t size, uint8_t* out, bool is_unsigned = false);
+std::string EncodePacked(const std::string& text, DecimalShape shape, uint32_t size,
+                         uint8_t* out, bool is_unsigned = false);
 // Encodes `units` (a count of the field's smallest unit, 10^-decimals) as
 // EncodePacked and EncodeUnpacked encode its text.
 std::string EncodePackedUnits(int64_t units, DecimalShape shape, uint32_t size,
                               uint8_t* out, bool is_unsigned = false);
 std::string EncodeUnpackedUnits(int64_t units, DecimalShape shape, uint32_t size,
                                 uint8_t* out);
-std::string EncodeUnpacked(const std::string& text, DecimalShape shape,
-                           uint32_t size, uint8_t* out);
+std::string EncodeUnpacked(const std::string& text, DecimalShape shape, uint32_t size,
+                           uint8_t* out);
 
 }  // namespace q9dos
 

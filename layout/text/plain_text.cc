@@ -24,8 +24,8 @@ size_t WithoutTrailingSpaces(const uint8_t* bytes, size_t count) {
 
 }  // namespace
 
-// Eight bytes at a time: a byte below 0x20 borrows into its top bit when 0x20 is taken from
-// it, and one above 0x7E has its top bit set, or gets it when 1 is added.
+// Eight bytes at a time: a byte below 0x20 borrows into its top bit when 0x20 is taken
+// from it, and one above 0x7E has its top bit set, or gets it when 1 is added.
 bool AllPrintable(const uint8_t* bytes, size_t count) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kTops = 0x8080808080808080u;
@@ -42,8 +42,8 @@ bool AllPrintable(const uint8_t* bytes, size_t count) {
   return true;
 }
 
-bool PlainStringText(const DescriptorField& field, const uint8_t* bytes, const uint8_t** text,
-                     size_t* length) {
+bool PlainStringText(const DescriptorField& field, const uint8_t* bytes,
+                     const uint8_t** text, size_t* length) {
   const uint32_t size = field.elem_size;
   if (size == 0 || (field.type != kTypeString && field.type != kTypeZString &&
                     field.type != kTypeLString))

@@ -20,8 +20,8 @@ bool AllPrintable(const uint8_t* bytes, size_t count);
 // for any other element, which the text codec shows as hex:... Raw bytes
 // (IsRawBytes) are no text: callers, which decode every row, test that
 // once per column, not here.
-bool PlainStringText(const DescriptorField& field, const uint8_t* bytes, const uint8_t** text,
-                     size_t* length);
+bool PlainStringText(const DescriptorField& field, const uint8_t* bytes,
+                     const uint8_t** text, size_t* length);
 
 }  // namespace q9dos
 

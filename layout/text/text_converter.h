@@ -16,8 +16,8 @@ namespace q9dos {
 // nullptr when the platform does not convert the code page.
 TextEncoding::ConverterPtr OpenConverter(uint32_t code_page);
 
-bool ConvertToUtf8(TextEncoding::Converter& converter, const char* bytes,
-                   size_t count, std::string* utf8);
+bool ConvertToUtf8(TextEncoding::Converter& converter, const char* bytes, size_t count,
+                   std::string* utf8);
 // False when the text is not UTF-8 (*bad_at is then npos) or a character
 // is not in the code page (*bad_at is then the offset of its first byte).
 bool ConvertFromUtf8(TextEncoding::Converter& converter, const std::string& utf8,

@@ -43,7 +43,8 @@ std::string DescriptionOf(uint32_t code_page) {
 // continuation bytes after it.
 std::string CharacterAt(const std::string& utf8, size_t at) {
   size_t end = at + 1;
-  while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+  while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+    ++end;
   return utf8.substr(at, end - at);
 }
 
@@ -59,21 +60,22 @@ uint32_t CodePageOfName(const std::string& name) {
     return part >= 1 && part <= 16 ? kIsoLatinBase + part : 0;
   }
   for (const char* prefix : {"windows-", "cp", "ibm"})
-    if (StartsWith(lower, prefix)) return Number(lower.substr(std::string(prefix).size()));
+    if (StartsWith(lower, prefix))
+      return Number(lower.substr(std::string(prefix).size()));
   return Number(lower);
 }
 
 TextEncoding::TextEncoding(const std::string& name) : code_page_(CodePageOfName(name)) {
   if (code_page_ == 0)
-    throw RecordError(kErrInvalidParameter,
-                      "encoding \"" + name +
-                          "\" is not a code page (e.g. 850, cp437, windows-1252, latin1)");
+    throw RecordError(
+        kErrInvalidParameter,
+        "encoding \"" + name +
+            "\" is not a code page (e.g. 850, cp437, windows-1252, latin1)");
   description_ = DescriptionOf(code_page_);
   converter_ = OpenConverter(code_page_);
   if (converter_ == nullptr)
-    throw RecordError(kErrInvalidParameter,
-                      "encoding \"" + name + "\": " + description_ +
-                          " is not converted on this system");
+    throw RecordError(kErrInvalidParameter, "encoding \"" + name + "\": " + description_ +
+                                                " is not converted on this system");
 }
 
 TextEncoding::~TextEncoding() = default;

@@ -77,8 +77,8 @@ TextEncoding::ConverterPtr OpenConverter(uint32_t code_page) {
   return converter;
 }
 
-bool ConvertToUtf8(TextEncoding::Converter& converter, const char* bytes,
-                   size_t count, std::string* utf8) {
+bool ConvertToUtf8(TextEncoding::Converter& converter, const char* bytes, size_t count,
+                   std::string* utf8) {
   size_t ignored;
   return Convert(converter.to_utf8, bytes, count, utf8, &ignored);
 }

@@ -33,8 +33,8 @@ bool FromWide(UINT code_page, const std::wstring& wide, std::string* bytes) {
   BOOL used_default = FALSE;
   BOOL* used = utf8 ? nullptr : &used_default;
   const int length = static_cast<int>(wide.size());
-  const int needed =
-      WideCharToMultiByte(code_page, flags, wide.data(), length, nullptr, 0, nullptr, used);
+  const int needed = WideCharToMultiByte(code_page, flags, wide.data(), length, nullptr,
+                                         0, nullptr, used);
   if (needed <= 0 || used_default) return false;
   bytes->assign(static_cast<size_t>(needed), '\0');
   return WideCharToMultiByte(code_page, flags, wide.data(), length, &(*bytes)[0], needed,
@@ -60,10 +60,11 @@ TextEncoding::ConverterPtr OpenConverter(uint32_t code_page) {
   return converter;
 }
 
-bool ConvertToUtf8(TextEncoding::Converter& converter, const char* bytes,
-                   size_t count, std::string* utf8) {
+bool ConvertToUtf8(TextEncoding::Converter& converter, const char* bytes, size_t count,
+                   std::string* utf8) {
   std::wstring wide;
-  return ToWide(converter.code_page, bytes, count, &wide) && FromWide(CP_UTF8, wide, utf8);
+  return ToWide(converter.code_page, bytes, count, &wide) &&
+         FromWide(CP_UTF8, wide, utf8);
 }
 
 bool ConvertFromUtf8(TextEncoding::Converter& converter, const std::string& utf8,
@@ -78,7 +79,8 @@ bool ConvertFromUtf8(TextEncoding::Converter& converter, const std::string& utf8
   // time, a character being a lead byte and its continuation bytes.
   for (size_t at = 0; at < utf8.size();) {
     size_t end = at + 1;
-    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+      ++end;
     std::string ignored;
     if (!ToWide(CP_UTF8, utf8.data() + at, end - at, &wide) ||
         !FromWide(converter.code_page, wide, &ignored)) {

@@ -43,15 +43,13 @@ std::vector<uint8_t> ListAt(const uint8_t* list) {
 }  // namespace
 
 uint32_t RecordU32(const uint8_t bytes[4]) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
-         uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
 }
 
 DriverLibrary::~DriverLibrary() { Unload(); }
 
-DriverLibrary::DriverLibrary(DriverLibrary&& other) noexcept {
-  *this = std::move(other);
-}
+DriverLibrary::DriverLibrary(DriverLibrary&& other) noexcept { *this = std::move(other); }
 
 DriverLibrary& DriverLibrary::operator=(DriverLibrary&& other) noexcept {
   if (this != &other) {

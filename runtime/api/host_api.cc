@@ -44,10 +44,10 @@ size_t RecordBufferSize(const FileDeclaration& declaration) {
   size_t size = std::max<uint32_t>(declaration.record_len, 1);
   DescriptorWalker walker;
   if (!declaration.class_desc.empty() &&
-      walker.Open(declaration.class_desc.data(),
-                  declaration.class_desc.size()) == nullptr) {
-    size = std::max<size_t>(
-        size, std::min<size_t>(walker.record_size(), kMaxDescribedRecord));
+      walker.Open(declaration.class_desc.data(), declaration.class_desc.size()) ==
+          nullptr) {
+    size = std::max<size_t>(size,
+                            std::min<size_t>(walker.record_size(), kMaxDescribedRecord));
   }
   return size;
 }
@@ -76,15 +76,13 @@ HostFile::HostFile(DosEntryPoint dos, FileDeclaration declaration)
   decl_.owner_len = kTextZeroTerminated;
   decl_.attributes = declaration_.attributes;
   decl_.record_len = declaration_.record_len;
-  decl_.class_desc = declaration_.class_desc.empty()
-                         ? nullptr
-                         : declaration_.class_desc.data();
+  decl_.class_desc =
+      declaration_.class_desc.empty() ? nullptr : declaration_.class_desc.data();
   decl_.record = record_.data();
 }
 
 HostFile::~HostFile() {
-  if (decl_.fcb != nullptr && (decl_.fcb->status & kStatusOpen) != 0)
-    Call(OP_CLOSE);
+  if (decl_.fcb != nullptr && (decl_.fcb->status & kStatusOpen) != 0) Call(OP_CLOSE);
   if (decl_.fcb != nullptr) {
     decl_.fcb->call_flags |= kCallDestroy;
     Call(OP_NOOP_92);
@@ -114,8 +112,7 @@ CallResult HostFile::Call(int32_t opcode) {
   return RunDriver(opcode, slots, StringsOnStack());
 }
 
-CallResult HostFile::RunDriver(int32_t opcode, uintptr_t* slots,
-                                size_t depth) {
+CallResult HostFile::RunDriver(int32_t opcode, uintptr_t* slots, size_t depth) {
   Qor$clearerror();
   CallResult result;
   result.value = dos_(opcode, &decl_, slots);
@@ -130,13 +127,11 @@ CallResult HostFile::RunDriver(int32_t opcode, uintptr_t* slots,
 }
 
 std::string HostFile::RecordBytes() const {
-  return std::string(reinterpret_cast<const char*>(record_.data()),
-                     decl_.record_len);
+  return std::string(reinterpret_cast<const char*>(record_.data()), decl_.record_len);
 }
 
 void HostFile::SetRecord(const std::string& bytes) {
-  memcpy(record_.data(), bytes.data(),
-         std::min<size_t>(bytes.size(), decl_.record_len));
+  memcpy(record_.data(), bytes.data(), std::min<size_t>(bytes.size(), decl_.record_len));
 }
 
 }  // namespace q9dos

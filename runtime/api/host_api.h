@@ -7,5 +7,4 @@
 #include "q9dos/host_api.hpp"
 #include "runtime/api/driver_library.h"
 
-
 #endif  // Q9_RUNTIME_API_HOST_API_H_

@@ -38,10 +38,17 @@ inline int ResolveSeek(uint64_t current, uint64_t length, uint32_t offset,
   int64_t base = 0;
   int64_t delta = static_cast<int32_t>(offset);
   switch (origin) {
-    case kSeekFromStart: delta = offset; break;
-    case kSeekFromCurrent: base = static_cast<int64_t>(current); break;
-    case kSeekFromEnd: base = static_cast<int64_t>(length); break;
-    default: return kErrInvalidParameter;
+    case kSeekFromStart:
+      delta = offset;
+      break;
+    case kSeekFromCurrent:
+      base = static_cast<int64_t>(current);
+      break;
+    case kSeekFromEnd:
+      base = static_cast<int64_t>(length);
+      break;
+    default:
+      return kErrInvalidParameter;
   }
   const int64_t target = base + delta;
   if (target < 0 || static_cast<uint64_t>(target) > kMaxFilePosition)
@@ -59,9 +66,8 @@ inline uint32_t ReadableCount(uint64_t position, uint32_t count) {
 
 // 0 when `count` bytes may be written at `position`, else 87.
 inline int CheckWriteRange(uint64_t position, uint32_t count) {
-  return position + count > kMaxFilePosition && count != 0
-             ? kErrInvalidParameter
-             : kErrNone;
+  return position + count > kMaxFilePosition && count != 0 ? kErrInvalidParameter
+                                                           : kErrNone;
 }
 
 // Stores `length` clipped to 32 bits; 0, or 50 when it did not fit.

@@ -34,8 +34,7 @@ int __OsCloseFile(uint32_t handle) { return Table().close(handle); }
 int __OsReadFile(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
   return Table().read(handle, count, buf, got);
 }
-int __OsWriteFile(uint32_t handle, uint32_t count, const void* buf,
-                  uint32_t* put) {
+int __OsWriteFile(uint32_t handle, uint32_t count, const void* buf, uint32_t* put) {
   return Table().write(handle, count, buf, put);
 }
 int __OsSeekFile(uint32_t handle, uint32_t offset, uint32_t origin) {

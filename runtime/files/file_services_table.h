@@ -14,8 +14,19 @@ namespace q9dos {
 
 // Identifies a service in call logs and fault plans; one per table entry.
 enum class FileService : uint8_t {
-  kOpen, kCreate, kClose, kRead, kWrite, kSeek, kCommit, kRemove,
-  kTruncate, kGetPos, kGetLen, kLock, kUnlock,
+  kOpen,
+  kCreate,
+  kClose,
+  kRead,
+  kWrite,
+  kSeek,
+  kCommit,
+  kRemove,
+  kTruncate,
+  kGetPos,
+  kGetLen,
+  kLock,
+  kUnlock,
 };
 constexpr int kFileServiceCount = 13;
 // The service's name in logs ("open", "getpos"); "?" for no service.

@@ -25,9 +25,7 @@ class LockedRanges {
     return std::find(ranges_.begin(), ranges_.end(), Range{offset, length}) !=
            ranges_.end();
   }
-  void Add(uint64_t offset, uint64_t length) {
-    ranges_.push_back({offset, length});
-  }
+  void Add(uint64_t offset, uint64_t length) { ranges_.push_back({offset, length}); }
   void Remove(uint64_t offset, uint64_t length) {
     auto it = std::find(ranges_.begin(), ranges_.end(), Range{offset, length});
     if (it != ranges_.end()) ranges_.erase(it);

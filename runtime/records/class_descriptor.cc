@@ -16,8 +16,8 @@ namespace q9dos {
 
 struct ClassDescriptorState {
   int field_count = 0;
-  std::vector<uint8_t> records;     // kFieldDescSize bytes per descriptor
-  std::vector<std::string> names;   // [0] the record's
+  std::vector<uint8_t> records;    // kFieldDescSize bytes per descriptor
+  std::vector<std::string> names;  // [0] the record's
   std::vector<std::string> labels;
 };
 

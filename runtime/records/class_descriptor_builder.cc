@@ -13,9 +13,7 @@ namespace {
 
 constexpr uint64_t kMaxU32 = 0xFFFFFFFFu;
 
-bool HasZeroByte(const std::string& text) {
-  return text.find('\0') != std::string::npos;
-}
+bool HasZeroByte(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 void AppendText(std::vector<uint8_t>* out, const std::string& text) {
   out->insert(out->end(), text.begin(), text.end());
@@ -39,17 +37,14 @@ uint64_t ClassDescriptorBuilder::Item::Extent() const {
   return elem_size * elements;
 }
 
-ClassDescriptorBuilder::ClassDescriptorBuilder() {
-  scopes_.push_back({-1, 0, 0, 0});
-}
+ClassDescriptorBuilder::ClassDescriptorBuilder() { scopes_.push_back({-1, 0, 0, 0}); }
 
 bool ClassDescriptorBuilder::Fail(const std::string& why) {
   if (error_.empty()) error_ = why;
   return false;
 }
 
-ClassDescriptorBuilder::Item* ClassDescriptorBuilder::LastItem(
-    const char* modifier) {
+ClassDescriptorBuilder::Item* ClassDescriptorBuilder::LastItem(const char* modifier) {
   if (!error_.empty()) return nullptr;
   if (last_ < 0) {
     Fail(std::string(modifier) + " has no field to apply to");
@@ -63,12 +58,10 @@ ClassDescriptorBuilder::Item* ClassDescriptorBuilder::LastItem(
 void ClassDescriptorBuilder::PlaceLast() {
   if (scopes_.back().item == last_) return;
   const Item& item = items_[static_cast<size_t>(last_)];
-  scopes_.back().cursor =
-      std::max(last_cursor_before_, item.offset + item.Extent());
+  scopes_.back().cursor = std::max(last_cursor_before_, item.offset + item.Extent());
 }
 
-ClassDescriptorBuilder& ClassDescriptorBuilder::Field(const std::string& name,
-                                                      int type,
+ClassDescriptorBuilder& ClassDescriptorBuilder::Field(const std::string& name, int type,
                                                       uint32_t size) {
   if (!error_.empty()) return *this;
   if (type == kTypeGroup) {
@@ -87,7 +80,8 @@ ClassDescriptorBuilder& ClassDescriptorBuilder::Field(const std::string& name,
       return *this;
     }
   } else if (size == 0) {
-    Fail("field \"" + name + "\": a type code the host does not know "
+    Fail("field \"" + name +
+         "\": a type code the host does not know "
          "needs a size");
     return *this;
   }
@@ -115,8 +109,9 @@ ClassDescriptorBuilder& ClassDescriptorBuilder::Field(const std::string& name,
   return *this;
 }
 
-ClassDescriptorBuilder& ClassDescriptorBuilder::Decimal(
-    const std::string& name, uint32_t digits, uint32_t decimals, int type) {
+ClassDescriptorBuilder& ClassDescriptorBuilder::Decimal(const std::string& name,
+                                                        uint32_t digits,
+                                                        uint32_t decimals, int type) {
   if (!error_.empty()) return *this;
   if (type != kTypePackedDecimal && type != kTypeUnpackedDecimal) {
     Fail("decimal \"" + name + "\" must be of type 10 or 11");
@@ -128,8 +123,7 @@ ClassDescriptorBuilder& ClassDescriptorBuilder::Decimal(
   return *this;
 }
 
-ClassDescriptorBuilder& ClassDescriptorBuilder::BeginGroup(
-    const std::string& name) {
+ClassDescriptorBuilder& ClassDescriptorBuilder::BeginGroup(const std::string& name) {
   if (!error_.empty()) return *this;
   if (HasZeroByte(name)) {
     Fail("group name with a zero byte");
@@ -155,8 +149,7 @@ ClassDescriptorBuilder& ClassDescriptorBuilder::BeginGroup(
 uint64_t ClassDescriptorBuilder::MembersEnd(size_t group) const {
   const Item& head = items_[group];
   uint64_t end = head.offset;
-  for (size_t j = group + 1; j < items_.size() && items_[j].level > head.level;
-       ++j) {
+  for (size_t j = group + 1; j < items_.size() && items_[j].level > head.level; ++j) {
     if (items_[j].level == head.level + 1) {
       end = std::max(end, items_[j].offset + items_[j].Extent());
     }
@@ -195,20 +188,18 @@ ClassDescriptorBuilder& ClassDescriptorBuilder::At(uint32_t offset) {
     Fail("\"" + item->name + "\" placed before the start of its group");
     return *this;
   }
-  int64_t delta = static_cast<int64_t>(offset) -
-                  static_cast<int64_t>(item->offset);
+  int64_t delta = static_cast<int64_t>(offset) - static_cast<int64_t>(item->offset);
   uint8_t level = item->level;
   item->offset = offset;
   for (size_t j = static_cast<size_t>(last_) + 1;
        j < items_.size() && items_[j].level > level; ++j) {
-    items_[j].offset = static_cast<uint64_t>(
-        static_cast<int64_t>(items_[j].offset) + delta);
+    items_[j].offset =
+        static_cast<uint64_t>(static_cast<int64_t>(items_[j].offset) + delta);
   }
   if (open_group) {
     scopes_.back().start = offset;
     scopes_.back().cursor =
-        static_cast<uint64_t>(static_cast<int64_t>(scopes_.back().cursor) +
-                              delta);
+        static_cast<uint64_t>(static_cast<int64_t>(scopes_.back().cursor) + delta);
   }
   PlaceLast();
   return *this;
@@ -234,8 +225,7 @@ ClassDescriptorBuilder& ClassDescriptorBuilder::Dims(
   return *this;
 }
 
-ClassDescriptorBuilder& ClassDescriptorBuilder::Label(
-    const std::string& label) {
+ClassDescriptorBuilder& ClassDescriptorBuilder::Label(const std::string& label) {
   Item* item = LastItem("Label");
   if (item == nullptr) return *this;
   if (HasZeroByte(label)) {
@@ -246,8 +236,7 @@ ClassDescriptorBuilder& ClassDescriptorBuilder::Label(
   return *this;
 }
 
-ClassDescriptorBuilder& ClassDescriptorBuilder::TypeText(
-    const std::string& text) {
+ClassDescriptorBuilder& ClassDescriptorBuilder::TypeText(const std::string& text) {
   Item* item = LastItem("TypeText");
   if (item == nullptr) return *this;
   if (text.size() > kMaxFieldText || HasZeroByte(text)) {
@@ -258,12 +247,12 @@ ClassDescriptorBuilder& ClassDescriptorBuilder::TypeText(
   return *this;
 }
 
-ClassDescriptorBuilder& ClassDescriptorBuilder::DescText(
-    const std::string& text) {
+ClassDescriptorBuilder& ClassDescriptorBuilder::DescText(const std::string& text) {
   Item* item = LastItem("DescText");
   if (item == nullptr) return *this;
   if (text.size() > kMaxFieldText || HasZeroByte(text)) {
-    Fail("\"" + item->name + "\": descriptor text longer than 99 or with a "
+    Fail("\"" + item->name +
+         "\": descriptor text longer than 99 or with a "
          "zero");
   } else {
     item->desc_text = text;
@@ -277,8 +266,8 @@ ClassDescriptorBuilder& ClassDescriptorBuilder::Param(uint8_t type_param) {
   return *this;
 }
 
-ClassDescriptorBuilder& ClassDescriptorBuilder::RecordName(
-    const std::string& name, const std::string& label) {
+ClassDescriptorBuilder& ClassDescriptorBuilder::RecordName(const std::string& name,
+                                                           const std::string& label) {
   if (HasZeroByte(name) || HasZeroByte(label)) {
     Fail("record name or label with a zero byte");
   } else {
@@ -317,8 +306,7 @@ std::vector<uint8_t> ClassDescriptorBuilder::Build() {
     Fail("record size smaller than its fields");
     return {};
   }
-  uint32_t size = record_size_ != 0 ? record_size_
-                                    : static_cast<uint32_t>(extent);
+  uint32_t size = record_size_ != 0 ? record_size_ : static_cast<uint32_t>(extent);
 
   std::vector<uint8_t> out(kDescHeaderSize, 0);
   out[kDescRecordTypeAt] = record_type_;
@@ -340,8 +328,7 @@ std::vector<uint8_t> ClassDescriptorBuilder::Build() {
     entry[kEntryTypeParamAt] = item.type_param;
     StoreU32(entry + kEntryOffsetAt, static_cast<uint32_t>(item.offset));
     StoreU32(entry + kEntryElemSizeAt, static_cast<uint32_t>(item.elem_size));
-    StoreU32(entry + kEntryGroupCountAt,
-             item.type == kTypeGroup ? GroupCount(i) : 0);
+    StoreU32(entry + kEntryGroupCountAt, item.type == kTypeGroup ? GroupCount(i) : 0);
     entry[kEntryDigitsAt] = item.digits;
     entry[kEntryDimCountAt] = static_cast<uint8_t>(item.dims.size());
     for (uint32_t dim : item.dims) AppendU32(&out, dim);
@@ -349,8 +336,7 @@ std::vector<uint8_t> ClassDescriptorBuilder::Build() {
     AppendText(&out, item.label);
     AppendText(&out, item.type_text);
     AppendText(&out, item.desc_text);
-    StoreU32(&out[start + kEntryLengthAt],
-             static_cast<uint32_t>(out.size() - start));
+    StoreU32(&out[start + kEntryLengthAt], static_cast<uint32_t>(out.size() - start));
   }
   if (out.size() > kMaxU32) {
     Fail("descriptor larger than 4 GiB");

@@ -41,13 +41,11 @@ class ClassDescriptorBuilder {
  public:
   ClassDescriptorBuilder();
 
-  ClassDescriptorBuilder& Field(const std::string& name, int type,
-                                uint32_t size = 0);
+  ClassDescriptorBuilder& Field(const std::string& name, int type, uint32_t size = 0);
   // A decimal of `digits` digits, `decimals` of them after the point; the
   // type parameter holds the decimals.
   ClassDescriptorBuilder& Decimal(const std::string& name, uint32_t digits,
-                                  uint32_t decimals,
-                                  int type = kTypePackedDecimal);
+                                  uint32_t decimals, int type = kTypePackedDecimal);
   ClassDescriptorBuilder& BeginGroup(const std::string& name);
   ClassDescriptorBuilder& EndGroup();
 
@@ -85,9 +83,9 @@ class ClassDescriptorBuilder {
   };
   // The record, or a group being declared.
   struct Scope {
-    int item;             // -1 for the record
+    int item;  // -1 for the record
     uint64_t start;
-    uint64_t cursor;      // where the next member starts
+    uint64_t cursor;         // where the next member starts
     uint64_t cursor_before;  // the parent's cursor before the group
   };
 
@@ -99,7 +97,7 @@ class ClassDescriptorBuilder {
 
   std::vector<Item> items_;
   std::vector<Scope> scopes_;
-  int last_ = -1;                // item that modifiers apply to
+  int last_ = -1;  // item that modifiers apply to
   uint64_t last_cursor_before_ = 0;
   std::string record_name_, record_label_;
   uint8_t record_type_ = kTypeGroup;

@@ -99,8 +99,7 @@ static_assert(KeepsAscii(kOemToAnsi) && KeepsAscii(kAnsiToOem),
 // bytes (one test of their high bits) needs no lookup at all; only the
 // eight-byte groups with a byte of 0x80 or above, and the last few bytes,
 // go through the table.
-void ConvertByTable(const uint8_t (&table)[256], uint8_t* text,
-                    size_t length) {
+void ConvertByTable(const uint8_t (&table)[256], uint8_t* text, size_t length) {
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
   size_t k = 0;
   for (; k + 8 <= length; k += 8) {

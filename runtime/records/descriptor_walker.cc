@@ -15,8 +15,7 @@ constexpr size_t kShortestEntry = kShortEntryNameAt + 1;  // empty name
 
 // The zero-terminated text at `pos`, which must end before `end`; null
 // when it does not.
-const char* TextAt(const uint8_t* base, size_t pos, size_t end,
-                   size_t* after) {
+const char* TextAt(const uint8_t* base, size_t pos, size_t end, size_t* after) {
   if (pos >= end) return nullptr;
   const void* zero = std::memchr(base + pos, 0, end - pos);
   if (zero == nullptr) return nullptr;
@@ -25,8 +24,7 @@ const char* TextAt(const uint8_t* base, size_t pos, size_t end,
 }
 
 const char* DecodeShortEntry(const uint8_t* base, size_t total, size_t pos,
-                             uint32_t record_size, DescriptorField* field,
-                             size_t* next) {
+                             uint32_t record_size, DescriptorField* field, size_t* next) {
   if (total - pos < kShortestEntry) return "field entry cut short";
   size_t after = 0;
   const char* name = TextAt(base, pos + kShortEntryNameAt, total, &after);
@@ -71,8 +69,8 @@ const char* DecodeFullEntry(const uint8_t* base, size_t total, size_t pos,
   }
   size_t end = pos + length;
   size_t at = pos + texts_at;
-  const char** texts[kEntryTextCount] = {&field->name, &field->label,
-                                         &field->type_text, &field->desc_text};
+  const char** texts[kEntryTextCount] = {&field->name, &field->label, &field->type_text,
+                                         &field->desc_text};
   for (const char** text : texts) {
     *text = TextAt(base, at, end, &at);
     if (*text == nullptr) return "field text runs past the entry";
@@ -87,8 +85,7 @@ const char* DecodeFullEntry(const uint8_t* base, size_t total, size_t pos,
 }
 
 const char* DecodeEntry(const uint8_t* base, size_t total, size_t pos,
-                        uint32_t record_size, DescriptorField* field,
-                        size_t* next) {
+                        uint32_t record_size, DescriptorField* field, size_t* next) {
   if (total - pos < 2) return "field entry cut short";
   switch (base[pos + kEntryFormAt]) {
     case kEntryFormFull:

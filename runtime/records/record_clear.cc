@@ -16,8 +16,7 @@ namespace {
 constexpr uint8_t kSignPlus = 0xC;
 constexpr uint8_t kSignMinus = 0xD;
 
-void FillU32(uint8_t* at, uint32_t zero, uint32_t high, uint32_t low,
-             int32_t value) {
+void FillU32(uint8_t* at, uint32_t zero, uint32_t high, uint32_t low, int32_t value) {
   StoreU32(at, value == 0 ? zero : value > 0 ? high : low);
 }
 
@@ -27,12 +26,9 @@ void FillU64(uint8_t* at, uint64_t high, uint64_t low, int32_t value) {
   StoreU32(at + 4, static_cast<uint32_t>(bits >> 32));
 }
 
-void FillPackedDecimal(uint8_t* at, uint32_t size, uint8_t digits,
-                       int32_t value) {
+void FillPackedDecimal(uint8_t* at, uint32_t size, uint8_t digits, int32_t value) {
   uint32_t nibbles = 2 * size - 1;  // digit nibbles before the sign
-  uint32_t nines = value == 0 ? 0
-                   : (digits == 0 || digits > nibbles) ? nibbles
-                                                       : digits;
+  uint32_t nines = value == 0 ? 0 : (digits == 0 || digits > nibbles) ? nibbles : digits;
   std::memset(at, 0, size);
   for (uint32_t n = nibbles - nines; n < nibbles; ++n) {
     at[n / 2] |= static_cast<uint8_t>(n % 2 == 0 ? 0x90 : 0x09);
@@ -103,8 +99,7 @@ void ClearElement(const DescriptorField& field, uint8_t* at, void* context) {
 
 }  // namespace
 
-void ClearByWalking(const DescriptorWalker& walker, uint8_t* record,
-                    int32_t value) {
+void ClearByWalking(const DescriptorWalker& walker, uint8_t* record, int32_t value) {
   std::memset(record, 0, walker.record_size());
   if (walker.field_count() == 0) return;  // a record without fields: done
   VisitOwnedElements(walker, record, ClearElement, &value);

@@ -19,8 +19,7 @@ void ConvertElement(const DescriptorField& field, uint8_t* at, void* context) {
                      *static_cast<TextConversion*>(context));
 }
 
-void ConvertRecord(void* record, const void* class_desc,
-                   TextConversion convert) {
+void ConvertRecord(void* record, const void* class_desc, TextConversion convert) {
   if (record == nullptr) return;
   uint8_t* bytes = static_cast<uint8_t*>(record);
   if (const RecordPlan* plan = RecordPlanFor(class_desc)) {

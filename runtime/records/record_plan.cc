@@ -6,11 +6,11 @@
 #include <memory>
 #include <new>
 
+#include "runtime/platform/hot_thread_local.h"
+#include "runtime/platform/thread_slot.h"
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/class_descriptor_format.h"
 #include "runtime/records/record_storage.h"
-#include "runtime/platform/hot_thread_local.h"
-#include "runtime/platform/thread_slot.h"
 
 namespace q9dos {
 
@@ -91,8 +91,8 @@ PlanCache* ThreadCache() {
 
 }  // namespace
 
-RecordPlan::RecordPlan(const DescriptorWalker& walker,
-                       const uint8_t* descriptor, size_t length)
+RecordPlan::RecordPlan(const DescriptorWalker& walker, const uint8_t* descriptor,
+                       size_t length)
     : descriptor_(descriptor, descriptor + length),
       record_size_(walker.record_size()),
       has_fields_(walker.field_count() != 0) {
@@ -108,12 +108,10 @@ RecordPlan::RecordPlan(const DescriptorWalker& walker,
   }
 }
 
-void RecordPlan::NoteText(const DescriptorField& field, uint8_t* element,
-                          void* context) {
+void RecordPlan::NoteText(const DescriptorField& field, uint8_t* element, void* context) {
   if (!IsTextType(field.type)) return;
   RecordPlan* plan = static_cast<RecordPlan*>(context);
-  const auto offset =
-      static_cast<uint32_t>(element - plan->cleared_[0].data());
+  const auto offset = static_cast<uint32_t>(element - plan->cleared_[0].data());
   plan->texts_.push_back({offset, field.elem_size, field.type});
 }
 

@@ -32,8 +32,7 @@ class RecordPlan {
  public:
   // `walker` has been opened successfully on the `length` bytes at
   // `descriptor` and not yet advanced.
-  RecordPlan(const DescriptorWalker& walker, const uint8_t* descriptor,
-             size_t length);
+  RecordPlan(const DescriptorWalker& walker, const uint8_t* descriptor, size_t length);
 
   // Whether the descriptor at `descriptor` has exactly the bytes this plan
   // was made from. Reads no further than the descriptor's own total length.
@@ -48,8 +47,7 @@ class RecordPlan {
     uint32_t size;
     uint8_t type;
   };
-  static void NoteText(const DescriptorField& field, uint8_t* element,
-                       void* plan);
+  static void NoteText(const DescriptorField& field, uint8_t* element, void* plan);
 
   std::vector<uint8_t> descriptor_;
   uint32_t record_size_ = 0;

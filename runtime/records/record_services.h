@@ -39,9 +39,9 @@
 // Qor$OEMTOANSIdesc and Qor$ANSITOOEMdesc convert text fields in place by
 // the platform's conversion (code_pages.h). Only elements that own their
 // storage (record_storage.h) are converted, so no byte is converted twice
-// and a text field laid over a number leaves the number alone. Per type: a fixed string (18) is converted whole; a
-// zero-terminated string (19) up to its first zero byte; a length-prefixed
-// string (20) keeps its length byte and has its first min(length, n-1)
+// and a text field laid over a number leaves the number alone. Per type: a fixed string
+// (18) is converted whole; a zero-terminated string (19) up to its first zero byte; a
+// length-prefixed string (20) keeps its length byte and has its first min(length, n-1)
 // characters converted. Every other byte stays as it is.
 #ifndef Q9_RUNTIME_RECORDS_RECORD_SERVICES_H_
 #define Q9_RUNTIME_RECORDS_RECORD_SERVICES_H_

@@ -17,8 +17,7 @@ struct Visit {
 
 // Visits `count` fields from `walker` (a run of siblings with their
 // members), whose offsets are moved by `shift` bytes.
-void VisitFields(DescriptorWalker& walker, uint32_t count, uint64_t shift,
-                 Visit* v) {
+void VisitFields(DescriptorWalker& walker, uint32_t count, uint64_t shift, Visit* v) {
   while (count > 0) {
     DescriptorField field;
     if (!walker.Next(&field)) return;
@@ -31,8 +30,7 @@ void VisitFields(DescriptorWalker& walker, uint32_t count, uint64_t shift,
       if (start >= v->claimed_end && field.elem_size != 0) {
         for (uint64_t e = 0; e < elements; ++e) {
           DescriptorWalker element_walker = walker;
-          VisitFields(element_walker, members, shift + e * field.elem_size,
-                      v);
+          VisitFields(element_walker, members, shift + e * field.elem_size, v);
         }
         v->claimed_end = std::max(v->claimed_end, start + field.Extent());
       }
@@ -51,8 +49,8 @@ void VisitFields(DescriptorWalker& walker, uint32_t count, uint64_t shift,
 
 }  // namespace
 
-void VisitOwnedElements(DescriptorWalker walker, uint8_t* record,
-                        ElementVisitor visit, void* context) {
+void VisitOwnedElements(DescriptorWalker walker, uint8_t* record, ElementVisitor visit,
+                        void* context) {
   Visit v{record, visit, context, 0};
   VisitFields(walker, walker.field_count(), 0, &v);
 }

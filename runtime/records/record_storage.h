@@ -18,13 +18,13 @@ namespace q9dos {
 
 // Gets one element of a field that is not a group: its bytes in the record
 // (field.elem_size of them, at least 1).
-using ElementVisitor = void (*)(const DescriptorField& field,
-                                uint8_t* element, void* context);
+using ElementVisitor = void (*)(const DescriptorField& field, uint8_t* element,
+                                void* context);
 
 // `walker` has been opened successfully and not yet advanced; `record` holds
 // walker.record_size() bytes.
-void VisitOwnedElements(DescriptorWalker walker, uint8_t* record,
-                        ElementVisitor visit, void* context);
+void VisitOwnedElements(DescriptorWalker walker, uint8_t* record, ElementVisitor visit,
+                        void* context);
 
 }  // namespace q9dos
 

@@ -20,8 +20,7 @@ using TextConversion = void (*)(uint8_t* text, size_t length);
 
 // Clears walker.record_size() bytes at `record` as Qor$CLEAR does. `walker`
 // has been opened successfully and not yet advanced.
-void ClearByWalking(const DescriptorWalker& walker, uint8_t* record,
-                    int32_t value);
+void ClearByWalking(const DescriptorWalker& walker, uint8_t* record, int32_t value);
 
 // Whether the conversions touch elements of `type`.
 bool IsTextType(uint8_t type);

@@ -8,9 +8,7 @@ namespace q9dos {
 namespace {
 
 void* MallocBlock(size_t size) { return std::malloc(size); }
-void* ReallocBlock(void* block, size_t size) {
-  return std::realloc(block, size);
-}
+void* ReallocBlock(void* block, size_t size) { return std::realloc(block, size); }
 void FreeBlock(void* block) { std::free(block); }
 
 constexpr MemoryServices kHeapServices = {sizeof(MemoryServices), MallocBlock,

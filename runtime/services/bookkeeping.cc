@@ -14,9 +14,8 @@ constexpr int32_t kOpClose = 7;
 constexpr int32_t kOpOpen = 25;
 constexpr int32_t kOpShare = 48;
 
-constexpr int32_t kNeedOpenFile[] = {1,  4,  13, 14, 16, 20, 21, 24, 27,
-                                     29, 30, 31, 32, 41, 43, 50, 51, 52,
-                                     53, 54, 55, 59, 61, 63, 66, 82};
+constexpr int32_t kNeedOpenFile[] = {1,  4,  13, 14, 16, 20, 21, 24, 27, 29, 30, 31, 32,
+                                     41, 43, 50, 51, 52, 53, 54, 55, 59, 61, 63, 66, 82};
 static_assert(std::size(kNeedOpenFile) == 26, "one entry per code");
 
 constexpr std::array<bool, 256> BuildNeedOpenFile() {
@@ -37,9 +36,7 @@ void Report(ServiceCall::Kind kind, const void* subject, int32_t opcode = 0,
   NoteServiceCall(call);
 }
 
-bool IsOpenRequest(int32_t opcode) {
-  return opcode == kOpOpen || opcode == kOpShare;
-}
+bool IsOpenRequest(int32_t opcode) { return opcode == kOpOpen || opcode == kOpShare; }
 
 }  // namespace
 
@@ -50,16 +47,12 @@ bool OperationNeedsOpenFile(int32_t opcode) {
 
 extern "C" {
 
-void Qor$ThreadedFileOpen(FileDecl* file) {
-  Report(ServiceCall::kThreadedOpen, file);
-}
+void Qor$ThreadedFileOpen(FileDecl* file) { Report(ServiceCall::kThreadedOpen, file); }
 
-void Qor$ThreadedFileClose(FileDecl* file) {
-  Report(ServiceCall::kThreadedClose, file);
-}
+void Qor$ThreadedFileClose(FileDecl* file) { Report(ServiceCall::kThreadedClose, file); }
 
-int32_t Qor$activate_drv(FileDecl* file, int32_t mode, int32_t, int32_t,
-                         int32_t, int32_t, int32_t) {
+int32_t Qor$activate_drv(FileDecl* file, int32_t mode, int32_t, int32_t, int32_t, int32_t,
+                         int32_t) {
   Report(ServiceCall::kActivate, file, mode);
   return 0;
 }
@@ -69,8 +62,7 @@ int32_t Qor$deactivate_drv(FileDecl* file) {
   return 0;
 }
 
-int32_t drv_check_state(Drv_FCB* fcb, Drv_KCB*, int32_t opcode, const char*,
-                        uint32_t) {
+int32_t drv_check_state(Drv_FCB* fcb, Drv_KCB*, int32_t opcode, const char*, uint32_t) {
   int32_t answer = 0;
   if (fcb != nullptr) {
     fcb->call_flags |= kCallRemember;

@@ -19,8 +19,7 @@ extern "C" {
 
 uint32_t Qor$clock() {
   const auto elapsed = std::chrono::steady_clock::now() - ClockOrigin();
-  return static_cast<uint32_t>(
-      std::chrono::duration_cast<Ticks>(elapsed).count());
+  return static_cast<uint32_t>(std::chrono::duration_cast<Ticks>(elapsed).count());
 }
 
 void Qor$DELAY(int32_t units) {

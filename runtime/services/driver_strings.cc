@@ -54,8 +54,7 @@ void drv_NextDrvStr(Drv_FCB* fcb, char* buffer, int32_t* count) {
   }
   size_t end = at;
   while (options[end] != '\0' && !IsSeparator(options[end])) ++end;
-  const size_t length = end - at < kDriverStringMax ? end - at
-                                                     : kDriverStringMax;
+  const size_t length = end - at < kDriverStringMax ? end - at : kDriverStringMax;
   std::memcpy(buffer, options + at, length);
   buffer[length] = '\0';
   cursor.offset = end;

@@ -29,8 +29,7 @@ bool ByPriority(const ModuleInitEntry& a, const ModuleInitEntry& b) {
   return a.priority < b.priority;
 }
 
-void Report(ServiceCall::Kind kind, uintptr_t module_handle,
-            int32_t answer) {
+void Report(ServiceCall::Kind kind, uintptr_t module_handle, int32_t answer) {
   ServiceCall call{};
   call.kind = kind;
   call.handle = module_handle;
@@ -85,9 +84,7 @@ void __systerm(uintptr_t module_handle) {
   Report(ServiceCall::kModuleStop, module_handle, /*answer=*/0);
 }
 
-void Qor$init() {
-  Report(ServiceCall::kInit, /*module_handle=*/0, /*answer=*/0);
-}
+void Qor$init() { Report(ServiceCall::kInit, /*module_handle=*/0, /*answer=*/0); }
 
 void Qor$FREEqueue(void*) {}
 

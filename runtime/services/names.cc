@@ -41,16 +41,14 @@ int32_t drv_ChkName(const char* name, char* full, const char*, int32_t) {
   return 0;
 }
 
-int32_t drv_CopyOrRenameFile(const char* name, const char* new_name,
-                             int32_t rename) {
+int32_t drv_CopyOrRenameFile(const char* name, const char* new_name, int32_t rename) {
   std::string from;
   std::string to;
   int error = FullName(name, &from);
   if (error == 0) error = FullName(new_name, &to);
   if (error != 0) return error;
   if (PlatformSameFile(from, to)) return kErrAccessDenied;
-  return rename == kCopyFile ? PlatformCopyFile(from, to)
-                             : PlatformRenameFile(from, to);
+  return rename == kCopyFile ? PlatformCopyFile(from, to) : PlatformRenameFile(from, to);
 }
 
 }  // extern "C"

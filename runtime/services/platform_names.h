@@ -1,7 +1,7 @@
 // The platform's part of the name services, one implementation per platform
-// (runtime/services/posix/posix_names.cc, runtime/services/win32/win32_names.cc). Names given
-// are non-null, non-empty and have no trailing blanks. Each routine answers
-// 0 or a host error number.
+// (runtime/services/posix/posix_names.cc, runtime/services/win32/win32_names.cc). Names
+// given are non-null, non-empty and have no trailing blanks. Each routine answers 0 or a
+// host error number.
 #ifndef Q9_RUNTIME_SERVICES_PLATFORM_NAMES_H_
 #define Q9_RUNTIME_SERVICES_PLATFORM_NAMES_H_
 

@@ -1,5 +1,6 @@
 // The platform's part of the trace log: who and when. One implementation per
-// platform (runtime/services/posix/posix_process.cc, runtime/services/win32/win32_process.cc).
+// platform (runtime/services/posix/posix_process.cc,
+// runtime/services/win32/win32_process.cc).
 #ifndef Q9_RUNTIME_SERVICES_PLATFORM_PROCESS_H_
 #define Q9_RUNTIME_SERVICES_PLATFORM_PROCESS_H_
 

@@ -50,8 +50,8 @@ void AddProfileSection(Profile* profile, const std::string& name) {
   if (!trimmed.empty()) Section(profile, trimmed);
 }
 
-void AddProfileEntry(Profile* profile, const std::string& section,
-                     const std::string& key, const std::string& value) {
+void AddProfileEntry(Profile* profile, const std::string& section, const std::string& key,
+                     const std::string& value) {
   const std::string section_name = Trimmed(section);
   const std::string key_name = Trimmed(key);
   if (section_name.empty() || key_name.empty()) return;

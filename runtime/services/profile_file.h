@@ -51,12 +51,11 @@ Profile ParseProfile(const std::string& text);
 // (untrimmed), and an entry of section `section` (untrimmed, empty before
 // the first section). Each keeps the first occurrence of its name.
 void AddProfileSection(Profile* profile, const std::string& name);
-void AddProfileEntry(Profile* profile, const std::string& section,
-                     const std::string& key, const std::string& value);
+void AddProfileEntry(Profile* profile, const std::string& section, const std::string& key,
+                     const std::string& value);
 
 // The section named `name`, or null.
-const ProfileSection* FindProfileSection(const Profile& profile,
-                                         const std::string& name);
+const ProfileSection* FindProfileSection(const Profile& profile, const std::string& name);
 // The value of `key` in `section`; false when either is absent.
 bool FindProfileValue(const Profile& profile, const std::string& section,
                       const std::string& key, std::string* value);

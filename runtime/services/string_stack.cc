@@ -75,8 +75,7 @@ uint32_t Qor$PopString(void* buffer, uint32_t size) {
   if (stack.empty()) return 0;
   const std::string top = TakeTop(stack).bytes;
   if (buffer == nullptr) return 0;
-  const uint32_t stored =
-      top.size() < size ? static_cast<uint32_t>(top.size()) : size;
+  const uint32_t stored = top.size() < size ? static_cast<uint32_t>(top.size()) : size;
   std::memcpy(buffer, top.data(), stored);
   std::memset(static_cast<char*>(buffer) + stored, 0, size - stored);
   return stored;

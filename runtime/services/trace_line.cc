@@ -17,28 +17,27 @@ std::string ErrorText(int32_t error) {
 
 std::string DetailsText(const Drv_FCB& fcb) {
   char text[160];
-  std::snprintf(text, sizeof text,
-                " position=%lu next_pos=%lu file_size=%lu last_bytes=%lu"
-                " lock_depth=%u status=0x%lx",
-                static_cast<unsigned long>(fcb.position),
-                static_cast<unsigned long>(fcb.next_pos),
-                static_cast<unsigned long>(fcb.file_size),
-                static_cast<unsigned long>(fcb.last_bytes),
-                static_cast<unsigned>(fcb.lock_depth),
-                static_cast<unsigned long>(fcb.status));
+  std::snprintf(
+      text, sizeof text,
+      " position=%lu next_pos=%lu file_size=%lu last_bytes=%lu"
+      " lock_depth=%u status=0x%lx",
+      static_cast<unsigned long>(fcb.position), static_cast<unsigned long>(fcb.next_pos),
+      static_cast<unsigned long>(fcb.file_size),
+      static_cast<unsigned long>(fcb.last_bytes), static_cast<unsigned>(fcb.lock_depth),
+      static_cast<unsigned long>(fcb.status));
   return text;
 }
 
 }  // namespace
 
 std::string FormatTraceLine(const TraceStamp& stamp, const Drv_FCB& fcb,
-                            const Drv_KCB* key, const char* driver_name,
-                            int32_t opcode, int32_t error, uint32_t ticks) {
+                            const Drv_KCB* key, const char* driver_name, int32_t opcode,
+                            int32_t error, uint32_t ticks) {
   char when[40];
   const std::tm& t = stamp.local_time;
-  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d.%03u",
-                t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                t.tm_min, t.tm_sec, stamp.milliseconds % 1000);
+  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d.%03u", t.tm_year + 1900,
+                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                stamp.milliseconds % 1000);
   const char* op_name = OpcodeName(opcode);
   std::string line = when;
   line += " pid=" + std::to_string(stamp.process_id);
@@ -56,6 +55,5 @@ std::string FormatTraceLine(const TraceStamp& stamp, const Drv_FCB& fcb,
   line += "\r\n";
   return line;
 }
-
 
 }  // namespace q9dos

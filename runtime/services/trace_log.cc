@@ -16,9 +16,7 @@ TraceStamp StampNow() {
   const auto now = std::chrono::system_clock::now();
   const auto since_epoch = now.time_since_epoch();
   const auto milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch)
-          .count() %
-      1000;
+      std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000;
   return {PlatformLocalTime(std::chrono::system_clock::to_time_t(now)),
           static_cast<uint32_t>(milliseconds), PlatformProcessId()};
 }
@@ -48,11 +46,11 @@ void AppendLine(uint32_t handle, const std::string& line) {
 
 extern "C" {
 
-void drv_TraceOp(Drv_FCB* fcb, Drv_KCB* key, const char* driver_name,
-                 int32_t opcode, int32_t error, uint32_t ticks) {
+void drv_TraceOp(Drv_FCB* fcb, Drv_KCB* key, const char* driver_name, int32_t opcode,
+                 int32_t error, uint32_t ticks) {
   if (fcb == nullptr) return;
-  const std::string line = FormatTraceLine(StampNow(), *fcb, key,
-                                           driver_name, opcode, error, ticks);
+  const std::string line =
+      FormatTraceLine(StampNow(), *fcb, key, driver_name, opcode, error, ticks);
   const uint32_t held = fcb->trace_handle;
   if (held != 0) {
     AppendLine(held, line);

@@ -60,8 +60,8 @@ void CountedRelease(void* block) {
   g_underlying->release(block);
 }
 
-constexpr MemoryServices kCountingServices = {
-    sizeof(MemoryServices), CountedAlloc, CountedResize, CountedRelease};
+constexpr MemoryServices kCountingServices = {sizeof(MemoryServices), CountedAlloc,
+                                              CountedResize, CountedRelease};
 
 bool PutInForce() {
   g_underlying = SetMemoryServices(&kCountingServices);

@@ -57,9 +57,8 @@ const bool g_watching = WatchServiceCalls();
 void NoteBookkeepingCall(const ServiceCall& call) {
   EventRing* log = ThreadLog();
   if (log == nullptr) return;
-  log->events[log->next] = {static_cast<BookkeepingEvent::Kind>(call.kind),
-                            call.subject, call.opcode, call.error,
-                            call.created};
+  log->events[log->next] = {static_cast<BookkeepingEvent::Kind>(call.kind), call.subject,
+                            call.opcode, call.error, call.created};
   log->next = (log->next + 1) % kBookkeepingLogLimit;
   if (log->count < kBookkeepingLogLimit) ++log->count;
 }

@@ -15,7 +15,11 @@ namespace q9dos {
 // One bookkeeping call, as the runtime reported it (ServiceCall).
 struct BookkeepingEvent {
   enum Kind : uint8_t {
-    kThreadedOpen, kThreadedClose, kActivate, kDeactivate, kCheckState,
+    kThreadedOpen,
+    kThreadedClose,
+    kActivate,
+    kDeactivate,
+    kCheckState,
     kUpdateState,
   };
   Kind kind;

@@ -27,8 +27,7 @@ int CountedRead(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
   CountOne(FileService::kRead);
   return g_passed_to->read(handle, count, buf, got);
 }
-int CountedWrite(uint32_t handle, uint32_t count, const void* buf,
-                 uint32_t* put) {
+int CountedWrite(uint32_t handle, uint32_t count, const void* buf, uint32_t* put) {
   CountOne(FileService::kWrite);
   return g_passed_to->write(handle, count, buf, put);
 }
@@ -66,15 +65,13 @@ int CountedUnlock(uint32_t handle, uint32_t offset, uint32_t length) {
 }
 
 const FileServices kCountingServices = {
-    sizeof(FileServices), CountedOpen,     CountedCreate, CountedClose,
-    CountedRead,          CountedWrite,    CountedSeek,   CountedCommit,
-    CountedRemove,        CountedTruncate, CountedGetPos, CountedGetLen,
-    CountedLock,          CountedUnlock};
+    sizeof(FileServices), CountedOpen,   CountedCreate, CountedClose,  CountedRead,
+    CountedWrite,         CountedSeek,   CountedCommit, CountedRemove, CountedTruncate,
+    CountedGetPos,        CountedGetLen, CountedLock,   CountedUnlock};
 
 }  // namespace
 
-FileServiceCounter::FileServiceCounter()
-    : outer_(g_innermost), counted_(nullptr) {
+FileServiceCounter::FileServiceCounter() : outer_(g_innermost), counted_(nullptr) {
   Reset();
   if (outer_ == nullptr) {
     counted_ = SetFileServices(&kCountingServices);
@@ -93,9 +90,7 @@ FileServiceCounter::~FileServiceCounter() {
 
 uint64_t FileServiceCounter::Count(FileService service) const {
   const auto index = static_cast<unsigned>(service);
-  return index < kFileServiceCount
-             ? counts_[index].load(std::memory_order_relaxed)
-             : 0;
+  return index < kFileServiceCount ? counts_[index].load(std::memory_order_relaxed) : 0;
 }
 
 uint64_t FileServiceCounter::Total() const {

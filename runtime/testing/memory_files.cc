@@ -42,8 +42,8 @@ MemoryFilesState* g_active = nullptr;
 
 constexpr uint32_t kNoLimit = std::numeric_limits<uint32_t>::max();
 
-MemoryCall Call(FileService service, uint32_t handle, const char* name,
-                uint32_t a = 0, uint32_t b = 0) {
+MemoryCall Call(FileService service, uint32_t handle, const char* name, uint32_t a = 0,
+                uint32_t b = 0) {
   MemoryCall call;
   call.service = service;
   call.handle = handle;
@@ -61,8 +61,7 @@ std::string NameOf(const MemoryFilesState& s, const MemoryCall& call) {
   return it == s.handle_names.end() ? std::string() : it->second;
 }
 
-bool Matches(const MemoryFilesState& s, const FaultPlan& plan,
-             const MemoryCall& call) {
+bool Matches(const MemoryFilesState& s, const FaultPlan& plan, const MemoryCall& call) {
   if (plan.service && *plan.service != call.service) return false;
   if (plan.handle && *plan.handle != call.handle) return false;
   if (plan.name && *plan.name != NameOf(s, call)) return false;
@@ -103,8 +102,7 @@ bool FailsOutright(const FaultPlan* fault) {
 
 int MemOpen(const char* name, uint32_t* handle, uint32_t mode) {
   MemoryCall call = Call(FileService::kOpen, 0, name, mode);
-  return Serve(call, [&](MemoryFilesState& s, const FaultPlan* f,
-                         MemoryCall& logged) {
+  return Serve(call, [&](MemoryFilesState& s, const FaultPlan* f, MemoryCall& logged) {
     if (FailsOutright(f)) return f->error;
     int rc = s.store.Open(name, mode, handle);
     if (rc == kErrNone) {
@@ -117,8 +115,7 @@ int MemOpen(const char* name, uint32_t* handle, uint32_t mode) {
 
 int MemCreate(const char* name, uint32_t* handle, uint32_t attributes) {
   MemoryCall call = Call(FileService::kCreate, 0, name, attributes);
-  return Serve(call, [&](MemoryFilesState& s, const FaultPlan* f,
-                         MemoryCall& logged) {
+  return Serve(call, [&](MemoryFilesState& s, const FaultPlan* f, MemoryCall& logged) {
     if (FailsOutright(f)) return f->error;
     int rc = s.store.Create(name, handle);
     if (rc == kErrNone) {
@@ -140,56 +137,52 @@ int MemClose(uint32_t handle) {
 
 int MemRead(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
   return Serve(Call(FileService::kRead, handle, nullptr, count),
-               [&](MemoryFilesState& s, const FaultPlan* f,
-                   MemoryCall& logged) {
-    if (FailsOutright(f)) {
-      if (got != nullptr) *got = 0;
-      return f->error;
-    }
-    const uint32_t limit = f && f->short_count ? *f->short_count : kNoLimit;
-    uint32_t before = 0;
-    s.store.GetPos(handle, &before);
-    int rc = s.store.Read(handle, count, buf, limit, got);
-    if (rc == kErrNone && f != nullptr && f->error != 0) {
-      s.store.Seek(handle, before, /*origin=*/0);
-      *got = 0;
-      return f->error;
-    }
-    if (rc == kErrNone) logged.done = *got;
-    return rc;
-  });
+               [&](MemoryFilesState& s, const FaultPlan* f, MemoryCall& logged) {
+                 if (FailsOutright(f)) {
+                   if (got != nullptr) *got = 0;
+                   return f->error;
+                 }
+                 const uint32_t limit = f && f->short_count ? *f->short_count : kNoLimit;
+                 uint32_t before = 0;
+                 s.store.GetPos(handle, &before);
+                 int rc = s.store.Read(handle, count, buf, limit, got);
+                 if (rc == kErrNone && f != nullptr && f->error != 0) {
+                   s.store.Seek(handle, before, /*origin=*/0);
+                   *got = 0;
+                   return f->error;
+                 }
+                 if (rc == kErrNone) logged.done = *got;
+                 return rc;
+               });
 }
 
 int MemWrite(uint32_t handle, uint32_t count, const void* buf, uint32_t* put) {
   return Serve(Call(FileService::kWrite, handle, nullptr, count),
-               [&](MemoryFilesState& s, const FaultPlan* f,
-                   MemoryCall& logged) {
-    if (FailsOutright(f)) {
-      if (put != nullptr) *put = 0;
-      return f->error;
-    }
-    const uint32_t limit = f && f->short_count ? *f->short_count : kNoLimit;
-    uint32_t before = 0;
-    s.store.GetPos(handle, &before);
-    logged.at = before;
-    int rc = s.store.Write(handle, count, buf, limit, put);
-    if (put != nullptr) {
-      logged.done = *put;
-      if (*put != 0) logged.data.assign(static_cast<const char*>(buf), *put);
-    }
-    if (rc == kErrNone && f != nullptr && f->error != 0) return f->error;
-    return rc;
-  });
+               [&](MemoryFilesState& s, const FaultPlan* f, MemoryCall& logged) {
+                 if (FailsOutright(f)) {
+                   if (put != nullptr) *put = 0;
+                   return f->error;
+                 }
+                 const uint32_t limit = f && f->short_count ? *f->short_count : kNoLimit;
+                 uint32_t before = 0;
+                 s.store.GetPos(handle, &before);
+                 logged.at = before;
+                 int rc = s.store.Write(handle, count, buf, limit, put);
+                 if (put != nullptr) {
+                   logged.done = *put;
+                   if (*put != 0) logged.data.assign(static_cast<const char*>(buf), *put);
+                 }
+                 if (rc == kErrNone && f != nullptr && f->error != 0) return f->error;
+                 return rc;
+               });
 }
 
 // The services that take a handle and at most two numbers and either fail
 // outright or run.
 template <typename Op>
-int Simple(FileService service, uint32_t handle, uint32_t a, uint32_t b,
-           Op op) {
+int Simple(FileService service, uint32_t handle, uint32_t a, uint32_t b, Op op) {
   return Serve(Call(service, handle, nullptr, a, b),
-               [&](MemoryFilesState& s, const FaultPlan* f,
-                   MemoryCall& logged) {
+               [&](MemoryFilesState& s, const FaultPlan* f, MemoryCall& logged) {
                  if (FailsOutright(f)) return f->error;
                  return op(s.store, logged);
                });
@@ -206,9 +199,7 @@ int MemSeek(uint32_t handle, uint32_t offset, uint32_t origin) {
 
 int MemCommit(uint32_t handle) {
   return Simple(FileService::kCommit, handle, 0, 0,
-                [&](MemoryStore& store, MemoryCall&) {
-                  return store.Commit(handle);
-                });
+                [&](MemoryStore& store, MemoryCall&) { return store.Commit(handle); });
 }
 
 int MemRemove(const char* name) {
@@ -261,10 +252,20 @@ int MemUnlock(uint32_t handle, uint32_t offset, uint32_t length) {
                 });
 }
 
-const FileServices kMemoryServices = {
-    sizeof(FileServices), MemOpen,  MemCreate,   MemClose,  MemRead,
-    MemWrite,             MemSeek,  MemCommit,   MemRemove, MemTruncate,
-    MemGetPos,            MemGetLen, MemLock,    MemUnlock};
+const FileServices kMemoryServices = {sizeof(FileServices),
+                                      MemOpen,
+                                      MemCreate,
+                                      MemClose,
+                                      MemRead,
+                                      MemWrite,
+                                      MemSeek,
+                                      MemCommit,
+                                      MemRemove,
+                                      MemTruncate,
+                                      MemGetPos,
+                                      MemGetLen,
+                                      MemLock,
+                                      MemUnlock};
 
 }  // namespace
 
@@ -316,9 +317,7 @@ std::vector<std::string> MemoryFiles::Names() const {
   return names;
 }
 
-const std::vector<MemoryCall>& MemoryFiles::Calls() const {
-  return state_->calls;
-}
+const std::vector<MemoryCall>& MemoryFiles::Calls() const { return state_->calls; }
 
 int MemoryFiles::Count(FileService service) const {
   std::lock_guard<std::mutex> guard(g_mutex);

@@ -29,10 +29,10 @@ namespace q9dos {
 struct MemoryCall {
   FileService service;
   uint32_t handle = 0;
-  std::string name;     // open, create, delete
-  uint32_t a = 0;       // open mode, count, offset, attributes
-  uint32_t b = 0;       // origin, lock length
-  uint32_t done = 0;    // bytes read or written, handle opened, position
+  std::string name;   // open, create, delete
+  uint32_t a = 0;     // open mode, count, offset, attributes
+  uint32_t b = 0;     // origin, lock length
+  uint32_t done = 0;  // bytes read or written, handle opened, position
   int result = 0;
   // Writes and truncates: the handle's position before the call; writes:
   // the bytes they transferred. With them the log replays the file's
@@ -50,13 +50,15 @@ struct FaultPlan {
   // The common plan in one line: {service, countdown, persist, error}.
   FaultPlan(std::optional<FileService> for_service, int at_call = 1,
             bool keep_failing = false, int with_error = 0)
-      : service(for_service), countdown(at_call), persist(keep_failing),
+      : service(for_service),
+        countdown(at_call),
+        persist(keep_failing),
         error(with_error) {}
 
   std::optional<FileService> service;
   int countdown = 1;
   bool persist = false;
-  int error = 0;                 // the error to report; 0 with short_count
+  int error = 0;  // the error to report; 0 with short_count
   // For reads and writes: transfer at most this many bytes; with error 0 the
   // call succeeds with the short count, otherwise it transfers them and then
   // fails (a torn write).
@@ -64,7 +66,7 @@ struct FaultPlan {
   std::optional<uint32_t> handle;
   std::optional<std::string> name;
   std::function<bool(const MemoryCall&)> match;
-  int fired = 0;                 // faults fired so far (set by MemoryFiles)
+  int fired = 0;  // faults fired so far (set by MemoryFiles)
 };
 
 class MemoryFiles {
@@ -88,8 +90,8 @@ class MemoryFiles {
   const std::vector<MemoryCall>& Calls() const;
   int Count(FileService service) const;
   void ClearLog();
-  int OpenHandles() const;   // handles not yet closed
-  int HeldLocks() const;     // byte ranges locked now
+  int OpenHandles() const;  // handles not yet closed
+  int HeldLocks() const;    // byte ranges locked now
 
   // Faults. Plans are checked in the order they were added; the first that
   // fires decides the call.

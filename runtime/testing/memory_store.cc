@@ -14,17 +14,14 @@ MemoryStore::Handle* MemoryStore::Find(uint32_t handle) {
   return it == handles_.end() ? nullptr : &it->second;
 }
 
-bool MemoryStore::SharingConflict(const File* file,
-                                  const OpenIntent& wanted) const {
+bool MemoryStore::SharingConflict(const File* file, const OpenIntent& wanted) const {
   for (const auto& [number, open] : handles_) {
-    if (open.file.get() == file && OpensConflict(open.intent, wanted))
-      return true;
+    if (open.file.get() == file && OpensConflict(open.intent, wanted)) return true;
   }
   return false;
 }
 
-uint32_t MemoryStore::AddHandle(std::shared_ptr<File> file,
-                                const OpenIntent& intent) {
+uint32_t MemoryStore::AddHandle(std::shared_ptr<File> file, const OpenIntent& intent) {
   // Handle numbers are never reused while the store lives, so a stale
   // handle cannot reach another file; 0 is skipped after wrap-around.
   while (next_handle_ == 0 || handles_.count(next_handle_) != 0) ++next_handle_;
@@ -69,32 +66,28 @@ int MemoryStore::Close(uint32_t handle) {
   return kErrNone;
 }
 
-int MemoryStore::Read(uint32_t handle, uint32_t count, void* buf,
-                      uint32_t limit, uint32_t* got) {
+int MemoryStore::Read(uint32_t handle, uint32_t count, void* buf, uint32_t limit,
+                      uint32_t* got) {
   if (got != nullptr) *got = 0;
   Handle* h = Find(handle);
   if (h == nullptr) return kErrInvalidHandle;
-  if (got == nullptr || (buf == nullptr && count != 0))
-    return kErrInvalidParameter;
+  if (got == nullptr || (buf == nullptr && count != 0)) return kErrInvalidParameter;
   if (!h->intent.reads) return kErrAccessDenied;
   const std::string& bytes = h->file->bytes;
   uint64_t n = std::min<uint64_t>(ReadableCount(h->position, count), limit);
-  n = h->position >= bytes.size()
-          ? 0
-          : std::min<uint64_t>(n, bytes.size() - h->position);
+  n = h->position >= bytes.size() ? 0 : std::min<uint64_t>(n, bytes.size() - h->position);
   if (n != 0) std::memcpy(buf, bytes.data() + h->position, n);
   h->position += n;
   *got = static_cast<uint32_t>(n);
   return kErrNone;
 }
 
-int MemoryStore::Write(uint32_t handle, uint32_t count, const void* buf,
-                       uint32_t limit, uint32_t* put) {
+int MemoryStore::Write(uint32_t handle, uint32_t count, const void* buf, uint32_t limit,
+                       uint32_t* put) {
   if (put != nullptr) *put = 0;
   Handle* h = Find(handle);
   if (h == nullptr) return kErrInvalidHandle;
-  if (put == nullptr || (buf == nullptr && count != 0))
-    return kErrInvalidParameter;
+  if (put == nullptr || (buf == nullptr && count != 0)) return kErrInvalidParameter;
   if (!h->intent.writes) return kErrAccessDenied;
   if (int rc = CheckWriteRange(h->position, count); rc != kErrNone) return rc;
   const uint32_t n = std::min(count, limit);
@@ -112,8 +105,7 @@ int MemoryStore::Seek(uint32_t handle, uint32_t offset, uint32_t origin) {
   Handle* h = Find(handle);
   if (h == nullptr) return kErrInvalidHandle;
   uint32_t position = 0;
-  if (int rc = ResolveSeek(h->position, h->file->bytes.size(), offset, origin,
-                           &position);
+  if (int rc = ResolveSeek(h->position, h->file->bytes.size(), offset, origin, &position);
       rc != kErrNone)
     return rc;
   h->position = position;
@@ -169,16 +161,14 @@ int MemoryStore::LockRange(uint32_t handle, uint32_t offset, uint32_t length) {
     const Handle& owner = handles_.at(lock.handle);
     // Ranges held through any handle of the file exclude each other, the
     // asking handle's own included.
-    if (owner.file == h->file && lock.offset < end &&
-        offset < lock.offset + lock.length)
+    if (owner.file == h->file && lock.offset < end && offset < lock.offset + lock.length)
       return kErrSharingViolation;
   }
   locks_.push_back(Lock{handle, offset, length});
   return kErrNone;
 }
 
-int MemoryStore::UnlockRange(uint32_t handle, uint32_t offset,
-                             uint32_t length) {
+int MemoryStore::UnlockRange(uint32_t handle, uint32_t offset, uint32_t length) {
   if (Find(handle) == nullptr) return kErrInvalidHandle;
   auto it = std::find_if(locks_.begin(), locks_.end(), [&](const Lock& l) {
     return l.handle == handle && l.offset == offset && l.length == length;

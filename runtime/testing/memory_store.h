@@ -29,9 +29,7 @@ class MemoryStore {
   };
 
   std::map<std::string, std::shared_ptr<File>>& files() { return files_; }
-  const std::map<std::string, std::shared_ptr<File>>& files() const {
-    return files_;
-  }
+  const std::map<std::string, std::shared_ptr<File>>& files() const { return files_; }
   int OpenHandles() const { return static_cast<int>(handles_.size()); }
   int HeldLocks() const { return static_cast<int>(locks_.size()); }
 
@@ -39,8 +37,7 @@ class MemoryStore {
   int Create(const char* name, uint32_t* handle);
   int Close(uint32_t handle);
   // `limit` caps the bytes transferred (for short and torn transfers).
-  int Read(uint32_t handle, uint32_t count, void* buf, uint32_t limit,
-           uint32_t* got);
+  int Read(uint32_t handle, uint32_t count, void* buf, uint32_t limit, uint32_t* got);
   int Write(uint32_t handle, uint32_t count, const void* buf, uint32_t limit,
             uint32_t* put);
   int Seek(uint32_t handle, uint32_t offset, uint32_t origin);

@@ -17,17 +17,14 @@ const bool g_watching = WatchServiceCalls();
 
 }  // namespace
 
-void NoteStringCall(const ServiceCall& call) {
-  t_seen = {call.strings, call.top_marked};
-}
+void NoteStringCall(const ServiceCall& call) { t_seen = {call.strings, call.top_marked}; }
 
 size_t StringStackDepth() { return t_seen.depth; }
 
 std::string PopStringResult() {
   CountedString slot{};
   Qor$PopTemp(&slot);
-  std::string text =
-      slot.text != nullptr ? std::string(slot.text, slot.length) : "";
+  std::string text = slot.text != nullptr ? std::string(slot.text, slot.length) : "";
   Qor$freestr(&slot);
   return text;
 }

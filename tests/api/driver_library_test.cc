@@ -36,12 +36,10 @@ TEST(DriverLibrary, RefusesALibraryThatIsNotADriver) {
 TEST(DriverLibrary, RefusesAMissingFile) {
   DriverLibrary library;
   std::string message;
-  EXPECT_EQ(DriverLibrary::Load(InBinaryDir("no-such-driver.lib"), &library,
-                                &message),
+  EXPECT_EQ(DriverLibrary::Load(InBinaryDir("no-such-driver.lib"), &library, &message),
             kErrNotDriver);
   EXPECT_FALSE(library.Loaded());
-  EXPECT_NE(message.find("cannot load driver library"), std::string::npos)
-      << message;
+  EXPECT_NE(message.find("cannot load driver library"), std::string::npos) << message;
 }
 
 // The stand-in drivers of tests/api/fake_driver, built for this test.
@@ -52,8 +50,7 @@ std::string FakeDriver(const std::string& variant) {
 TEST(DriverLibrary, LoadsARecordThatFits) {
   DriverLibrary library;
   std::string message;
-  ASSERT_EQ(DriverLibrary::Load(FakeDriver("fits"), &library, &message), 0)
-      << message;
+  ASSERT_EQ(DriverLibrary::Load(FakeDriver("fits"), &library, &message), 0) << message;
   EXPECT_STREQ(library.Registration()->driver_name, "FAKE");
   void* const recorded = library.Registration()->entry;  // packed: copied
   EXPECT_EQ(reinterpret_cast<void*>(library.Entry()), recorded);
@@ -71,8 +68,7 @@ TEST(DriverLibrary, RefusesARecordThatDoesNotFitThisHost) {
   } kCases[] = {
       {"empty_name", "its registration record has no driver name"},
       {"unterminated_name", "its registration record has no driver name"},
-      {"wrong_entry",
-       "its registration record does not point at its DOS entry point"},
+      {"wrong_entry", "its registration record does not point at its DOS entry point"},
       {"other_width", "its field entry size " + other_field +
                           " differs from this host's " + this_field +
                           " (built for another pointer width or record "
@@ -86,12 +82,9 @@ TEST(DriverLibrary, RefusesARecordThatDoesNotFitThisHost) {
     DriverLibrary library;
     std::string message;
     const std::string path = FakeDriver(c.variant);
-    EXPECT_EQ(DriverLibrary::Load(path, &library, &message), kErrNotDriver)
-        << c.variant;
+    EXPECT_EQ(DriverLibrary::Load(path, &library, &message), kErrNotDriver) << c.variant;
     EXPECT_FALSE(library.Loaded()) << c.variant;
-    EXPECT_EQ(message.rfind(path + " is not a usable driver library: " +
-                            c.reason, 0),
-              0u)
+    EXPECT_EQ(message.rfind(path + " is not a usable driver library: " + c.reason, 0), 0u)
         << c.variant << ": " << message;
   }
 }

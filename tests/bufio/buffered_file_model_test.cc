@@ -95,10 +95,9 @@ class Sequence {
 
   // The operations so far, printed when the sequence fails.
   void Note(const std::string& operation) {
-    history_ += operation + (faults_ ? " (faults " +
-                                           std::to_string(files_.FaultsFired()) +
-                                           "); "
-                                     : "; ");
+    history_ +=
+        operation +
+        (faults_ ? " (faults " + std::to_string(files_.FaultsFired()) + "); " : "; ");
   }
 
   uint32_t Pick(uint32_t low, uint32_t high) {
@@ -112,14 +111,14 @@ class Sequence {
   }
 
   void AddFaults() {
-    static const FileService kServices[] = {
-        FileService::kSeek, FileService::kRead,     FileService::kWrite,
-        FileService::kGetPos, FileService::kTruncate, FileService::kCommit};
+    static const FileService kServices[] = {FileService::kSeek,     FileService::kRead,
+                                            FileService::kWrite,    FileService::kGetPos,
+                                            FileService::kTruncate, FileService::kCommit};
     FaultPlan plan;
     plan.service = kServices[Pick(0, 5)];
     plan.countdown = static_cast<int>(Pick(1, 6));
-    const bool transfers = plan.service == FileService::kRead ||
-                           plan.service == FileService::kWrite;
+    const bool transfers =
+        plan.service == FileService::kRead || plan.service == FileService::kWrite;
     switch (transfers ? Pick(0, 2) : 0) {
       case 0:
         plan.error = Chance(50) ? kErrWriteFault : kErrDiskFull;
@@ -143,9 +142,7 @@ class Sequence {
     files_.ClearLog();
     return {files_.FaultsFired()};
   }
-  bool Fired(const FaultWatch& w) const {
-    return files_.FaultsFired() > w.before;
-  }
+  bool Fired(const FaultWatch& w) const { return files_.FaultsFired() > w.before; }
   // Whether a host call since Watch() failed with an error (as opposed to
   // a short count); only injected faults fail here.
   bool ErrorFired(const FaultWatch&) const {
@@ -180,9 +177,8 @@ class Sequence {
   bool SeekStep(uint32_t offset) {
     Note("seek " + std::to_string(offset));
     const FaultWatch w = Watch();
-    const bool was_inside =
-        file_.buffered() && file_.window_pos() <= offset &&
-        offset <= uint64_t{file_.window_pos()} + file_.window_len();
+    const bool was_inside = file_.buffered() && file_.window_pos() <= offset &&
+                            offset <= uint64_t{file_.window_pos()} + file_.window_len();
     const int32_t rc = file_.Seek(offset);
     if (ErrorFired(w)) {
       EXPECT_NE(rc, 0) << "a failed host call is reported";
@@ -202,15 +198,12 @@ class Sequence {
     if (!PlaceForTransfer()) return;
     const uint32_t offset = *position_;
     const uint32_t count = Chance(5) ? file_.capacity() + 1 : Pick(0, 12);
-    Note("read " + std::to_string(count) + " at " +
-                 std::to_string(offset));
-    const Bytes expect =
-        offset < model_.size() ? model_.substr(offset, count) : Bytes();
+    Note("read " + std::to_string(count) + " at " + std::to_string(offset));
+    const Bytes expect = offset < model_.size() ? model_.substr(offset, count) : Bytes();
     const bool buffered = file_.buffered();
     const bool clean_hit =
         buffered && !file_.stale() && file_.window_pos() <= offset &&
-        uint64_t{offset} + count <=
-            uint64_t{file_.window_pos()} + file_.window_len();
+        uint64_t{offset} + count <= uint64_t{file_.window_pos()} + file_.window_len();
     const bool too_big =
         buffered && (count > file_.capacity() || file_.data() == nullptr);
     const bool was_dirty = file_.dirty();
@@ -224,8 +217,7 @@ class Sequence {
       EXPECT_EQ(n, -1) << "a failed host call is reported";
     }
     if (n < 0) {
-      EXPECT_TRUE(Fired(w) || too_big) << "read failed, error "
-                                       << file_.error();
+      EXPECT_TRUE(Fired(w) || too_big) << "read failed, error " << file_.error();
       if (too_big && !Fired(w)) {
         EXPECT_EQ(file_.error(), 0);
       }
@@ -263,12 +255,11 @@ class Sequence {
     if (!PlaceForTransfer()) return;
     const uint32_t offset = *position_;
     const uint32_t count = Chance(10) ? Pick(0, 2 * kMaxCapacity) : Pick(0, 10);
-    Note("write " + std::to_string(count) + " at " +
-                 std::to_string(offset));
+    Note("write " + std::to_string(count) + " at " + std::to_string(offset));
     const Bytes bytes = RandomBytes(count);
     const bool direct = !file_.buffered() || count > file_.capacity();
-    const bool fits = file_.buffered() &&
-                      uint64_t{file_.cursor()} + count <= file_.capacity();
+    const bool fits =
+        file_.buffered() && uint64_t{file_.cursor()} + count <= file_.capacity();
 
     const FaultWatch w = Watch();
     const int32_t n = file_.Write(bytes.data(), count);
@@ -397,8 +388,7 @@ class Sequence {
         what = "owned memory";
         break;
     }
-    Note(what + " of " + std::to_string(size) + ", switch " +
-                 std::to_string(buffering));
+    Note(what + " of " + std::to_string(size) + ", switch " + std::to_string(buffering));
     const bool fail_allocation = faults_ && memory == nullptr && Chance(20);
     const uint32_t capacity_before = file_.capacity();
     const uint64_t allocation_faults = AllocationFaultsFired();
@@ -453,8 +443,10 @@ class Sequence {
 void RunSequences(bool faults) {
   const int count = EnvOr("Q9_MODEL_SEQUENCES", kDefaultSequences);
   const uint32_t base = static_cast<uint32_t>(EnvOr("Q9_MODEL_SEED", 20261212));
-  std::printf("model test: %d sequences from seed %u (Q9_MODEL_SEED, "
-              "Q9_MODEL_SEQUENCES)\n", count, base);
+  std::printf(
+      "model test: %d sequences from seed %u (Q9_MODEL_SEED, "
+      "Q9_MODEL_SEQUENCES)\n",
+      count, base);
   for (int i = 0; i < count && !::testing::Test::HasFailure(); ++i) {
     const uint32_t seed = base + static_cast<uint32_t>(i);
     SCOPED_TRACE("sequence seed " + std::to_string(seed));

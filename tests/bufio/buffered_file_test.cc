@@ -55,12 +55,10 @@ class BufferedFileTest : public ::testing::Test {
 
   // Opens kName holding `contents`, with an owned buffer of `capacity`
   // bytes and buffering on or off; the call log starts empty.
-  void Open(const std::string& contents, uint32_t capacity,
-            bool buffered = true) {
+  void Open(const std::string& contents, uint32_t capacity, bool buffered = true) {
     files_.Put(kName, contents);
     ASSERT_EQ(file_.Open(kName, kMode), 0);
-    file_.SetBuffer(buffered ? BufferedFile::kBufferingOn
-                             : BufferedFile::kBufferingOff,
+    file_.SetBuffer(buffered ? BufferedFile::kBufferingOn : BufferedFile::kBufferingOff,
                     nullptr, capacity);
     ASSERT_EQ(file_.error(), 0);
     files_.ClearLog();
@@ -110,8 +108,7 @@ class BufferedFileTest : public ::testing::Test {
 
   // The window's valid bytes.
   std::string Window() const {
-    return std::string(reinterpret_cast<const char*>(file_.data()),
-                       file_.window_len());
+    return std::string(reinterpret_cast<const char*>(file_.data()), file_.window_len());
   }
 
   MemoryFiles files_;
@@ -138,8 +135,7 @@ TEST_F(BufferedFileTest, FailedOpenKeepsNoHandleAndTheHostError) {
 }
 
 TEST_F(BufferedFileTest, CreateClosesTheNewFileAtOnce) {
-  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(file_.Create("NEW.DAT", 0), 0); }),
-            "create, close");
+  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(file_.Create("NEW.DAT", 0), 0); }), "create, close");
   EXPECT_EQ(file_.handle(), 0u);
   EXPECT_EQ(files_.Get("NEW.DAT"), "");
   EXPECT_EQ(files_.OpenHandles(), 0);
@@ -148,8 +144,7 @@ TEST_F(BufferedFileTest, CreateClosesTheNewFileAtOnce) {
 TEST_F(BufferedFileTest, LengthKeepsTheHostPosition) {
   Open(Pattern(40), 16, /*buffered=*/false);
   ASSERT_EQ(file_.Seek(7), 0);
-  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(file_.Length(), 40u); }),
-            "getpos, getlen, seek 7");
+  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(file_.Length(), 40u); }), "getpos, getlen, seek 7");
   std::string byte(1, '\0');
   ASSERT_EQ(file_.Read(byte.data(), 1), 1);
   EXPECT_EQ(byte, "7");
@@ -173,8 +168,7 @@ TEST_F(BufferedFileTest, LocksPassTheRegionToTheHost) {
 
 TEST_F(BufferedFileTest, LoadReadsOneWholeBufferAtTheRequestedOffset) {
   Open(Pattern(40), 16);
-  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(ReadAt(10, 4), "abcd"); }),
-            "seek 10, read 16");
+  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(ReadAt(10, 4), "abcd"); }), "seek 10, read 16");
   EXPECT_EQ(file_.window_pos(), 10u);
   EXPECT_EQ(file_.window_len(), 16u);
   EXPECT_EQ(file_.cursor(), 4u);
@@ -189,8 +183,7 @@ TEST_F(BufferedFileTest, ReadsInsideACleanWindowMakeNoHostCall) {
               EXPECT_EQ(ReadAt(16, 0), "") << "empty read at the window end";
             }),
             "");
-  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(ReadAt(10, 7), "abcdefg"); }),
-            "seek 10, read 16")
+  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(ReadAt(10, 7), "abcdefg"); }), "seek 10, read 16")
       << "one byte beyond the window reloads from the requested offset";
 }
 
@@ -285,8 +278,7 @@ TEST_F(BufferedFileTest, WritesGatherUntilTheBufferIsFull) {
             "");
   EXPECT_EQ(file_.window_len(), 8u);
   EXPECT_EQ(OnDisk(), Pattern(20)) << "nothing written yet";
-  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(file_.Write("I", 1), 1); }),
-            "seek 2, write 8")
+  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(file_.Write("I", 1), 1); }), "seek 2, write 8")
       << "one byte more flushes first";
   EXPECT_EQ(file_.window_pos(), 10u) << "window restarts at the position";
   EXPECT_EQ(file_.cursor(), 1u);
@@ -315,9 +307,7 @@ TEST_F(BufferedFileTest, WriteLargerThanTheBufferGoesToTheHostDirectly) {
   Open(Pattern(30), 8);
   ASSERT_EQ(WriteAt(0, "AB"), 2);
   const std::string big = "MNOPQRSTUVWX";  // 12 bytes, buffer 8
-  EXPECT_EQ(CallsOf([&] {
-              EXPECT_EQ(file_.Write(big.data(), 12), 12);
-            }),
+  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(file_.Write(big.data(), 12), 12); }),
             "seek 0, write 2, seek 2, write 12");
   EXPECT_EQ(file_.window_pos(), 14u) << "the position is behind the bytes";
   EXPECT_EQ(file_.window_len(), 0u);
@@ -395,8 +385,7 @@ TEST_F(BufferedFileTest, BytesOfAFailedLoadAreNeverServed) {
     EXPECT_EQ(file_.error(), kErrReadFault);
     EXPECT_EQ(file_.window_len(), 0u);
     EXPECT_TRUE(file_.stale());
-    EXPECT_EQ(CallsOf([&] { EXPECT_EQ(ReadAt(20, 4), "klmn"); }),
-              "seek 20, read 16")
+    EXPECT_EQ(CallsOf([&] { EXPECT_EQ(ReadAt(20, 4), "klmn"); }), "seek 20, read 16")
         << "the next read loads again";
     ASSERT_EQ(file_.Seek(0), 0);  // move away for the next case
   }
@@ -408,8 +397,7 @@ TEST_F(BufferedFileTest, ShortLoadIsAWindowOfTheBytesRead) {
   EXPECT_EQ(ReadAt(0, 8), "01234");
   EXPECT_EQ(file_.window_len(), 5u);
   EXPECT_EQ(file_.data()[5], BufferedFile::kEndOfFileMark);
-  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(ReadAt(2, 8), "23456789"); }),
-            "seek 2, read 16");
+  EXPECT_EQ(CallsOf([&] { EXPECT_EQ(ReadAt(2, 8), "23456789"); }), "seek 2, read 16");
 }
 
 // --- Truncate. ----------------------------------------------------------
@@ -482,9 +470,9 @@ TEST_F(BufferedFileTest, LargerCallerBufferTakesTheDirtyWindow) {
   ASSERT_EQ(WriteAt(2, "ABCD"), 4);
   std::vector<uint8_t> memory(32);
   EXPECT_EQ(CallsOf([&] {
-              EXPECT_EQ(file_.SetBuffer(BufferedFile::kBufferingUnchanged,
-                                        memory.data(), 32),
-                        memory.data());
+              EXPECT_EQ(
+                  file_.SetBuffer(BufferedFile::kBufferingUnchanged, memory.data(), 32),
+                  memory.data());
             }),
             "");
   EXPECT_EQ(file_.capacity(), 32u);
@@ -502,8 +490,7 @@ TEST_F(BufferedFileTest, SmallerBufferIsPrecededByAFlush) {
   ASSERT_EQ(WriteAt(2, "ABCDEFGHIJ"), 10);
   std::vector<uint8_t> memory(4);
   EXPECT_EQ(CallsOf([&] {
-              file_.SetBuffer(BufferedFile::kBufferingUnchanged, memory.data(),
-                              4);
+              file_.SetBuffer(BufferedFile::kBufferingUnchanged, memory.data(), 4);
             }),
             "seek 2, write 10");
   EXPECT_EQ(file_.capacity(), 4u);
@@ -517,8 +504,7 @@ TEST_F(BufferedFileTest, SmallerBufferWhoseFlushFailsIsNotTaken) {
   ASSERT_EQ(WriteAt(2, "ABCDEFGHIJ"), 10);
   uint8_t* const old = file_.data();
   files_.Fail(ErrorOn(FileService::kWrite, kErrDiskFull));
-  EXPECT_EQ(file_.SetBuffer(BufferedFile::kBufferingUnchanged, nullptr, 4),
-            old);
+  EXPECT_EQ(file_.SetBuffer(BufferedFile::kBufferingUnchanged, nullptr, 4), old);
   EXPECT_EQ(file_.error(), kErrDiskFull);
   EXPECT_EQ(file_.capacity(), 16u);
   EXPECT_EQ(Window(), "ABCDEFGHIJ");
@@ -556,9 +542,9 @@ TEST_F(BufferedFileTest, BufferThatCannotBeAllocatedKeepsTheOldOne) {
     uint8_t* const old = file_.data();
     FailAllocation(/*nth=*/1, /*persist=*/false);
     EXPECT_EQ(CallsOf([&] {
-                EXPECT_EQ(file_.SetBuffer(BufferedFile::kBufferingUnchanged,
-                                          nullptr, size),
-                          old);
+                EXPECT_EQ(
+                    file_.SetBuffer(BufferedFile::kBufferingUnchanged, nullptr, size),
+                    old);
               }),
               "");
     ClearAllocationFault();
@@ -612,10 +598,9 @@ TEST_F(BufferedFileTest, DirectBytesAreNeitherOverwrittenNorHidden) {
   ASSERT_EQ(ReadAt(0, 4), "0123");
   file_.SetBuffer(BufferedFile::kBufferingOff, file_.data(), 16);
   ASSERT_EQ(WriteAt(2, "ZZ"), 2);
-  EXPECT_EQ(CallsOf([&] {
-              file_.SetBuffer(BufferedFile::kBufferingOn, file_.data(), 16);
-            }),
-            "getpos");
+  EXPECT_EQ(
+      CallsOf([&] { file_.SetBuffer(BufferedFile::kBufferingOn, file_.data(), 16); }),
+      "getpos");
   EXPECT_EQ(file_.window_pos(), 4u) << "the window starts at the host position";
   EXPECT_TRUE(file_.stale());
   EXPECT_EQ(ReadAt(0, 6), "01ZZ45");
@@ -640,10 +625,9 @@ TEST_F(BufferedFileTest, SwitchOffWhoseFlushFailsStaysBuffered) {
 TEST_F(BufferedFileTest, SwitchAloneWithTheSameBufferKeepsItsWindow) {
   Open(Pattern(20), 16);
   ASSERT_EQ(WriteAt(2, "AB"), 2);
-  EXPECT_EQ(CallsOf([&] {
-              file_.SetBuffer(BufferedFile::kBufferingOn, file_.data(), 16);
-            }),
-            "");
+  EXPECT_EQ(
+      CallsOf([&] { file_.SetBuffer(BufferedFile::kBufferingOn, file_.data(), 16); }),
+      "");
   EXPECT_TRUE(file_.dirty());
   EXPECT_EQ(Window(), "AB");
 }

@@ -86,13 +86,18 @@ TEST_F(BadInputTest, ValueThatDoesNotFitLeavesTheRecordUnchanged) {
     std::function<int()> set;
   };
   const Case cases[] = {
-      {"ushort above 65535", 13, [&] { return q9dos_set_int64(l, record, column("ORDERS"), 65536); }},
-      {"byte below 0", 13, [&] { return q9dos_set_int64(l, record, column("STATUS"), -1); }},
-      {"ulong above 2^32", 13, [&] { return q9dos_set_int64(l, record, column("ID"), 1LL << 32); }},
+      {"ushort above 65535", 13,
+       [&] { return q9dos_set_int64(l, record, column("ORDERS"), 65536); }},
+      {"byte below 0", 13,
+       [&] { return q9dos_set_int64(l, record, column("STATUS"), -1); }},
+      {"ulong above 2^32", 13,
+       [&] { return q9dos_set_int64(l, record, column("ID"), 1LL << 32); }},
       {"9 digits of 10", 13,
        [&] { return q9dos_set_int64(l, record, column("CREDIT_LIMIT"), 1000000000); }},
       {"decimal of 12 digits", 13,
-       [&] { return q9dos_set_decimal(l, record, column("BALANCE"), "123456789012", 0); }},
+       [&] {
+         return q9dos_set_decimal(l, record, column("BALANCE"), "123456789012", 0);
+       }},
       {"scale above places", 13,
        [&] { return q9dos_set_decimal(l, record, column("BALANCE"), "1005", 3); }},
       {"digits with a point", 13,
@@ -104,17 +109,21 @@ TEST_F(BadInputTest, ValueThatDoesNotFitLeavesTheRecordUnchanged) {
       {"fraction into an integer", 13,
        [&] { return q9dos_set_double(l, record, column("ORDERS"), 2.5); }},
       {"text longer than its string", 13,
-       [&] { return q9dos_set_text(l, record, column("NAME.FIRST"), "Maximiliana-Theresa"); }},
+       [&] {
+         return q9dos_set_text(l, record, column("NAME.FIRST"), "Maximiliana-Theresa");
+       }},
       {"text into a packed field", 13,
        [&] { return q9dos_set_text(l, record, column("BALANCE"), "12,50"); }},
-      {"integer into a string", 87, [&] { return q9dos_set_int64(l, record, column("NAME.FIRST"), 1); }},
+      {"integer into a string", 87,
+       [&] { return q9dos_set_int64(l, record, column("NAME.FIRST"), 1); }},
       {"integer into a decimal with places", 87,
        [&] { return q9dos_set_int64(l, record, column("BALANCE"), 1); }},
   };
   const std::vector<uint8_t> before(record, record + layout.RecordSize());
   for (const Case& c : cases) {
     ExpectRefused(c.number, c.set(), c.what);
-    EXPECT_EQ(std::vector<uint8_t>(record, record + layout.RecordSize()), before) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(record, record + layout.RecordSize()), before)
+        << c.what;
   }
 }
 
@@ -140,7 +149,8 @@ TEST_F(BadInputTest, NullHandlesAndPointersAreRefused) {
       {"set of null text", q9dos_set_text(l, record.data(), 1, nullptr)},
       {"find of null name", q9dos_layout_find_column(l, nullptr, &column)},
       {"open without a path", q9dos_open(nullptr, l, nullptr, &no_file)},
-      {"open without a layout", q9dos_open(Customers().c_str(), nullptr, nullptr, &no_file)},
+      {"open without a layout",
+       q9dos_open(Customers().c_str(), nullptr, nullptr, &no_file)},
       {"next of null", q9dos_next(nullptr)},
       {"put of null", q9dos_put(nullptr, 1)},
       {"batch of null", q9dos_read_batch(nullptr, nullptr, 0, 1, nullptr)},
@@ -164,18 +174,22 @@ TEST_F(BadInputTest, SmallBuffersFailWith122AndSayTheLength) {
   char text[16] = "";
   size_t length = 0;
   // "Dubois" needs 7 bytes with its zero.
-  ExpectRefused(122, q9dos_get_text(l, file.record(), layout.Find("NAME.LAST"), text, 6, &length),
-                "text");
+  ExpectRefused(
+      122, q9dos_get_text(l, file.record(), layout.Find("NAME.LAST"), text, 6, &length),
+      "text");
   EXPECT_EQ(length, 6u);
-  EXPECT_EQ(q9dos_get_text(l, file.record(), layout.Find("NAME.LAST"), text, 7, &length), 0);
+  EXPECT_EQ(q9dos_get_text(l, file.record(), layout.Find("NAME.LAST"), text, 7, &length),
+            0);
   EXPECT_STREQ(text, "Dubois");
   uint8_t bytes[3];
-  ExpectRefused(122, q9dos_get_bytes(l, file.record(), layout.Find("KEY"), bytes, 3, &length),
+  ExpectRefused(122,
+                q9dos_get_bytes(l, file.record(), layout.Find("KEY"), bytes, 3, &length),
                 "bytes");
   EXPECT_EQ(length, 4u);
   int32_t scale;
-  ExpectRefused(122, q9dos_get_decimal(l, file.record(), layout.Find("BALANCE"), text, 6, &scale),
-                "decimal");  // "524562" needs 7
+  ExpectRefused(
+      122, q9dos_get_decimal(l, file.record(), layout.Find("BALANCE"), text, 6, &scale),
+      "decimal");  // "524562" needs 7
 }
 
 TEST_F(BadInputTest, ColumnsOutOfRangeAndWrongKindsAreRefused) {
@@ -227,7 +241,8 @@ TEST_F(BadInputTest, WriteThroughAReadOnlyOpenIsRefusedAndTheFileKept) {
 TEST_F(BadInputTest, MissingFileAndPositionsOutsideTheFile) {
   q9dos::Layout layout = q9dos::Layout::Load(CustomersLayout());
   q9dos_file* file = nullptr;
-  ExpectRefused(2, q9dos_open(Scratch("none.dat").c_str(), layout.handle(), nullptr, &file),
+  ExpectRefused(2,
+                q9dos_open(Scratch("none.dat").c_str(), layout.handle(), nullptr, &file),
                 "open");
   EXPECT_EQ(file, nullptr);
   q9dos_open_options shared{0x42, nullptr, nullptr, 0};

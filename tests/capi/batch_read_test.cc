@@ -54,12 +54,18 @@ void ExpectSameAsFieldRead(const q9dos::Layout& layout, const uint8_t* record,
   SCOPED_TRACE(layout.Column(c).name);
   ASSERT_EQ(column.valid[i], 1);
   switch (column.batch.kind) {
-    case Q9DOS_KIND_INTEGER: EXPECT_EQ(column.Integer(i), layout.Int64(record, c)); break;
-    case Q9DOS_KIND_REAL: EXPECT_EQ(column.Real(i), layout.Double(record, c)); break;
+    case Q9DOS_KIND_INTEGER:
+      EXPECT_EQ(column.Integer(i), layout.Int64(record, c));
+      break;
+    case Q9DOS_KIND_REAL:
+      EXPECT_EQ(column.Real(i), layout.Double(record, c));
+      break;
     case Q9DOS_KIND_DECIMAL:
       EXPECT_EQ(std::to_string(column.Integer(i)), layout.Decimal(record, c).first);
       break;
-    case Q9DOS_KIND_TEXT: EXPECT_EQ(column.Text(i), layout.Text(record, c)); break;
+    case Q9DOS_KIND_TEXT:
+      EXPECT_EQ(column.Text(i), layout.Text(record, c));
+      break;
     case Q9DOS_KIND_BYTES: {
       const std::vector<uint8_t> bytes = layout.Bytes(record, c);
       EXPECT_EQ(column.Text(i), std::string(bytes.begin(), bytes.end()));
@@ -97,7 +103,8 @@ TEST_F(BatchReadTest, EqualsFieldReadsOverTheWholeFile) {
     short_batches += read < kBatch && total + read < 2500;
     for (size_t i = 0; i < read; ++i) {
       ASSERT_TRUE(fields.Next());
-      for (ColumnBuffers& column : columns) ExpectSameAsFieldRead(layout, fields.record(), column, i);
+      for (ColumnBuffers& column : columns)
+        ExpectSameAsFieldRead(layout, fields.record(), column, i);
     }
     for (size_t k = 0; k < columns.size(); ++k) {
       if (requests[k].kind == Q9DOS_KIND_TEXT) {
@@ -162,7 +169,8 @@ TEST_F(BatchReadTest, FirstRecordThatStopsAnyColumnEndsTheBatch) {
       {1, false, 0, 1},                      // record 2: no room
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.names_with_room) + (c.names_first ? " names first" : ""));
+    SCOPED_TRACE(std::to_string(c.names_with_room) +
+                 (c.names_first ? " names first" : ""));
     q9dos::File file(Customers(), layout);
     ColumnBuffers names(last_name, Q9DOS_KIND_BYTES, 5, c.names_with_room * name_size);
     ColumnBuffers balances(balance, Q9DOS_KIND_REAL, 5, 0);

@@ -29,7 +29,8 @@ class BatchWalkTest : public CapiTest, public ::testing::WithParamInterface<uint
 // The IDs of the next batch of at most `max_records` records.
 std::vector<int64_t> BatchIds(q9dos::File& file, const q9dos::Layout& layout,
                               size_t max_records) {
-  std::vector<q9dos::BatchColumn> columns{{layout.Find("ID"), Q9DOS_KIND_INTEGER, {}, {}, {}, {}}};
+  std::vector<q9dos::BatchColumn> columns{
+      {layout.Find("ID"), Q9DOS_KIND_INTEGER, {}, {}, {}, {}}};
   file.ReadBatch(columns, max_records);
   return columns[0].integers;
 }

@@ -8,42 +8,41 @@
 
 static int failures = 0;
 
-#define CHECK(condition)                                                    \
-  do {                                                                      \
-    if (!(condition)) {                                                     \
-      fprintf(stderr, "%s:%d: check failed: %s (last error: %s)\n",         \
-              __FILE__, __LINE__, #condition, q9dos_last_error());          \
-      ++failures;                                                           \
-    }                                                                       \
+#define CHECK(condition)                                                                \
+  do {                                                                                  \
+    if (!(condition)) {                                                                 \
+      fprintf(stderr, "%s:%d: check failed: %s (last error: %s)\n", __FILE__, __LINE__, \
+              #condition, q9dos_last_error());                                          \
+      ++failures;                                                                       \
+    }                                                                                   \
   } while (0)
 
-static size_t column_of(const q9dos_layout *layout, const char *name) {
+static size_t column_of(const q9dos_layout* layout, const char* name) {
   size_t column = 0;
   CHECK(q9dos_layout_find_column(layout, name, &column) == 0);
   return column;
 }
 
 /* The record's ID, last name and balance against the expected ones. */
-static void check_customer(const q9dos_layout *layout, const uint8_t *record,
-                           int64_t id, const char *last_name,
-                           const char *balance_digits) {
+static void check_customer(const q9dos_layout* layout, const uint8_t* record, int64_t id,
+                           const char* last_name, const char* balance_digits) {
   int64_t value = 0;
   char text[64];
   size_t length = 0;
   int32_t scale = -1;
   CHECK(q9dos_get_int64(layout, record, column_of(layout, "ID"), &value) == 0);
   CHECK(value == id);
-  CHECK(q9dos_get_text(layout, record, column_of(layout, "NAME.LAST"), text,
-                       sizeof text, &length) == 0);
+  CHECK(q9dos_get_text(layout, record, column_of(layout, "NAME.LAST"), text, sizeof text,
+                       &length) == 0);
   CHECK(strcmp(text, last_name) == 0 && length == strlen(last_name));
-  CHECK(q9dos_get_decimal(layout, record, column_of(layout, "BALANCE"), text,
-                          sizeof text, &scale) == 0);
+  CHECK(q9dos_get_decimal(layout, record, column_of(layout, "BALANCE"), text, sizeof text,
+                          &scale) == 0);
   CHECK(strcmp(text, balance_digits) == 0 && scale == 2);
 }
 
 int main(void) {
-  q9dos_layout *layout = NULL;
-  q9dos_file *file = NULL;
+  q9dos_layout* layout = NULL;
+  q9dos_file* file = NULL;
   q9dos_column_info info;
   uint64_t records = 0;
   uint64_t count = 0;

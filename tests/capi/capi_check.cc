@@ -76,11 +76,13 @@ std::string ReadEveryColumn(const q9dos_layout* layout, const uint8_t* record,
     char digits[40];
     int32_t scale;
     std::vector<uint8_t> bytes(info.size);
-    for (int read : {q9dos_get_int64(layout, record, c, &integer),
-                     q9dos_get_double(layout, record, c, &real),
-                     q9dos_get_decimal(layout, record, c, digits, sizeof digits, &scale),
-                     q9dos_get_bytes(layout, record, c, bytes.data(), bytes.size(), nullptr)}) {
-      if (!Allowed(read)) return Fail("a typed read of column " + std::to_string(c), read);
+    for (int read :
+         {q9dos_get_int64(layout, record, c, &integer),
+          q9dos_get_double(layout, record, c, &real),
+          q9dos_get_decimal(layout, record, c, digits, sizeof digits, &scale),
+          q9dos_get_bytes(layout, record, c, bytes.data(), bytes.size(), nullptr)}) {
+      if (!Allowed(read))
+        return Fail("a typed read of column " + std::to_string(c), read);
     }
   }
   return "";
@@ -91,7 +93,8 @@ std::string CheckSet(const q9dos_layout* layout, const Input& input, uint8_t* re
   const size_t columns = q9dos_layout_column_count(layout);
   if (columns == 0) return "";
   const std::vector<uint8_t> before(record, record + size);
-  const int result = q9dos_set_text(layout, record, input.column % columns, input.value.c_str());
+  const int result =
+      q9dos_set_text(layout, record, input.column % columns, input.value.c_str());
   if (!Allowed(result)) return Fail("q9dos_set_text", result);
   if (result != 0 && std::memcmp(before.data(), record, size) != 0)
     return "a refused q9dos_set_text changed the record";
@@ -104,11 +107,13 @@ std::string CompareBatchValue(const q9dos_layout* layout, const uint8_t* record,
                               const std::string& text) {
   if (batch.kind == Q9DOS_KIND_TEXT || batch.kind == Q9DOS_KIND_BYTES) {
     const uint64_t* offsets = static_cast<const uint64_t*>(batch.values);
-    const std::string value(batch.bytes + offsets[index], offsets[index + 1] - offsets[index]);
+    const std::string value(batch.bytes + offsets[index],
+                            offsets[index + 1] - offsets[index]);
     if (batch.kind == Q9DOS_KIND_TEXT) return value == text ? "" : "batch text differs";
     q9dos_column_info info;
     q9dos_layout_column(layout, c, &info);
-    return value == std::string(reinterpret_cast<const char*>(record + info.offset), info.size)
+    return value == std::string(reinterpret_cast<const char*>(record + info.offset),
+                                info.size)
                ? ""
                : "batch bytes differ";
   }
@@ -116,7 +121,8 @@ std::string CompareBatchValue(const q9dos_layout* layout, const uint8_t* record,
     double real = 0;
     const bool read = q9dos_get_double(layout, record, c, &real) == 0;
     const double value = static_cast<const double*>(batch.values)[index];
-    if (read != (batch.valid[index] == 1)) return "batch and field disagree on a real's validity";
+    if (read != (batch.valid[index] == 1))
+      return "batch and field disagree on a real's validity";
     return !read || value == real || (std::isnan(value) && std::isnan(real))
                ? ""
                : "batch real differs";
@@ -124,9 +130,11 @@ std::string CompareBatchValue(const q9dos_layout* layout, const uint8_t* record,
   const int64_t value = static_cast<const int64_t*>(batch.values)[index];
   char digits[40];
   int32_t scale;
-  const bool read = q9dos_get_decimal(layout, record, c, digits, sizeof digits, &scale) == 0;
+  const bool read =
+      q9dos_get_decimal(layout, record, c, digits, sizeof digits, &scale) == 0;
   // The batch's 64 bits hold fewer digits than the decimal text can.
-  if (!read && batch.valid[index] == 1) return "batch gives a value the field read refuses";
+  if (!read && batch.valid[index] == 1)
+    return "batch gives a value the field read refuses";
   if (batch.valid[index] == 1 && std::to_string(value) != digits)
     return "batch units " + std::to_string(value) + " differ from digits " + digits;
   return "";
@@ -145,14 +153,16 @@ std::string CheckBatch(const q9dos_layout* layout, const std::vector<uint8_t>& f
   std::unique_ptr<q9dos_file, FileCloser> file(raw);
   const size_t columns = q9dos_layout_column_count(layout);
   std::vector<q9dos_column_batch> batch(columns);
-  std::vector<std::vector<uint64_t>> values(columns, std::vector<uint64_t>(kMaxRecords + 1));
-  std::vector<std::vector<char>> bytes(columns, std::vector<char>(3 * 2 * kMaxRecordSize));
+  std::vector<std::vector<uint64_t>> values(columns,
+                                            std::vector<uint64_t>(kMaxRecords + 1));
+  std::vector<std::vector<char>> bytes(columns,
+                                       std::vector<char>(3 * 2 * kMaxRecordSize));
   std::vector<std::vector<uint8_t>> valid(columns, std::vector<uint8_t>(kMaxRecords));
   for (size_t c = 0; c < columns; ++c) {
     q9dos_column_info info;
     q9dos_layout_column(layout, c, &info);
-    batch[c] = {c, info.kind, values[c].data(), bytes[c].data(), bytes[c].size(), 0,
-                valid[c].data()};
+    batch[c] = {c, info.kind,      values[c].data(), bytes[c].data(), bytes[c].size(),
+                0, valid[c].data()};
   }
   size_t read = 0;
   result = q9dos_read_batch(file.get(), batch.data(), columns, kMaxRecords, &read);
@@ -179,7 +189,8 @@ std::string CheckCapiInput(const uint8_t* data, size_t size) {
   q9dos_layout* raw = nullptr;
   const int parsed = q9dos_layout_parse(input.layout.data(), input.layout.size(), &raw);
   if (parsed != 0) {
-    if (parsed != 13 || raw != nullptr || std::strstr(q9dos_last_error(), "error 13") == nullptr)
+    if (parsed != 13 || raw != nullptr ||
+        std::strstr(q9dos_last_error(), "error 13") == nullptr)
       return Fail("q9dos_layout_parse", parsed);
     return "";
   }

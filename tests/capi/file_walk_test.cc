@@ -40,30 +40,49 @@ TEST_F(FileWalkTest, WalksTurnAndGoOnFromPositions) {
   };
   const Step steps[] = {
       {'p', 0, true, At(kRecords)},  // a fresh file walks backward from the end
-      {'r', 0, true, 0},           {'n', 0, true, At(1)},
-      {'n', 0, true, At(2)},       {'p', 0, true, At(1)},
-      {'p', 0, false, 0},          {'n', 0, true, At(1)},
-      {'g', At(3), true, At(3)},   {'n', 0, true, At(4)},
-      {'g', At(3), true, At(3)},   {'p', 0, true, At(2)},
-      {'n', 0, true, At(3)},       {'g', At(kRecords), true, At(kRecords)},
-      {'n', 0, false, 0},          {'p', 0, true, At(kRecords)},
-      {'g', At(kRecords) + 1, false, 0}, {'e', 0, true, 0},
+      {'r', 0, true, 0},
+      {'n', 0, true, At(1)},
+      {'n', 0, true, At(2)},
+      {'p', 0, true, At(1)},
+      {'p', 0, false, 0},
+      {'n', 0, true, At(1)},
+      {'g', At(3), true, At(3)},
+      {'n', 0, true, At(4)},
+      {'g', At(3), true, At(3)},
+      {'p', 0, true, At(2)},
+      {'n', 0, true, At(3)},
+      {'g', At(kRecords), true, At(kRecords)},
+      {'n', 0, false, 0},
+      {'p', 0, true, At(kRecords)},
+      {'g', At(kRecords) + 1, false, 0},
+      {'e', 0, true, 0},
       {'p', 0, true, At(kRecords)},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(1, step.move) + " " + std::to_string(step.get_at));
     bool read = true;
     switch (step.move) {
-      case 'n': read = file.Next(); break;
-      case 'p': read = file.Previous(); break;
-      case 'g': read = file.Get(step.get_at); break;
-      case 'r': file.Rewind(); break;
-      case 'e': file.SeekEnd(); break;
+      case 'n':
+        read = file.Next();
+        break;
+      case 'p':
+        read = file.Previous();
+        break;
+      case 'g':
+        read = file.Get(step.get_at);
+        break;
+      case 'r':
+        file.Rewind();
+        break;
+      case 'e':
+        file.SeekEnd();
+        break;
     }
     ASSERT_EQ(read, step.reads);
     if (read && step.position != 0) {
       EXPECT_EQ(file.Position(), step.position);
-      EXPECT_EQ(file.Int64("ID"), static_cast<int64_t>(100000 + (step.position - 1) / kSize + 1));
+      EXPECT_EQ(file.Int64("ID"),
+                static_cast<int64_t>(100000 + (step.position - 1) / kSize + 1));
     }
   }
 }

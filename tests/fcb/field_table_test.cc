@@ -66,9 +66,7 @@ class FieldTableTest : public ::testing::Test {
     return BuildThroughDos(file_);
   }
 
-  const FieldInfo& Entry(uint32_t number) {
-    return file_.fcb()->fields[number - 1];
-  }
+  const FieldInfo& Entry(uint32_t number) { return file_.fcb()->fields[number - 1]; }
   std::vector<Shape> Shapes() {
     std::vector<Shape> shapes;
     for (uint32_t n = 1; n <= file_.fcb()->field_count; ++n) {
@@ -118,19 +116,19 @@ TEST_F(FieldTableTest, FlatRecordCopiesEveryFieldWithItsTypePart) {
 
 TEST_F(FieldTableTest, OverlaysNameTheFirstFieldAtTheirOffset) {
   ClassDescriptorBuilder b;
-  b.Field("A", kTypeLong);                      // 1 at 0
-  b.BeginGroup("G");                            // 2 at 4
-  b.Field("G1", kTypeLong);                     // 3 at 4, one level deeper
-  b.Field("G2", kTypeString, 10);               // 4 at 8
+  b.Field("A", kTypeLong);         // 1 at 0
+  b.BeginGroup("G");               // 2 at 4
+  b.Field("G1", kTypeLong);        // 3 at 4, one level deeper
+  b.Field("G2", kTypeString, 10);  // 4 at 8
   b.EndGroup();
-  b.Field("OVER_G1", kTypeLong).At(4);          // 5 over the group's start
-  b.Field("MIDDLE", kTypeShort).At(2);          // 6 inside A
-  b.Field("OVER_A", kTypeShort).At(0);          // 7 over the first field
-  b.BeginGroup("OG").At(0);                     // 8 an overlaying group
-  b.Field("OG1", kTypeLong);                    // 9 inherits over
-  b.Field("OG2", kTypeLong);                    // 10
+  b.Field("OVER_G1", kTypeLong).At(4);  // 5 over the group's start
+  b.Field("MIDDLE", kTypeShort).At(2);  // 6 inside A
+  b.Field("OVER_A", kTypeShort).At(0);  // 7 over the first field
+  b.BeginGroup("OG").At(0);             // 8 an overlaying group
+  b.Field("OG1", kTypeLong);            // 9 inherits over
+  b.Field("OG2", kTypeLong);            // 10
   b.EndGroup();
-  b.Field("AFTER", kTypeLong);                  // 11 back in free storage
+  b.Field("AFTER", kTypeLong);  // 11 back in free storage
   ASSERT_EQ(Create(b), 0);
 
   // Only a field at or before the previous one's offset, at its level or a
@@ -237,18 +235,17 @@ TEST_F(FieldTableTest, MalformedDescriptorIsRefusedThroughDos) {
 TEST_F(FieldTableTest, OnlyOverlaidStorageHoldsTypesTheDriverDoesNotStore) {
   for (int type = 1; type <= 30; ++type) {
     if (type == kTypeGroup) continue;
-    const bool stored = type <= 11 || type == 13 || type == 14 ||
-                        (type >= 18 && type <= 20);
+    const bool stored =
+        type <= 11 || type == 13 || type == 14 || (type >= 18 && type <= 20);
     const TypeSizeRule* rule = FindTypeSizeRule(type);
-    const uint32_t size = rule == nullptr ? 4
-                          : rule->kind == SizeKind::kFixed ? 0
-                          : rule->kind == SizeKind::kPackedDigits ||
-                                  rule->kind == SizeKind::kUnpackedDigits
-                              ? 5
-                              : 8;
+    const uint32_t size =
+        rule == nullptr                  ? 4
+        : rule->kind == SizeKind::kFixed ? 0
+        : rule->kind == SizeKind::kPackedDigits || rule->kind == SizeKind::kUnpackedDigits
+            ? 5
+            : 8;
     for (bool overlaid : {false, true}) {
-      SCOPED_TRACE("type " + std::to_string(type) +
-                   (overlaid ? " overlaid" : " free"));
+      SCOPED_TRACE("type " + std::to_string(type) + (overlaid ? " overlaid" : " free"));
       DeclFixture file;
       ClassDescriptorBuilder b;
       b.Field("BASE", kTypeReal8);

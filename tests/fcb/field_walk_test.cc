@@ -22,8 +22,7 @@ void StoreU32(uint8_t* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-Desc Descriptor(uint8_t type, uint8_t level, uint32_t offset,
-                uint32_t elem_size) {
+Desc Descriptor(uint8_t type, uint8_t level, uint32_t offset, uint32_t elem_size) {
   Desc d{};
   d[kDescTypeAt] = type;
   d[kDescLevelAt] = level;

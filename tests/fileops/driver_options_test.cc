@@ -29,9 +29,7 @@ class DriverOptionsTest : public ClearsAllocationFaults {
     EXPECT_TRUE(result.has_text) << text;
     return result.text;
   }
-  static uint32_t BufferSize(HostFile& file) {
-    return Field(file.Fcb()->buffer_size);
-  }
+  static uint32_t BufferSize(HostFile& file) { return Field(file.Fcb()->buffer_size); }
   // The block's buffer is the BufferedFile's, of buffer_size bytes.
   static void ExpectBufferAttached(HostFile& file) {
     const BufferedFile* buffered = BufferedFileOf(file);
@@ -209,8 +207,7 @@ TEST_F(DriverOptionsTest, OptionsOnAClosedFileLeakNothing) {
 }
 
 TEST_F(DriverOptionsTest, Register) {
-  const std::string address =
-      std::to_string(reinterpret_cast<uintptr_t>(&Dos$DrvReg));
+  const std::string address = std::to_string(reinterpret_cast<uintptr_t>(&Dos$DrvReg));
   HostFile file(&DOS, Declaration("a.dat", 100));
 
   CallResult result = file.Call(OP_SEND, {}, {"REGISTER"});

@@ -158,14 +158,12 @@ TEST_P(CopyRenameTest, Refusals) {
   TempFolder folder;
   folder.Put("a.dat", "abc");
   HostFile file(&DOS, Declaration(folder.Path("a.dat"), 4));
-  EXPECT_EQ(file.Call(opcode, {}, {folder.Path("a.dat")}).error,
-            kErrAccessDenied)
+  EXPECT_EQ(file.Call(opcode, {}, {folder.Path("a.dat")}).error, kErrAccessDenied)
       << "onto itself";
   EXPECT_EQ(folder.Get("a.dat"), "abc");
 
   HostFile missing(&DOS, Declaration(folder.Path("none.dat"), 4));
-  EXPECT_EQ(missing.Call(opcode, {}, {folder.Path("b.dat")}).error,
-            kErrFileNotFound);
+  EXPECT_EQ(missing.Call(opcode, {}, {folder.Path("b.dat")}).error, kErrFileNotFound);
   EXPECT_EQ(folder.Get("b.dat"), "<missing>");
 
   // No copy of the new name can be made: nothing happens, no error. The
@@ -179,8 +177,7 @@ TEST_P(CopyRenameTest, Refusals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyAndRename, CopyRenameTest,
-                         ::testing::Values(OP_COPY, OP_RENAME),
-                         [](const auto& info) {
+                         ::testing::Values(OP_COPY, OP_RENAME), [](const auto& info) {
                            return info.param == OP_COPY ? "Copy" : "Rename";
                          });
 

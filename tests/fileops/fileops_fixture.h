@@ -23,8 +23,7 @@
 namespace q9dos {
 
 // A declaration of `name` with a record of `record_len` bytes.
-inline FileDeclaration Declaration(const std::string& name,
-                                   uint32_t record_len,
+inline FileDeclaration Declaration(const std::string& name, uint32_t record_len,
                                    const std::string& options = "",
                                    uint8_t attributes = 0) {
   FileDeclaration declaration;
@@ -47,11 +46,9 @@ class TempFolder {
  public:
   TempFolder() {
     static std::atomic<int> serial{0};
-    const auto stamp =
-        std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     folder_ = std::filesystem::temp_directory_path() /
-              ("q9fileops-" + std::to_string(stamp) + "-" +
-               std::to_string(serial++));
+              ("q9fileops-" + std::to_string(stamp) + "-" + std::to_string(serial++));
     std::filesystem::create_directories(folder_);
   }
   ~TempFolder() {
@@ -61,9 +58,7 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  std::string Path(const std::string& leaf) const {
-    return (folder_ / leaf).string();
-  }
+  std::string Path(const std::string& leaf) const { return (folder_ / leaf).string(); }
   void Put(const std::string& leaf, const std::string& bytes) const {
     std::ofstream out(folder_ / leaf, std::ios::binary | std::ios::trunc);
     out << bytes;

@@ -46,8 +46,8 @@ TEST_F(OpenCloseTest, ModeAndRecordLengthChooseBufferAndFlags) {
       {0x42, 512, 1024, false, true, false, true},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << std::hex << "mode 0x" << c.mode
-                                    << std::dec << ", record " << c.record_len);
+    SCOPED_TRACE(testing::Message() << std::hex << "mode 0x" << c.mode << std::dec
+                                    << ", record " << c.record_len);
     HostFile file(&DOS, Declaration(folder.Path("t.dat"), c.record_len));
     ASSERT_EQ(file.Call(OP_OPEN, {c.mode}).Message(), "");
     const Drv_FCB* fcb = file.Fcb();
@@ -150,8 +150,7 @@ TEST_F(OpenCloseTest, OpenFailsCleanlyWithoutMemory) {
   MemoryFiles files;
   ScopedFileServices use(files);
   files.Put(FullName("sweep.dat"), "0123456789");
-  HostFile file(&DOS,
-                Declaration("sweep.dat", 100, "/QUICKSCAN=OFF", kDeclOem));
+  HostFile file(&DOS, Declaration("sweep.dat", 100, "/QUICKSCAN=OFF", kDeclOem));
   int failures = 0;
   for (uint64_t n = 1;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n));
@@ -214,8 +213,7 @@ TEST_F(OpenCloseTest, OpenOfAKeptBlockStartsAfresh) {
   files.Put(FullName("a.dat"), "0123456789");
   HostFile file(&DOS, Declaration("a.dat", 4));
   ASSERT_EQ(file.Call(OP_OPEN, {0x40}).Message(), "");
-  ASSERT_EQ(file.Fcb()->io_flags & (kIoShared | kIoReadOnly),
-            kIoShared | kIoReadOnly);
+  ASSERT_EQ(file.Fcb()->io_flags & (kIoShared | kIoReadOnly), kIoShared | kIoReadOnly);
   ASSERT_EQ(file.Call(OP_POSITION).Message(), "");  // uses the scratch buffer
   ASSERT_NE(ScratchBufferCapacity(), 0u);
   ASSERT_EQ(file.Call(OP_CLOSE).Message(), "");
@@ -349,8 +347,7 @@ TEST_F(OpenCloseTest, NameInEachLengthConvention) {
 TEST_F(OpenCloseTest, NameOfUnusualDeclarations) {
   DeclFixture file;
   const std::string long_name(200, 'n');
-  file.SetName(std::string(1, static_cast<char>(200)) + long_name,
-               kTextLengthPrefixed);
+  file.SetName(std::string(1, static_cast<char>(200)) + long_name, kTextLengthPrefixed);
   file.Call(OP_NAME);
   EXPECT_EQ(PopStringResult(), long_name) << "the length byte is unsigned";
 

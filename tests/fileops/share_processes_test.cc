@@ -48,14 +48,13 @@ TEST(ShareProcesses, SecondOpenObeysTheFirstsSharing) {
       {0x40, 0x12, kErrSharingViolation},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << std::hex << "held 0x" << c.held
-                                    << ", wanted 0x" << c.wanted);
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << "held 0x" << c.held << ", wanted 0x" << c.wanted);
     HostFile file(&DOS, Declaration(path, 4));
     ASSERT_EQ(file.Call(OP_OPEN, {c.held}).Message(), "");
     EXPECT_EQ(other.channel().Ask(static_cast<char>(c.wanted)), c.error);
     ASSERT_EQ(file.Call(OP_CLOSE).Message(), "");
-    EXPECT_EQ(other.channel().Ask(static_cast<char>(c.wanted)), 0)
-        << "after the close";
+    EXPECT_EQ(other.channel().Ask(static_cast<char>(c.wanted)), 0) << "after the close";
   }
   EXPECT_EQ(other.Join(), 0);
 }

@@ -53,11 +53,9 @@ class PlatformBackend : public FileBackend {
  public:
   PlatformBackend() {
     static std::atomic<int> serial{0};
-    const auto stamp =
-        std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     folder_ = std::filesystem::temp_directory_path() /
-              ("q9files-" + std::to_string(stamp) + "-" +
-               std::to_string(serial++));
+              ("q9files-" + std::to_string(stamp) + "-" + std::to_string(serial++));
     std::filesystem::create_directories(folder_);
   }
   ~PlatformBackend() override {
@@ -89,9 +87,7 @@ struct BackendKind {
   std::unique_ptr<FileBackend> (*make)();
 };
 
-inline void PrintTo(const BackendKind& kind, std::ostream* os) {
-  *os << kind.name;
-}
+inline void PrintTo(const BackendKind& kind, std::ostream* os) { *os << kind.name; }
 
 inline std::vector<BackendKind> AllBackends() {
   return {{"Memory", [] { return std::unique_ptr<FileBackend>(new MemoryBackend); }},

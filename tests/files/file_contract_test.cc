@@ -30,9 +30,7 @@ class FileContract : public ::testing::TestWithParam<BackendKind> {
     backend_.reset();
   }
 
-  std::string Path(const std::string& leaf = "A.DAT") {
-    return backend_->Path(leaf);
-  }
+  std::string Path(const std::string& leaf = "A.DAT") { return backend_->Path(leaf); }
   int TryOpen(uint32_t mode, uint32_t* handle, const std::string& leaf = "A.DAT") {
     *handle = 0;
     const int rc = __OsOpenFile(Path(leaf).c_str(), handle, mode);
@@ -58,9 +56,9 @@ class FileContract : public ::testing::TestWithParam<BackendKind> {
   }
   void Write(uint32_t handle, const std::string& bytes) {
     uint32_t put = 12345;
-    EXPECT_EQ(__OsWriteFile(handle, static_cast<uint32_t>(bytes.size()),
-                            bytes.data(), &put),
-              kErrNone);
+    EXPECT_EQ(
+        __OsWriteFile(handle, static_cast<uint32_t>(bytes.size()), bytes.data(), &put),
+        kErrNone);
     EXPECT_EQ(put, bytes.size());
   }
   uint32_t Position(uint32_t handle) {
@@ -139,11 +137,14 @@ TEST_P(FileContract, SeekOrigins) {
       {5, 0xFFFFFFFF, kSeekFromStart, 0, 0xFFFFFFFF, "offset from the start is unsigned"},
       {5, static_cast<uint32_t>(-3), kSeekFromCurrent, 0, 2, "back from the current"},
       {5, 4, kSeekFromCurrent, 0, 9, "on from the current"},
-      {5, static_cast<uint32_t>(-6), kSeekFromCurrent, kErrInvalidParameter, 5, "below 0"},
+      {5, static_cast<uint32_t>(-6), kSeekFromCurrent, kErrInvalidParameter, 5,
+       "below 0"},
       {5, static_cast<uint32_t>(-1), kSeekFromEnd, 0, 9, "back from the end"},
       {5, 6, kSeekFromEnd, 0, 16, "beyond the end"},
-      {5, static_cast<uint32_t>(-11), kSeekFromEnd, kErrInvalidParameter, 5, "below 0 from the end"},
-      {0xFFFFFFF0, 0x20, kSeekFromCurrent, kErrInvalidParameter, 0xFFFFFFF0, "past 4 GiB"},
+      {5, static_cast<uint32_t>(-11), kSeekFromEnd, kErrInvalidParameter, 5,
+       "below 0 from the end"},
+      {0xFFFFFFF0, 0x20, kSeekFromCurrent, kErrInvalidParameter, 0xFFFFFFF0,
+       "past 4 GiB"},
       {5, 0, 3, kErrInvalidParameter, 5, "no such origin"},
   };
   uint32_t h = Open(0x40);
@@ -236,10 +237,8 @@ TEST_P(FileContract, LocksExcludeOtherHandlesUntilUnlockOrClose) {
     EXPECT_EQ(__OsLockFile(b, 0, 5), kErrSharingViolation) << "overlap";
     EXPECT_EQ(__OsLockFile(a, 0, 1), kErrSharingViolation) << "own range";
     EXPECT_EQ(__OsLockFile(b, 1, 1), kErrNone) << "adjacent range";
-    EXPECT_EQ(__OsUnlockFile(a, 0, 2), kErrInvalidParameter)
-        << "not the region locked";
-    EXPECT_EQ(__OsUnlockFile(b, 0, 1), kErrInvalidParameter)
-        << "not this handle's lock";
+    EXPECT_EQ(__OsUnlockFile(a, 0, 2), kErrInvalidParameter) << "not the region locked";
+    EXPECT_EQ(__OsUnlockFile(b, 0, 1), kErrInvalidParameter) << "not this handle's lock";
     ASSERT_EQ(__OsUnlockFile(a, 0, 1), kErrNone);
     EXPECT_EQ(__OsLockFile(b, 0, 1), kErrNone) << "free after unlock";
     Close(b);

@@ -128,8 +128,16 @@ TEST_F(MemoryFilesTest, EveryServiceCanBeFailed) {
     FileService service;
     std::function<int()> call;
   } kCases[] = {
-      {FileService::kOpen, [&] { uint32_t x = 0; return __OsOpenFile("A.DAT", &x, 0x40); }},
-      {FileService::kCreate, [&] { uint32_t x = 0; return __OsCreateFile("C.DAT", &x, 0); }},
+      {FileService::kOpen,
+       [&] {
+         uint32_t x = 0;
+         return __OsOpenFile("A.DAT", &x, 0x40);
+       }},
+      {FileService::kCreate,
+       [&] {
+         uint32_t x = 0;
+         return __OsCreateFile("C.DAT", &x, 0);
+       }},
       {FileService::kRead, [&] { return __OsReadFile(h, 4, buf, &n); }},
       {FileService::kWrite, [&] { return __OsWriteFile(h, 4, "abcd", &n); }},
       {FileService::kSeek, [&] { return __OsSeekFile(h, 5, 0); }},

@@ -94,8 +94,8 @@ TEST_F(PlatformFiles, FailuresRecordTheOsError) {
 int WithoutRootRights(const std::function<int()>& body) {
   constexpr uid_t kNobody = 65534;
   return InChild([&] {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 ||
-                           setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       return -1;
     }
     return body();
@@ -106,8 +106,8 @@ int WithoutRootRights(const std::function<int()>& body) {
 TEST_F(PlatformFiles, ReadOnlyFileRefusesWriteAccess) {
   namespace fs = std::filesystem;
   const auto path = files_.folder() / "A.DAT";
-  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read |
-                            fs::perms::others_read);
+  fs::permissions(path,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const uint32_t kModes[] = {0x42, 0x41, 0x40};
   // The answers to the three opens, one byte each.
   const auto open_all = [&] {
@@ -129,8 +129,7 @@ TEST_F(PlatformFiles, ReadOnlyFileRefusesWriteAccess) {
   const int answers = open_all();
 #else
   // The child of a process running as root must still reach the file.
-  fs::permissions(files_.folder(),
-                  fs::perms::group_exec | fs::perms::others_exec,
+  fs::permissions(files_.folder(), fs::perms::group_exec | fs::perms::others_exec,
                   fs::perm_options::add);
   const int answers = WithoutRootRights(open_all);
   ASSERT_NE(answers, -1) << "could not give up root's rights";

@@ -46,8 +46,7 @@ const ChildRole kLockOneByte("LockOneByte", LockOneByte);
 
 // Opens args[0] denying all, locks its first byte, says 'L' and holds both
 // until the channel ends or the process is killed.
-int HoldDenyAllAndLock(const std::vector<std::string>& args,
-                       ByteChannel& parent) {
+int HoldDenyAllAndLock(const std::vector<std::string>& args, ByteChannel& parent) {
   uint32_t h = 0;
   if (__OsOpenFile(args[0].c_str(), &h, 0x12) != kErrNone ||
       __OsLockFile(h, 0, 1) != kErrNone)
@@ -81,9 +80,8 @@ TEST_F(ProcessSharing, SharingMatrixAcrossProcesses) {
       const int answer = child.channel().Receive();
       ASSERT_NE(answer, -1) << "the child ended with " << child.Join();
       EXPECT_EQ(answer, MatrixAllows(first, second) ? 'o' : 'x')
-          << std::hex << "held 0x" << kMatrixModes[first]
-          << " in this process, then 0x" << kMatrixModes[second]
-          << " in another";
+          << std::hex << "held 0x" << kMatrixModes[first] << " in this process, then 0x"
+          << kMatrixModes[second] << " in another";
     }
     EXPECT_EQ(__OsCloseFile(held), kErrNone);
   }
@@ -107,8 +105,7 @@ TEST_F(ProcessSharing, LocksAcrossProcesses) {
 // behind: both are free once it is gone.
 TEST_F(ProcessSharing, KilledHolderFreesItsLocksAndSharing) {
   ChildProcess child(kHoldDenyAllAndLock, {Path()});
-  ASSERT_EQ(child.channel().Receive(), 'L')
-      << "the child ended with " << child.Join();
+  ASSERT_EQ(child.channel().Receive(), 'L') << "the child ended with " << child.Join();
   uint32_t h = 0;
   EXPECT_EQ(__OsOpenFile(Path().c_str(), &h, 0x42), kErrSharingViolation);
   child.Kill();

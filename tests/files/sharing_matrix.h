@@ -13,9 +13,8 @@ namespace q9dos {
 
 // Access 0 read, 1 write, 2 read/write; sharing compat, deny all, deny
 // write, deny read, deny none.
-constexpr uint32_t kMatrixModes[15] = {0x00, 0x01, 0x02, 0x10, 0x11,
-                                       0x12, 0x20, 0x21, 0x22, 0x30,
-                                       0x31, 0x32, 0x40, 0x41, 0x42};
+constexpr uint32_t kMatrixModes[15] = {0x00, 0x01, 0x02, 0x10, 0x11, 0x12, 0x20, 0x21,
+                                       0x22, 0x30, 0x31, 0x32, 0x40, 0x41, 0x42};
 
 //                                     second open:
 //                                     00 01 02 10 11 12 20 21 22 30 31 32 40 41 42

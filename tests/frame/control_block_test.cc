@@ -56,15 +56,15 @@ TEST_F(ControlBlockTest, CopiesTheDeclaration) {
   EXPECT_EQ(Field(fcb->fields), nullptr);
   EXPECT_EQ(Field(fcb->field_count), 0u);
   EXPECT_EQ(BookkeepingKinds(),
-            (std::vector<Kind>{Kind::kThreadedOpen, Kind::kActivate,
-                               Kind::kCheckState, Kind::kUpdateState}));
+            (std::vector<Kind>{Kind::kThreadedOpen, Kind::kActivate, Kind::kCheckState,
+                               Kind::kUpdateState}));
 }
 
 TEST_F(ControlBlockTest, AttrsAreDeclarationBitsOneToSixMovedDown) {
   const struct {
     uint8_t attributes, attrs;
-  } kCases[] = {{0x01, 0x00}, {0x80, 0x00}, {0x02, 0x01}, {0x40, 0x20},
-                {0x14, 0x0A}, {0xFF, 0x3F}};
+  } kCases[] = {{0x01, 0x00}, {0x80, 0x00}, {0x02, 0x01},
+                {0x40, 0x20}, {0x14, 0x0A}, {0xFF, 0x3F}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.attributes));
     DeclFixture file;
@@ -90,8 +90,7 @@ TEST_F(ControlBlockTest, RecordLengthLimit) {
   // Destroyed inside creation, which still reports to the host last; no
   // state check or handler follows a failed creation.
   EXPECT_EQ(BookkeepingKinds(),
-            (std::vector<Kind>{Kind::kThreadedOpen, Kind::kDeactivate,
-                               Kind::kActivate}));
+            (std::vector<Kind>{Kind::kThreadedOpen, Kind::kDeactivate, Kind::kActivate}));
 }
 
 TEST_F(ControlBlockTest, KeysAndMemosNeedCountAndDeclarations) {
@@ -111,8 +110,8 @@ TEST_F(ControlBlockTest, KeysAndMemosNeedCountAndDeclarations) {
       {0, false, 0, true, 0},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.key_count) + " keys, " +
-                 std::to_string(c.memo_count) + " memos");
+    SCOPED_TRACE(std::to_string(c.key_count) + " keys, " + std::to_string(c.memo_count) +
+                 " memos");
     DeclFixture file;
     file.decl().key_count = c.key_count;
     file.decl().key_decls = c.key_decls ? declarations : nullptr;
@@ -124,8 +123,8 @@ TEST_F(ControlBlockTest, KeysAndMemosNeedCountAndDeclarations) {
 
     EXPECT_EQ(DeclFixture::Error(), c.error);
     EXPECT_EQ(file.fcb() != nullptr, c.error == 0);
-    EXPECT_EQ(BookkeepingKinds().back(), c.error == 0 ? Kind::kUpdateState
-                                                      : Kind::kActivate);
+    EXPECT_EQ(BookkeepingKinds().back(),
+              c.error == 0 ? Kind::kUpdateState : Kind::kActivate);
   }
 }
 

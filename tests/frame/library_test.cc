@@ -23,8 +23,7 @@ TEST(DriverLibrary, LoadStartsTheModuleAndUnloadStopsIt) {
   const size_t started = StartedModuleCount();
   DriverLibrary driver;
   std::string why;
-  ASSERT_EQ(DriverLibrary::Load(std::string(Q9_BINARY_DIR) + "/" +
-                                    kDriverLibrary,
+  ASSERT_EQ(DriverLibrary::Load(std::string(Q9_BINARY_DIR) + "/" + kDriverLibrary,
                                 &driver, &why),
             0)
       << why;

@@ -87,10 +87,10 @@ TEST(ListQueue, HeaderAndClassDescriptor) {
   EXPECT_EQ(header.class_desc, ListQueueDescriptor());
   EXPECT_EQ(header.zero, 0u);
   EXPECT_EQ(header.record_size, 256u);
-  const uint8_t kDescriptor[34] = {
-      0x16, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x22, 0x00,
-      0x00, 0x00, 0x12, 0x02, 0x21, 0x00, 'I', 'T', 'M', 'L', 'I', 'S',
-      'T', ':', 'I', 'T', 'M', 'N', 'A', 'M', 'E', 0x00};
+  const uint8_t kDescriptor[34] = {0x16, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00,
+                                   0x00, 0x22, 0x00, 0x00, 0x00, 0x12, 0x02, 0x21, 0x00,
+                                   'I',  'T',  'M',  'L',  'I',  'S',  'T',  ':',  'I',
+                                   'T',  'M',  'N',  'A',  'M',  'E',  0x00};
   EXPECT_EQ(std::memcmp(ListQueueDescriptor(), kDescriptor, 34), 0);
 }
 

@@ -38,39 +38,28 @@ struct Expected {
 
 // Codes not listed belong to no set and have no row.
 constexpr Expected kTable[] = {
-    {1, "", Owner::kRecOps},        {2, "F", Owner::kNone},
-    {4, "", Owner::kRecOps},        {5, "1K", Owner::kNone},
-    {6, "K", Owner::kNone},         {7, "R", Owner::kFileOps},
-    {9, "R1", Owner::kFileOps},     {10, "R", Owner::kFileOps},
-    {13, "", Owner::kFileOps},      {14, "F", Owner::kRecOps},
-    {15, "K", Owner::kNone},        {16, "", Owner::kRecOps},
-    {17, "K", Owner::kNone},        {20, "", Owner::kRecOps},
-    {21, "", Owner::kRecOps},       {23, "RT", Owner::kFileOps},
-    {24, "", Owner::kRecOps},       {25, "R", Owner::kFileOps},
-    {27, "", Owner::kRecOps},       {28, "K", Owner::kNone},
-    {29, "", Owner::kFileOps},      {30, "", Owner::kRecOps},
-    {31, "", Owner::kRecOps},       {32, "", Owner::kRecOps},
-    {33, "K", Owner::kNone},        {34, "12K", Owner::kNone},
-    {37, "R", Owner::kFileOps},     {38, "R1", Owner::kFileOps},
-    {41, "", Owner::kRecOps},       {42, "K", Owner::kNone},
-    {43, "", Owner::kRecOps},       {44, "K", Owner::kNone},
-    {45, "K", Owner::kNone},        {46, "K", Owner::kNone},
-    {47, "K", Owner::kNone},        {48, "R", Owner::kFileOps},
-    {50, "", Owner::kRecOps},       {51, "", Owner::kRecOps},
-    {52, "", Owner::kRecOps},       {53, "", Owner::kRecOps},
-    {54, "", Owner::kRecOps},       {55, "", Owner::kRecOps},
-    {57, "K", Owner::kNone},        {59, "", Owner::kRecOps},
-    {60, "R1T", Owner::kFileOps},   {61, "T", Owner::kRecOps},
-    {62, "KT", Owner::kNone},       {63, "1", Owner::kRecOps},
-    {64, "1K", Owner::kNone},       {66, "1", Owner::kRecOps},
-    {67, "1K", Owner::kNone},       {71, "R12", Owner::kProps},
-    {72, "1T", Owner::kProps},      {73, "", Owner::kDriver},
-    {78, "R12", Owner::kNone},      {79, "1T", Owner::kNone},
-    {82, "", Owner::kRecOps},       {85, "R12K", Owner::kProps},
-    {86, "1KT", Owner::kProps},     {88, "R1", Owner::kNone},
-    {89, "R1K", Owner::kNone},      {90, "R1", Owner::kNone},
-    {91, "", Owner::kDriver},       {92, "", Owner::kDriver},
-    {93, "", Owner::kDriver},
+    {1, "", Owner::kRecOps},     {2, "F", Owner::kNone},     {4, "", Owner::kRecOps},
+    {5, "1K", Owner::kNone},     {6, "K", Owner::kNone},     {7, "R", Owner::kFileOps},
+    {9, "R1", Owner::kFileOps},  {10, "R", Owner::kFileOps}, {13, "", Owner::kFileOps},
+    {14, "F", Owner::kRecOps},   {15, "K", Owner::kNone},    {16, "", Owner::kRecOps},
+    {17, "K", Owner::kNone},     {20, "", Owner::kRecOps},   {21, "", Owner::kRecOps},
+    {23, "RT", Owner::kFileOps}, {24, "", Owner::kRecOps},   {25, "R", Owner::kFileOps},
+    {27, "", Owner::kRecOps},    {28, "K", Owner::kNone},    {29, "", Owner::kFileOps},
+    {30, "", Owner::kRecOps},    {31, "", Owner::kRecOps},   {32, "", Owner::kRecOps},
+    {33, "K", Owner::kNone},     {34, "12K", Owner::kNone},  {37, "R", Owner::kFileOps},
+    {38, "R1", Owner::kFileOps}, {41, "", Owner::kRecOps},   {42, "K", Owner::kNone},
+    {43, "", Owner::kRecOps},    {44, "K", Owner::kNone},    {45, "K", Owner::kNone},
+    {46, "K", Owner::kNone},     {47, "K", Owner::kNone},    {48, "R", Owner::kFileOps},
+    {50, "", Owner::kRecOps},    {51, "", Owner::kRecOps},   {52, "", Owner::kRecOps},
+    {53, "", Owner::kRecOps},    {54, "", Owner::kRecOps},   {55, "", Owner::kRecOps},
+    {57, "K", Owner::kNone},     {59, "", Owner::kRecOps},   {60, "R1T", Owner::kFileOps},
+    {61, "T", Owner::kRecOps},   {62, "KT", Owner::kNone},   {63, "1", Owner::kRecOps},
+    {64, "1K", Owner::kNone},    {66, "1", Owner::kRecOps},  {67, "1K", Owner::kNone},
+    {71, "R12", Owner::kProps},  {72, "1T", Owner::kProps},  {73, "", Owner::kDriver},
+    {78, "R12", Owner::kNone},   {79, "1T", Owner::kNone},   {82, "", Owner::kRecOps},
+    {85, "R12K", Owner::kProps}, {86, "1KT", Owner::kProps}, {88, "R1", Owner::kNone},
+    {89, "R1K", Owner::kNone},   {90, "R1", Owner::kNone},   {91, "", Owner::kDriver},
+    {92, "", Owner::kDriver},    {93, "", Owner::kDriver},
 };
 
 Expected ExpectedFor(int32_t code) {
@@ -80,17 +69,20 @@ Expected ExpectedFor(int32_t code) {
   return {code, "", Owner::kNone};
 }
 
-bool Has(const Expected& e, char set) {
-  return std::strchr(e.sets, set) != nullptr;
-}
+bool Has(const Expected& e, char set) { return std::strchr(e.sets, set) != nullptr; }
 
 const char* OwnerName(Owner owner) {
   switch (owner) {
-    case Owner::kDriver: return "driver";
-    case Owner::kFileOps: return "file operations";
-    case Owner::kRecOps: return "record operations";
-    case Owner::kProps: return "properties";
-    case Owner::kNone: break;
+    case Owner::kDriver:
+      return "driver";
+    case Owner::kFileOps:
+      return "file operations";
+    case Owner::kRecOps:
+      return "record operations";
+    case Owner::kProps:
+      return "properties";
+    case Owner::kNone:
+      break;
   }
   return "nobody";
 }
@@ -142,12 +134,13 @@ TEST_F(OperationCodesTest, FrameTakesAndGivesWhatTheSetsSay) {
     const size_t taken = 3 - StringStackDepth();
     EXPECT_EQ(taken, Has(e, '2') ? 2u : Has(e, '1') ? 1u : 0u);
     if (taken < 3) {
-      EXPECT_EQ(PopStringResult(), taken == 0 ? "s1" : taken == 1 ? "s2" : "s3")
+      EXPECT_EQ(PopStringResult(), taken == 0   ? "s1"
+                                   : taken == 1 ? "s2"
+                                                : "s3")
           << "strings are taken from the top";
     }
     const std::string trace = files_.Get("trace.log").value_or("");
-    EXPECT_NE(trace.find("(" + std::to_string(code) + ")"), std::string::npos)
-        << trace;
+    EXPECT_NE(trace.find("(" + std::to_string(code) + ")"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("key=7") != std::string::npos, Has(e, 'K')) << trace;
     EXPECT_EQ(LastCreatedFlag(), Has(e, 'R') ? 1 : 0) << "rebuilt";
     if (e.owner == Owner::kNone) {
@@ -175,8 +168,7 @@ TEST_F(OperationCodesTest, QueryIsAnsweredBeforeTheFrame) {
 TEST_F(OperationCodesTest, RowsServeExactlyTheCodesOfTheTable) {
   for (int32_t code = 0; code <= 255; ++code) {
     const Expected e = ExpectedFor(code);
-    SCOPED_TRACE("code " + std::to_string(code) + " of the " +
-                 OwnerName(e.owner));
+    SCOPED_TRACE("code " + std::to_string(code) + " of the " + OwnerName(e.owner));
     EXPECT_EQ(FindOperationRow(code) != nullptr, e.owner != Owner::kNone);
   }
 }

@@ -53,8 +53,8 @@ TEST_F(OperationTableTest, NoOperationsStillRunTheFrame) {
     int checks = 0, updates = 0;
     for (const auto& event : BookkeepingLog()) {
       checks += event.kind == BookkeepingEvent::kCheckState;
-      updates += event.kind == BookkeepingEvent::kUpdateState &&
-                 event.opcode == opcode && event.error == 0;
+      updates += event.kind == BookkeepingEvent::kUpdateState && event.opcode == opcode &&
+                 event.error == 0;
     }
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(updates, 1);

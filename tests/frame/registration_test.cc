@@ -37,9 +37,8 @@ std::vector<uint8_t> ExpectedImage() {
   PutText(&image, offsetof(DrvReg, description), "Dos File Driver 1.0");
   const uint8_t flags[4] = {0x01, 0x00, 0x80, 0x00};
   std::memcpy(image.data() + offsetof(DrvReg, flags), flags, 4);
-  const uint8_t table[28] = {0x00, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,
-                             0xFF, 0xFF, 0x00, 0x00, 0xFE, 0xFF, 0x00,
-                             0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF};
+  const uint8_t table[28] = {0x00, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
+                             0x00, 0xFE, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF};
   std::memcpy(image.data() + offsetof(DrvReg, byte_table), table, 28);
   PutU32(&image, offsetof(DrvReg, field_info_size), sizeof(FieldInfo));
   PutU32(&image, offsetof(DrvReg, kcb_size), sizeof(Drv_KCB));
@@ -68,16 +67,15 @@ TEST(Registration, SizesOnThe32BitTarget) {
   if (kPointer != 4) GTEST_SKIP() << "64-bit build: sizes are this build's";
   EXPECT_EQ(sizeof(DrvReg), 176u);
   const uint8_t* record = reinterpret_cast<const uint8_t*>(&Dos$DrvReg);
-  const uint8_t sizes[16] = {49, 0, 0, 0, 33, 0, 0, 0,
-                             24, 0, 0, 0, 146, 0, 0, 0};
+  const uint8_t sizes[16] = {49, 0, 0, 0, 33, 0, 0, 0, 24, 0, 0, 0, 146, 0, 0, 0};
   EXPECT_EQ(std::memcmp(record + 142, sizes, 16), 0);
 }
 
 TEST(Registration, ListsOfOperationsAndTypes) {
   const uint8_t kLists[kRegistrationListsSize] = {
       36, 1,  51, 4,  59, 52, 14, 7,  9,  10, 13, 29, 53, 16, 72, 20, 21, 23, 24,
-      25, 27, 61, 31, 30, 54, 55, 32, 66, 37, 38, 63, 60, 41, 43, 71, 48, 50,
-      18, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 18, 19, 20, 22, 24};
+      25, 27, 61, 31, 30, 54, 55, 32, 66, 37, 38, 63, 60, 41, 43, 71, 48, 50, 18,
+      1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 18, 19, 20, 22, 24};
   static_assert(kRegistrationListsSize == 56);
   ASSERT_NE(Field(Dos$DrvReg.lists), nullptr);
   EXPECT_EQ(std::vector<uint8_t>(Dos$DrvReg.lists, Dos$DrvReg.lists + 56),

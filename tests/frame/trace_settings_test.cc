@@ -89,8 +89,7 @@ TEST_F(TraceSettingsTest, DetailsNeedAllowDetailsWhenTheDeclarationSaysSo) {
       {0x01, "", 7},  // declaration bit 0 has no effect
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.options) + " attributes " +
-                 std::to_string(c.attributes));
+    SCOPED_TRACE(std::string(c.options) + " attributes " + std::to_string(c.attributes));
     DeclFixture file;
     file.SetAttributes(c.attributes);
     file.SetOptions(c.options);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "layout/codec/layout_parser.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/layout_parser.h"
 #include "layout/codec/record_layout.h"
 
 namespace q9dos {
@@ -38,14 +38,22 @@ TEST(ColumnLookup, FindsAColumnByItsLayoutOrSqlNameInAnyCase) {
     const char* given;
     const char* found;
   } kCases[] = {
-      {"NAME.FIRST", "NAME.FIRST"},   {"NAME_FIRST", "NAME.FIRST"},
-      {"name.first", "NAME.FIRST"},   {"name_First", "NAME.FIRST"},
-      {"MONTHLY[1]", "MONTHLY[1]"},   {"MONTHLY_3", "MONTHLY[3]"},
-      {"monthly[2]", "MONTHLY[2]"},   {"SCORES_2_1", "SCORES[2,1]"},
-      {"LINES_2_QTY", "LINES[2].QTY"}, {"lines[1].qty", "LINES[1].QTY"},
-      {"ROWID_", "ROWID"},            {"rowid", "ROWID"},
-      {"id", "ID"},                   {"NAME", "(none)"},
-      {"NAME_FIRST_", "(none)"},      {"MONTHLY_4", "(none)"},
+      {"NAME.FIRST", "NAME.FIRST"},
+      {"NAME_FIRST", "NAME.FIRST"},
+      {"name.first", "NAME.FIRST"},
+      {"name_First", "NAME.FIRST"},
+      {"MONTHLY[1]", "MONTHLY[1]"},
+      {"MONTHLY_3", "MONTHLY[3]"},
+      {"monthly[2]", "MONTHLY[2]"},
+      {"SCORES_2_1", "SCORES[2,1]"},
+      {"LINES_2_QTY", "LINES[2].QTY"},
+      {"lines[1].qty", "LINES[1].QTY"},
+      {"ROWID_", "ROWID"},
+      {"rowid", "ROWID"},
+      {"id", "ID"},
+      {"NAME", "(none)"},
+      {"NAME_FIRST_", "(none)"},
+      {"MONTHLY_4", "(none)"},
       {"", "(none)"},
   };
   for (const auto& c : kCases) EXPECT_EQ(NameOf(layout, c.given), c.found) << c.given;
@@ -74,10 +82,11 @@ TEST(ColumnLookup, ExactNameWinsAndALooseFitOfTwoColumnsIsRefused) {
 }
 
 TEST(ColumnLookup, SqlNamesAreSafeAndUnique) {
-  EXPECT_EQ(SqlColumnNamesOf({"NAME.FIRST", "MONTHLY[1]", "SCORES[2,3]", "LINES[2].QTY",
-                              "1ST", "oid", "A-B", "A_B", "a_b"}),
-            (std::vector<std::string>{"NAME_FIRST", "MONTHLY_1", "SCORES_2_3", "LINES_2_QTY",
-                                      "_1ST", "oid_", "A_B", "A_B_2", "a_b_3"}));
+  EXPECT_EQ(
+      SqlColumnNamesOf({"NAME.FIRST", "MONTHLY[1]", "SCORES[2,3]", "LINES[2].QTY", "1ST",
+                        "oid", "A-B", "A_B", "a_b"}),
+      (std::vector<std::string>{"NAME_FIRST", "MONTHLY_1", "SCORES_2_3", "LINES_2_QTY",
+                                "_1ST", "oid_", "A_B", "A_B_2", "a_b_3"}));
 }
 
 }  // namespace

@@ -47,12 +47,14 @@ TEST(DateTimeText, CountsAndTheirTexts) {
   std::vector<uint8_t> record(layout.RecordSize());
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(layout.Columns()[c.column].name) + " " + c.text);
-    StoreU32(record.data() + layout.Columns()[c.column].offset, static_cast<uint32_t>(c.count));
+    StoreU32(record.data() + layout.Columns()[c.column].offset,
+             static_cast<uint32_t>(c.count));
     EXPECT_EQ(layout.Decode(c.column, record.data()), c.text);
     StoreU32(record.data() + layout.Columns()[c.column].offset, 0x55555555);
     ASSERT_EQ(layout.Encode(c.column, c.text, record.data()), "");
-    EXPECT_EQ(static_cast<int32_t>(LoadU32(record.data() + layout.Columns()[c.column].offset)),
-              c.count);
+    EXPECT_EQ(
+        static_cast<int32_t>(LoadU32(record.data() + layout.Columns()[c.column].offset)),
+        c.count);
   }
 }
 
@@ -64,8 +66,10 @@ TEST(DateTimeText, CountsOutOfRangeAreHex) {
     size_t column;
     int32_t count;
     const char* hex;
-  } kCases[] = {{0, -657432, "hex:e8f7f5ff"}, {0, 2994628, "hex:c4b12d00"},
-                {1, 8640001, "hex:01d68300"}, {1, -1, "hex:ffffffff"},
+  } kCases[] = {{0, -657432, "hex:e8f7f5ff"},
+                {0, 2994628, "hex:c4b12d00"},
+                {1, 8640001, "hex:01d68300"},
+                {1, -1, "hex:ffffffff"},
                 {2, 86400, "hex:80510100"}};
   std::vector<uint8_t> record(layout.RecordSize());
   for (const auto& c : kCases) {
@@ -123,9 +127,12 @@ TEST(DateTimeText, LayoutRefusesBadSettingsWithTheLine) {
       {"L long(day1=1800-12-28)", "is not a size"},
   };
   for (const auto& c : kCases) {
-    ParsedLayout parsed = ParseLayout(std::string("ID long\n") + c.line + "\n", "t.layout");
-    EXPECT_EQ(parsed.error.rfind("t.layout:2: ", 0), 0u) << c.line << ": " << parsed.error;
-    EXPECT_NE(parsed.error.find(c.why), std::string::npos) << c.line << ": " << parsed.error;
+    ParsedLayout parsed =
+        ParseLayout(std::string("ID long\n") + c.line + "\n", "t.layout");
+    EXPECT_EQ(parsed.error.rfind("t.layout:2: ", 0), 0u)
+        << c.line << ": " << parsed.error;
+    EXPECT_NE(parsed.error.find(c.why), std::string::npos)
+        << c.line << ": " << parsed.error;
   }
 }
 

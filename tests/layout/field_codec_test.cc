@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/text/decimal_text.h"
 #include "layout/base/hex_text.h"
+#include "layout/text/decimal_text.h"
 #include "runtime/records/field_types.h"
 #include "tests/layout/descriptor_fields.h"
 
@@ -136,8 +136,8 @@ TEST(FieldCodec, AcceptsDecimalsInAnyPlainForm) {
   const struct {
     const char* text;
     const char* stored;
-  } kCases[] = {{"+7", "7.00"}, {"0007.5", "7.50"}, {".5", "0.50"},
-                {"3.1400", "3.14"}, {"-0", "-0.00"}, {"9999999.99", "9999999.99"}};
+  } kCases[] = {{"+7", "7.00"},     {"0007.5", "7.50"}, {".5", "0.50"},
+                {"3.1400", "3.14"}, {"-0", "-0.00"},    {"9999999.99", "9999999.99"}};
   for (const auto& c : kCases) {
     uint8_t out[5];
     ASSERT_EQ(EncodeElement(field, c.text, out), "") << c.text;
@@ -204,15 +204,19 @@ TEST(DecimalText, UnitsEncodeAsTheirText) {
     int64_t units;
     const char* text;
     bool is_unsigned;
-  } kCases[] = {{0, "0.00", false},        {-1, "-0.01", false},
-                {1234567, "12345.67", false}, {9999999, "99999.99", false},
-                {42, "0.42", true},         {-42, "-0.42", true},
+  } kCases[] = {{0, "0.00", false},
+                {-1, "-0.01", false},
+                {1234567, "12345.67", false},
+                {9999999, "99999.99", false},
+                {42, "0.42", true},
+                {-42, "-0.42", true},
                 {10000000, "100000.00", false}};
   const DecimalShape shape{7, 2};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     uint8_t by_units[4] = {}, by_text[4] = {};
-    const std::string units_why = EncodePackedUnits(c.units, shape, 4, by_units, c.is_unsigned);
+    const std::string units_why =
+        EncodePackedUnits(c.units, shape, 4, by_units, c.is_unsigned);
     const std::string text_why = EncodePacked(c.text, shape, 4, by_text, c.is_unsigned);
     EXPECT_EQ(units_why, text_why);
     if (text_why.empty()) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/text/decimal_text.h"
 #include "layout/guess/record_length_guess.h"
+#include "layout/text/decimal_text.h"
 
 namespace q9dos {
 
@@ -31,12 +31,12 @@ std::vector<uint8_t> Records(uint32_t length, size_t count, uint32_t seed = 1) {
     const char* name = kNames[random() % 7];
     std::memcpy(record + 4, name, std::strlen(name));  // 4..15 blank-padded
     EncodePackedUnits(static_cast<int64_t>(random() % 2000000) - 1000000, {9, 2}, 5,
-                      record + 16);                       // 16..20
-    std::memset(record + 21, 0, 8);                       // 21..28 zstring(8)
+                      record + 16);  // 16..20
+    std::memset(record + 21, 0, 8);  // 21..28 zstring(8)
     for (int k = 0; k < 1 + static_cast<int>(random() % 6); ++k)
       record[21 + k] = static_cast<uint8_t>('A' + random() % 26);
     const uint16_t count16 = static_cast<uint16_t>(random() % 700);
-    std::memcpy(record + 29, &count16, 2);                // 29..30
+    std::memcpy(record + 29, &count16, 2);  // 29..30
   }
   return bytes;
 }
@@ -44,7 +44,8 @@ std::vector<uint8_t> Records(uint32_t length, size_t count, uint32_t seed = 1) {
 TEST(RecordLengthGuess, FindsTheLengthOfStructuredRecords) {
   for (uint32_t length : {34u, 35u, 64u, 150u, 333u, 1000u}) {
     const std::vector<uint8_t> bytes = Records(length, 200);
-    const RecordLengthGuess guess = GuessRecordLength(bytes.data(), bytes.size(), bytes.size());
+    const RecordLengthGuess guess =
+        GuessRecordLength(bytes.data(), bytes.size(), bytes.size());
     EXPECT_EQ(guess.length, length);
     EXPECT_GT(guess.confidence, 0.5) << length;
   }
@@ -84,28 +85,34 @@ TEST(FieldGuess, FindsTypesAndBoundariesAroundPinnedFields) {
   pin.pinned = true;
   const std::vector<GuessedField> pinned = GuessFields(bytes.data(), 300, length, {pin});
   bool kept = false;
-  for (const GuessedField& f : pinned) kept |= f.name == "CODE" && f.offset == 21 && f.size == 8;
+  for (const GuessedField& f : pinned)
+    kept |= f.name == "CODE" && f.offset == 21 && f.size == 8;
   EXPECT_TRUE(kept);
 }
 
 // The guessed fields as "offset:type" from the first, separated by blanks.
 std::string FieldList(const std::vector<uint8_t>& bytes, uint32_t length) {
   std::string found;
-  for (const GuessedField& f : GuessFields(bytes.data(), bytes.size() / length, length, {})) {
+  for (const GuessedField& f :
+       GuessFields(bytes.data(), bytes.size() / length, length, {})) {
     found += (found.empty() ? "" : " ") + std::to_string(f.offset) + ":" + f.type;
     if (f.elements > 1) found += "[" + std::to_string(f.elements) + "]";
   }
   return found;
 }
 
-void PutText(uint8_t* at, const std::string& text) { std::memcpy(at, text.data(), text.size()); }
+void PutText(uint8_t* at, const std::string& text) {
+  std::memcpy(at, text.data(), text.size());
+}
 
 // Where one field ends and the next begins though no column sets them
 // apart in every record: each case writes `count` records of `length`
 // bytes and names the fields the guess must begin with.
 TEST(FieldGuess, FindsBoundariesFromHowRecordsVary) {
-  static const char* kNames[] = {"Ann", "Bo", "Valencia", "Dmitri", "Andersen", "Eve", "Gus"};
-  static const char* kStreets[] = {"Mill Lane", "Elm Avenue", "High Street", "Church Road"};
+  static const char* kNames[] = {"Ann",      "Bo",  "Valencia", "Dmitri",
+                                 "Andersen", "Eve", "Gus"};
+  static const char* kStreets[] = {"Mill Lane", "Elm Avenue", "High Street",
+                                   "Church Road"};
   struct Case {
     const char* name;
     uint32_t length;
@@ -119,15 +126,18 @@ TEST(FieldGuess, FindsBoundariesFromHowRecordsVary) {
        "0:string(8)[3]"},
       {"a street, its inner blanks not taken for an end", 20,
        [](uint8_t* record, size_t, std::mt19937& random) {
-         PutText(record, std::to_string(1 + random() % 240) + " " + kStreets[random() % 4]);
+         PutText(record,
+                 std::to_string(1 + random() % 240) + " " + kStreets[random() % 4]);
        },
        "0:string(20)"},
       {"a number of fixed width, then a street that starts with digits", 26,
        [](uint8_t* record, size_t, std::mt19937& random) {
          char digits[8];
-         std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(random() % 1000000));
+         std::snprintf(digits, sizeof digits, "%06u",
+                       static_cast<unsigned>(random() % 1000000));
          PutText(record, digits);
-         PutText(record + 6, std::to_string(1 + random() % 240) + " " + kStreets[random() % 4]);
+         PutText(record + 6,
+                 std::to_string(1 + random() % 240) + " " + kStreets[random() % 4]);
        },
        "0:unpacked-decimal(6) 6:string(20)"},
       {"a text of fixed width, then a name", 16,
@@ -145,8 +155,8 @@ TEST(FieldGuess, FindsBoundariesFromHowRecordsVary) {
       {"two amounts of every size in ushorts, not one ulong", 4,
        [](uint8_t* record, size_t, std::mt19937& random) {
          for (int k = 0; k < 2; ++k) {
-           const uint16_t value = static_cast<uint16_t>(
-               std::exp(std::uniform_real_distribution<double>(0, std::log(65535.0))(random)));
+           const uint16_t value = static_cast<uint16_t>(std::exp(
+               std::uniform_real_distribution<double>(0, std::log(65535.0))(random)));
            std::memcpy(record + 2 * k, &value, 2);
          }
        },
@@ -165,7 +175,8 @@ TEST(FieldGuess, FindsBoundariesFromHowRecordsVary) {
        "0:packed-decimal(9)"},
       {"a short, sometimes negative, then zero bytes", 8,
        [](uint8_t* record, size_t, std::mt19937& random) {
-         const int16_t value = static_cast<int16_t>(static_cast<int>(random() % 300) - 100);
+         const int16_t value =
+             static_cast<int16_t>(static_cast<int>(random() % 300) - 100);
          std::memcpy(record, &value, 2);
          std::memset(record + 2, 0, 6);
        },

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "layout/base/hex_text.h"
+#include "layout/base/record_error.h"
 #include "layout/codec/field_codec.h"
 #include "layout/codec/field_value.h"
-#include "layout/base/hex_text.h"
 #include "layout/codec/layout_parser.h"
-#include "layout/base/record_error.h"
 #include "layout/codec/row_codec.h"
 #include "runtime/records/field_types.h"
 #include "tests/layout/descriptor_fields.h"
@@ -43,9 +43,11 @@ TEST(FieldInput, EachKindGoesIntoEachFieldAsItsOwnFormWould) {
     const char* expected;  // hex, or the start of a refusal
   } kCases[] = {
       {FieldOf(kTypeUShort, 2), FieldInput::Integer(65535), "ffff"},
-      {FieldOf(kTypeUShort, 2), FieldInput::Integer(65536), "refused: \"65536\" is outside 0..65535"},
+      {FieldOf(kTypeUShort, 2), FieldInput::Integer(65536),
+       "refused: \"65536\" is outside 0..65535"},
       {FieldOf(kTypeShort, 2), FieldInput::Real(-2.0), "feff"},
-      {FieldOf(kTypeLong, 4), FieldInput::Real(2.5), "refused: \"2.5\" is not an integer"},
+      {FieldOf(kTypeLong, 4), FieldInput::Real(2.5),
+       "refused: \"2.5\" is not an integer"},
       {FieldOf(kTypePackedDecimal, 5, 9, 2), FieldInput::Integer(1234), "000123400c"},
       {FieldOf(kTypePackedDecimal, 5, 9, 2), FieldInput::Real(1234.56), "000123456c"},
       {FieldOf(kTypePackedDecimal, 5, 9, 2), FieldInput::Real(0.1 + 0.2),
@@ -59,8 +61,10 @@ TEST(FieldInput, EachKindGoesIntoEachFieldAsItsOwnFormWould) {
       {FieldOf(kTypeString, 6), FieldInput::Text("Ann"), "416e6e202020"},
       {FieldOf(kTypeString, 6), FieldInput::Integer(42), "343220202020"},
       {FieldOf(kTypeString, 6), FieldInput::Real(2.5), "322e35202020"},
-      {FieldOf(kTypeString, 2), FieldInput::Text("Ann"), "refused: \"Ann\" is longer than 2"},
-      {FieldOf(kTypeString, 8), FieldInput::Text("Ren\xc3\xa9"), "refused: text with a character"},
+      {FieldOf(kTypeString, 2), FieldInput::Text("Ann"),
+       "refused: \"Ann\" is longer than 2"},
+      {FieldOf(kTypeString, 8), FieldInput::Text("Ren\xc3\xa9"),
+       "refused: text with a character"},
       {FieldOf(kTypeZString, 5), FieldInput::Text("Ann"), "416e6e0000"},
       {FieldOf(kTypeZString, 4), FieldInput::Text("Anne"), "refused: "},
       {FieldOf(kTypeLString, 5), FieldInput::Text("Ann"), "03416e6e00"},
@@ -97,16 +101,19 @@ std::string PointText(double real) {
 // 4-byte real as the single nearest the double, which for a rare decimal
 // is not the single nearest its text; the case table covers that field.)
 TEST(FieldInput, NumbersAgreeWithTheirText) {
-  const DescriptorField kFields[] = {
-      FieldOf(kTypeByte, 1),          FieldOf(kTypeShort, 2),
-      FieldOf(kTypeULong, 4),         FieldOf(kTypeReal8, 8),
-      FieldOf(kTypePackedDecimal, 6, 11, 2), FieldOf(kTypePackedDecimal, 3, 5, 0),
-      FieldOf(kTypeUnpackedDecimal, 7, 7, 4), FieldOf(kTypePackedDecimal, 16, 31, 20)};
+  const DescriptorField kFields[] = {FieldOf(kTypeByte, 1),
+                                     FieldOf(kTypeShort, 2),
+                                     FieldOf(kTypeULong, 4),
+                                     FieldOf(kTypeReal8, 8),
+                                     FieldOf(kTypePackedDecimal, 6, 11, 2),
+                                     FieldOf(kTypePackedDecimal, 3, 5, 0),
+                                     FieldOf(kTypeUnpackedDecimal, 7, 7, 4),
+                                     FieldOf(kTypePackedDecimal, 16, 31, 20)};
   std::mt19937_64 random(7);
   for (int i = 0; i < 20000; ++i) {
     const int64_t integer = static_cast<int64_t>(random()) >> (random() % 64);
-    const double real =
-        static_cast<double>(integer % 100000000) / std::pow(10.0, static_cast<int>(random() % 6));
+    const double real = static_cast<double>(integer % 100000000) /
+                        std::pow(10.0, static_cast<int>(random() % 6));
     for (const DescriptorField& field : kFields) {
       EXPECT_EQ(Outcome(field, FieldInput::Integer(integer)),
                 Outcome(field, FieldInput::Text(std::to_string(integer))))
@@ -134,8 +141,9 @@ TEST(RowCodec, RefusesNamesARowCannotWrite) {
     std::vector<std::string> names;
     const char* message;
   } kCases[] = {
-      {{"ID", "PRICE"}, "rows.csv:1: \"PRICE\" is not a field of the layout (its fields: ID, "
-                        "NAME.FIRST, QTY)"},
+      {{"ID", "PRICE"},
+       "rows.csv:1: \"PRICE\" is not a field of the layout (its fields: ID, "
+       "NAME.FIRST, QTY)"},
       {{"KEY"}, "rows.csv:1: field KEY lies over another field; give that field instead"},
       {{"ID", "id"}, "rows.csv:1: field ID given twice"},
   };
@@ -159,7 +167,8 @@ TEST(RowCodec, WritesValuesAndPutsBackClearedOnes) {
   codec.WriteCleared(2, record.data());
   EXPECT_EQ(HexDigits(record.data(), record.size()), "07000000416c20200000");
   const std::string why = codec.Write(2, FieldInput::Integer(-1), record.data());
-  EXPECT_EQ(codec.Refusal("column QTY", 2, why), "column QTY (USHORT): \"-1\" is outside 0..65535");
+  EXPECT_EQ(codec.Refusal("column QTY", 2, why),
+            "column QTY (USHORT): \"-1\" is outside 0..65535");
 }
 
 }  // namespace

@@ -36,32 +36,38 @@ TEST(FieldProblem, NamesWhatKeepsAValueFromDecoding) {
   } kCases[] = {
       {FieldOf(kTypePackedDecimal, 3, 5), "12345c", ""},
       {FieldOf(kTypePackedDecimal, 3, 5), "12345f", ""},
-      {FieldOf(kTypePackedDecimal, 3, 5), "1a345c", "nibble 0xA at digit 2 is not a digit"},
+      {FieldOf(kTypePackedDecimal, 3, 5), "1a345c",
+       "nibble 0xA at digit 2 is not a digit"},
       {FieldOf(kTypePackedDecimal, 3, 5), "123453", "sign nibble 0x3 is not a sign"},
       {FieldOf(kTypePackedDecimal, 3, 4), "11234c", "spare leading nibble is 0x1, not 0"},
       {FieldOf(kTypePackedDecimal, 3, 5), "202020", "sign nibble 0x0 is not a sign"},
       {FieldOf(kTypeUnpackedDecimal, 4, 4), "30313233", ""},
       {FieldOf(kTypeUnpackedDecimal, 4, 4), "20202020", "all blanks, no digits"},
-      {FieldOf(kTypeUnpackedDecimal, 4, 4), "3031ff33", "byte 0xFF at offset 2 is not a digit"},
+      {FieldOf(kTypeUnpackedDecimal, 4, 4), "3031ff33",
+       "byte 0xFF at offset 2 is not a digit"},
       {FieldOf(kTypeReal4, 4), "0000803f", ""},
       {FieldOf(kTypeReal4, 4), "0000c07f", "NaN"},
       {FieldOf(kTypeReal8, 8), "000000000000f0ff", "-infinity"},
       {FieldOf(kTypeString, 4), "41422020", ""},
       {FieldOf(kTypeString, 4), "41070000", "control byte 0x07 at offset 1"},
-      {FieldOf(kTypeString, 4), "41e92020", "byte 0xE9 at offset 1 is not ASCII (see --encoding)"},
+      {FieldOf(kTypeString, 4), "41e92020",
+       "byte 0xE9 at offset 1 is not ASCII (see --encoding)"},
       {FieldOf(kTypeString, 4), "6865783a", ""},  // the text "hex:" is a value
       {FieldOf(kTypeZString, 4), "41420000", ""},
       {FieldOf(kTypeZString, 4), "41424344", "no terminating zero"},
       {FieldOf(kTypeZString, 4), "41004300",
        "byte 0x43 at offset 2 after the terminating zero is not 0"},
       {FieldOf(kTypeLString, 4), "02414200", ""},
-      {FieldOf(kTypeLString, 4), "04414243", "length byte 4 is beyond the field's 3 characters"},
-      {FieldOf(kTypeLString, 4), "01414200", "byte 0x42 at offset 2 after the text is not 0"},
+      {FieldOf(kTypeLString, 4), "04414243",
+       "length byte 4 is beyond the field's 3 characters"},
+      {FieldOf(kTypeLString, 4), "01414200",
+       "byte 0x42 at offset 2 after the text is not 0"},
       {FieldOf(kTypeLong, 4), "20202020", ""},
       {FieldOf(kTypeBinary, 2), "ff00", ""},
   };
   for (const auto& c : kCases)
-    EXPECT_EQ(ProblemOf(c.field, c.hex), c.problem) << c.hex << " as type " << int(c.field.type);
+    EXPECT_EQ(ProblemOf(c.field, c.hex), c.problem)
+        << c.hex << " as type " << int(c.field.type);
 }
 
 TEST(FieldProblem, NonFiniteRealsPassWhenAllowed) {

@@ -120,7 +120,9 @@ TEST(LayoutParser, ReadsTypesAsTheDriverNamesThem) {
 TEST(LayoutParser, AnUnknownTypeListsTheTypes) {
   const std::string near = ErrorOf("A long\nB strng(4)\n");
   EXPECT_EQ(near.rfind("t.layout:2: \"strng\" is not a type name or code 0..255 "
-                       "(did you mean string?); the types are byte, short, ", 0), 0u)
+                       "(did you mean string?); the types are byte, short, ",
+                       0),
+            0u)
       << near;
   EXPECT_NE(near.find(", packed-decimal, "), std::string::npos) << near;
   EXPECT_NE(near.find(", binary"), std::string::npos) << near;
@@ -138,9 +140,11 @@ TEST(LayoutParser, NamesTheLineAndTheProblem) {
       {"A long\nB strng(4)\n", "t.layout:2: \"strng\" is not a type name"},
       {"A string\n", "t.layout:1: field \"A\": string size 0"},
       {"A packed-decimal(40)\n", "t.layout:1: field \"A\": digits not 1..31"},
-      {"A packed-decimal(5,6)\n", "t.layout:1: decimal \"A\" has more decimals than digits"},
+      {"A packed-decimal(5,6)\n",
+       "t.layout:1: decimal \"A\" has more decimals than digits"},
       {"A long(8)\n", "t.layout:1: field \"A\": size does not match"},
-      {"A lstring(300)\n", "t.layout:1: field \"A\": length-prefixed string size not 2..256"},
+      {"A lstring(300)\n",
+       "t.layout:1: field \"A\": length-prefixed string size not 2..256"},
       {"group G\nA long\n", "t.layout:2: group \"G\" has no \"end\""},
       {"A long\nend\n", "t.layout:2: \"end\" without a group"},
       {"A long\nA short\n", "t.layout:2: \"A\" is declared twice in one group"},
@@ -153,9 +157,11 @@ TEST(LayoutParser, NamesTheLineAndTheProblem) {
       {"A.B long\n", "t.layout:1: \"A.B\" is not a field name"},
       {"A long\nrecord R\n", "t.layout:2: \"record\" must come before the first field"},
       {"A string(4)\nsize 2\n", "t.layout:2: record size smaller than its fields"},
-      {"A 77\n", "t.layout:1: field \"A\": a type code the host does not know needs a size"},
+      {"A 77\n",
+       "t.layout:1: field \"A\": a type code the host does not know needs a size"},
       {"A group\n", "t.layout:1: a group is declared with \"group\""},
-      {"A long unsigned\n", "t.layout:1: \"unsigned\" applies to a packed-decimal field only"},
+      {"A long unsigned\n",
+       "t.layout:1: \"unsigned\" applies to a packed-decimal field only"},
       {"group G unsigned\nend\n", "t.layout:1: \"unsigned\" applies to a packed-decimal"},
       {"A packed-decimal(3) unsigned unsigned\n", "t.layout:1: \"A\" is unsigned twice"},
   };
@@ -170,7 +176,8 @@ TEST(LayoutParser, NamesTheLineAndTheProblem) {
 namespace {
 
 TEST(LayoutParser, UnsignedMarksAPackedFieldThatWritesSignF) {
-  RecordLayout layout = Parsed("QTY packed-decimal(5) unsigned \"Quantity\"\nAMT packed-decimal(5,2)\n");
+  RecordLayout layout =
+      Parsed("QTY packed-decimal(5) unsigned \"Quantity\"\nAMT packed-decimal(5,2)\n");
   uint8_t record[6] = {};
   ASSERT_EQ(layout.Encode(0, "123", record), "");
   ASSERT_EQ(layout.Encode(1, "1.25", record), "");

@@ -20,7 +20,8 @@ TEST(OpenModes, SharingViolationSaysWhichModeWorksBesideTheOtherProgram) {
       {0x00, "lets no one else read it"},
       {0x20, "open mode 0x20 keeps others from writing; --read-only reads beside"},
       {0x10, "open mode 0x10 wants the file to itself; --read-only reads beside"},
-      {0x42, "does not let others write it; it would have to open it shared (0x42 or 0x40)"},
+      {0x42,
+       "does not let others write it; it would have to open it shared (0x42 or 0x40)"},
       {0x41, "does not let others write it"},
       {0x12, "open mode 0x12 wants the file to itself; --shared writes beside"},
       {0x22, "open mode 0x22 keeps others from writing; --shared writes beside"},
@@ -40,8 +41,8 @@ TEST(OpenModes, TakesHexAnyValidModeAndDecimalOnlyAnExactMode) {
   EXPECT_EQ(ParseOpenMode("66"), 0x42u);
   EXPECT_EQ(ParseOpenMode("0"), 0u);
   EXPECT_EQ(ParseOpenMode("0x1040"), 0x1040u);
-  for (const char* bad : {"42", "1040", "0x3", "0x60", "0xF0", "-1", "+66", " 66", "0x", "x42",
-                          "4294967296", "0x-1", ""})
+  for (const char* bad : {"42", "1040", "0x3", "0x60", "0xF0", "-1", "+66", " 66", "0x",
+                          "x42", "4294967296", "0x-1", ""})
     EXPECT_ANY_THROW(ParseOpenMode(bad)) << bad;
 }
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "layout/codec/field_codec.h"
-#include "layout/guess/field_problem.h"
 #include "layout/codec/field_value.h"
 #include "layout/codec/layout_parser.h"
 #include "layout/codec/record_layout.h"
+#include "layout/guess/field_problem.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {
@@ -42,11 +42,12 @@ TEST(RawBytes, IsAStringFieldMarkedRawThatReadsBackAsWritten) {
 }
 
 TEST(RawBytes, RefusesABadSizeInOneLine) {
-  const char* kBad[] = {"K bytes\n", "K bytes(0)\n", "K bytes(x)\n", "K bytes(4,2)\n",
-                        "K bytes()\n", "K bytes(-1)\n"};
+  const char* kBad[] = {"K bytes\n",      "K bytes(0)\n", "K bytes(x)\n",
+                        "K bytes(4,2)\n", "K bytes()\n",  "K bytes(-1)\n"};
   for (const char* text : kBad) {
     const std::string error = ParseLayout(text, "t.layout").error;
-    EXPECT_EQ(error, "t.layout:1: field \"K\": bytes takes its size, 1 or more bytes: bytes(16)")
+    EXPECT_EQ(error,
+              "t.layout:1: field \"K\": bytes takes its size, 1 or more bytes: bytes(16)")
         << text;
   }
   EXPECT_NE(ParseLayout("K bytes(4) unsigned\n", "t.layout").error.find("packed-decimal"),

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/codec/field_codec.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/field_codec.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {
@@ -32,12 +32,24 @@ TEST(TextEncoding, NamesOfCodePages) {
     const char* name;
     uint32_t code_page;
   } kCases[] = {
-      {"850", 850},           {"cp850", 850},          {"CP437", 437},
-      {"ibm850", 850},        {"windows-1252", 1252},  {"1252", 1252},
-      {"latin1", 28591},      {"Latin-1", 28591},      {"iso-8859-1", 28591},
-      {"ISO8859-15", 28605},  {"utf-8", 65001},        {"", 0},
-      {"klingon", 0},         {"cp", 0},               {"iso-8859-0", 0},
-      {"iso-8859-17", 0},     {"-850", 0},             {"850x", 0},
+      {"850", 850},
+      {"cp850", 850},
+      {"CP437", 437},
+      {"ibm850", 850},
+      {"windows-1252", 1252},
+      {"1252", 1252},
+      {"latin1", 28591},
+      {"Latin-1", 28591},
+      {"iso-8859-1", 28591},
+      {"ISO8859-15", 28605},
+      {"utf-8", 65001},
+      {"", 0},
+      {"klingon", 0},
+      {"cp", 0},
+      {"iso-8859-0", 0},
+      {"iso-8859-17", 0},
+      {"-850", 0},
+      {"850x", 0},
       {"123456", 0},
   };
   for (const auto& c : kCases) EXPECT_EQ(CodePageOfName(c.name), c.code_page) << c.name;
@@ -88,7 +100,8 @@ TEST(TextEncoding, RefusesACharacterTheCodePageLacksNamingIt) {
   for (const auto& c : kCases) {
     TextEncoding encoding(c.encoding);
     const std::string why = EncodeElement(field, c.text, bytes.data(), &encoding);
-    EXPECT_NE(why.find(std::string("\"") + c.character + "\" is not in"), std::string::npos)
+    EXPECT_NE(why.find(std::string("\"") + c.character + "\" is not in"),
+              std::string::npos)
         << c.encoding << ": " << why;
     EXPECT_NE(why.find(c.text), std::string::npos) << why;
   }
@@ -102,7 +115,8 @@ TEST(TextEncoding, MeasuresTheLengthInTheCodePage) {
   const DescriptorField field = StringField(kTypeZString, 5);
   std::vector<uint8_t> bytes(5);
   const std::string why = EncodeElement(field, "Renée", bytes.data(), &encoding);
-  EXPECT_NE(why.find("5 bytes in code page 850, more than the 4"), std::string::npos) << why;
+  EXPECT_NE(why.find("5 bytes in code page 850, more than the 4"), std::string::npos)
+      << why;
 }
 
 TEST(TextEncoding, RefusesTextThatIsNotUtf8OrHasAControlCharacter) {

@@ -25,8 +25,8 @@ TEST_F(PropertyAssignmentsTest, LevelIsLimitedToOneToOneHundred) {
   const struct {
     const char* value;
     uint16_t level_code;
-  } kCases[] = {{"1", 100}, {"100", 1}, {"250", 1}, {"-5", 100},
-                {"37", 64},  {"99999999999", 1}};
+  } kCases[] = {{"1", 100},  {"100", 1}, {"250", 1},
+                {"-5", 100}, {"37", 64}, {"99999999999", 1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
     fcb()->status &= ~kStatusLevelSet;

@@ -32,8 +32,7 @@ void ExpectAnswers(const Query& query, const std::vector<Case>& cases) {
 class PropertyQueriesTest : public PropertyTest {
  protected:
   void ExpectGet(const std::vector<Case>& cases) {
-    ExpectAnswers([this](const std::string& p, int32_t i) { return Get(p, i); },
-                  cases);
+    ExpectAnswers([this](const std::string& p, int32_t i) { return Get(p, i); }, cases);
   }
 };
 
@@ -45,25 +44,36 @@ TEST_F(PropertyQueriesTest, FileProperties) {
   fcb()->label = drv_MakeCSTRING("The label", -1);
   fcb()->key_count = 5;
   ExpectGet({
-      {0, "29458", "3"},        {0, "29462", "data.dos"},
-      {0, "29463", "The label"}, {0, "29461", "owner"},
+      {0, "29458", "3"},
+      {0, "29462", "data.dos"},
+      {0, "29463", "The label"},
+      {0, "29461", "owner"},
       {0, "29460", "FILEBUFFERS=4"},
-      {0, "29459", "1"},        {0, "29464", "1"},
-      {0, "29465", ""},         {0, "31893", ""},
-      {0, "31942", ""},         {0, "29455", "5"},
-      {0, "29441", "0"},        {0, "29453", "DOS"},
+      {0, "29459", "1"},
+      {0, "29464", "1"},
+      {0, "29465", ""},
+      {0, "31893", ""},
+      {0, "31942", ""},
+      {0, "29455", "5"},
+      {0, "29441", "0"},
+      {0, "29453", "DOS"},
       {0, "29447", "0"},  // the text "0", not an empty flag
       {0, "29440", ""},   // no key in use
       {0, "29443", ""},   // not traced
       {0, "29481", ""},
       // Flags that are never set for this driver.
-      {0, "29444", ""},         {0, "29445", ""},
-      {0, "29446", ""},         {0, "29454", ""},
+      {0, "29444", ""},
+      {0, "29445", ""},
+      {0, "29446", ""},
+      {0, "29454", ""},
       {0, "29508", ""},
       // Not known at file scope, and texts that are no number.
-      {0, "31935", ""},         {0, "29474", ""},
-      {0, "0", ""},             {0, "abc", ""},
-      {0, "", ""},              {0, " 29462", "data.dos"},
+      {0, "31935", ""},
+      {0, "29474", ""},
+      {0, "0", ""},
+      {0, "abc", ""},
+      {0, "", ""},
+      {0, " 29462", "data.dos"},
   });
   fcb()->details = 2;
   fcb()->profiling = 1;
@@ -78,8 +88,11 @@ TEST_F(PropertyQueriesTest, FlagsAnswerOneOrNothingNeverZero) {
     file_.SetAttributes(attributes);
     Declare();
     const char* flag = attributes != 0 ? "1" : "";
-    ExpectGet({{0, "29459", flag}, {0, "29464", flag}, {0, "29465", flag},
-               {0, "31893", flag}, {0, "31942", flag}});
+    ExpectGet({{0, "29459", flag},
+               {0, "29464", flag},
+               {0, "29465", flag},
+               {0, "31893", flag},
+               {0, "31942", flag}});
     DestroyFcb(&file_.decl());
   }
 }
@@ -104,10 +117,10 @@ TEST_F(PropertyQueriesTest, KeyInUseAndAlternateValue) {
 
 TEST_F(PropertyQueriesTest, FieldProperties) {
   ClassDescriptorBuilder b;
-  b.Field("ID", kTypeLong).Label("ID");                   // 1
-  b.Field("NAME", kTypeString, 20).Label("Customer");     // 2
-  b.BeginGroup("G");                                      // 3
-  b.Field("X", kTypeByte).Field("Y", kTypeByte);          // 4, 5
+  b.Field("ID", kTypeLong).Label("ID");                // 1
+  b.Field("NAME", kTypeString, 20).Label("Customer");  // 2
+  b.BeginGroup("G");                                   // 3
+  b.Field("X", kTypeByte).Field("Y", kTypeByte);       // 4, 5
   b.EndGroup();
   b.Decimal("AMT", /*digits=*/9, /*decimals=*/2).Dim(3);  // 6
   b.Field("OV", kTypeLong).At(0);                         // 7
@@ -201,8 +214,7 @@ class KeyQueriesTest : public PropertyQueriesTest {
     return GetKey(&decl_, property, component);
   }
   void ExpectKey(const std::vector<Case>& cases) {
-    ExpectAnswers([this](const std::string& p, int32_t c) { return Key(p, c); },
-                  cases);
+    ExpectAnswers([this](const std::string& p, int32_t c) { return Key(p, c); }, cases);
   }
   KeyComponent components_[3] = {};
   Drv_KCB key_ = {};
@@ -231,12 +243,9 @@ TEST_F(KeyQueriesTest, Flags) {
     uint8_t flags;
     const char* answers[5];  // 29467..29470, 31745
   } kCases[] = {
-      {0x00, {"", "", "", "", "KEY"}},
-      {0x01, {"1", "", "", "", "KEY"}},
-      {0x20, {"1", "", "", "", "INDEX"}},
-      {0x02, {"", "1", "", "", "KEY"}},
-      {0x04, {"", "", "1", "", "KEY"}},
-      {0x10, {"", "", "", "1", "KEY"}},
+      {0x00, {"", "", "", "", "KEY"}},    {0x01, {"1", "", "", "", "KEY"}},
+      {0x20, {"1", "", "", "", "INDEX"}}, {0x02, {"", "1", "", "", "KEY"}},
+      {0x04, {"", "", "1", "", "KEY"}},   {0x10, {"", "", "", "1", "KEY"}},
       {0x08, {"", "", "", "", "KEY"}},
   };
   for (const auto& c : kCases) {

@@ -65,18 +65,15 @@ class PropertyTest : public ::testing::Test {
   }
 
   // OP_GET_KEY_PROP on the key named by `decl`.
-  std::string GetKey(KeyDecl* decl, const std::string& property,
-                     int32_t component = 0) {
+  std::string GetKey(KeyDecl* decl, const std::string& property, int32_t component = 0) {
     Qor$clearerror();
     DeclFixture::Push(property);
-    file_.Call(OP_GET_KEY_PROP,
-               {reinterpret_cast<uintptr_t>(decl), Slot(component)});
+    file_.Call(OP_GET_KEY_PROP, {reinterpret_cast<uintptr_t>(decl), Slot(component)});
     return Answer();
   }
 
   // OP_SET_PROP: returns the error the call reported.
-  int32_t Set(const std::string& property, const std::string& value,
-              int32_t index = 0) {
+  int32_t Set(const std::string& property, const std::string& value, int32_t index = 0) {
     Qor$clearerror();
     DeclFixture::Push(property);
     DeclFixture::Push(value);

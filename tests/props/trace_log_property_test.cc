@@ -27,9 +27,7 @@ class TraceLogPropertyTest : public PropertyTest {
     files_.ClearLog();
   }
 
-  std::string Log(const std::string& name) {
-    return files_.Get(name).value_or("<none>");
-  }
+  std::string Log(const std::string& name) { return files_.Get(name).value_or("<none>"); }
 
   // A handle to `name` as the host holds it, stored in the block.
   uint32_t HoldOpen(const std::string& name) {

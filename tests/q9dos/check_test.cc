@@ -23,7 +23,7 @@ class Check : public Q9dos {
     ASSERT_EQ(data.size(), 3 * kRecordLength);
     data[0 * kRecordLength + kRate + 2] = '\xc0';  // 7fc00000: NaN
     data[0 * kRecordLength + kRate + 3] = '\x7f';
-    data[1 * kRecordLength + kPrice + 3] = '\x73';  // sign nibble 3
+    data[1 * kRecordLength + kPrice + 3] = '\x73';         // sign nibble 3
     data.replace(2 * kRecordLength + kLast, 6, "ABCDEF");  // no terminating zero
     data += "12345";
     WriteAll(dir_ / "items.dat", data);
@@ -46,13 +46,16 @@ TEST_F(Check, ReportsEachBadValueWithItsBytesAndTheShortRecord) {
   Outcome o = Run("check items.dat -l item.layout");
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_TRUE(Contains(o.out, "record at 1: RATE: NaN [00 00 c0 7f]\n")) << o.out;
-  EXPECT_TRUE(Contains(o.out, "record at 30: PRICE: sign nibble 0x3 is not a sign [00 00 07 73]\n"))
+  EXPECT_TRUE(Contains(
+      o.out, "record at 30: PRICE: sign nibble 0x3 is not a sign [00 00 07 73]\n"))
       << o.out;
-  EXPECT_TRUE(Contains(o.out, "record at 59: NAME.LAST: no terminating zero [41 42 43 44 45 46]\n"))
+  EXPECT_TRUE(Contains(
+      o.out, "record at 59: NAME.LAST: no terminating zero [41 42 43 44 45 46]\n"))
       << o.out;
   EXPECT_TRUE(Contains(o.out, "record at 88: short record: 5 of 29 bytes")) << o.out;
-  EXPECT_TRUE(Contains(o.out, "items.dat: 3 records of 29 bytes and a short last record of 5 "
-                              "bytes: 3 bad values in 3 fields\n"))
+  EXPECT_TRUE(Contains(o.out,
+                       "items.dat: 3 records of 29 bytes and a short last record of 5 "
+                       "bytes: 3 bad values in 3 fields\n"))
       << o.out;
 
   Outcome allowed = Run("check items.dat -l item.layout --allow-nonfinite");
@@ -61,11 +64,13 @@ TEST_F(Check, ReportsEachBadValueWithItsBytesAndTheShortRecord) {
 
   Outcome json = Run("check items.dat -l item.layout --format json");
   EXPECT_EQ(json.status, 1) << json.err;
-  EXPECT_TRUE(Contains(json.out, R"({"position":30,"field":"PRICE","problem":"sign nibble 0x3 )"
-                                 R"(is not a sign","bytes":"00 00 07 73"})"))
+  EXPECT_TRUE(Contains(json.out,
+                       R"({"position":30,"field":"PRICE","problem":"sign nibble 0x3 )"
+                       R"(is not a sign","bytes":"00 00 07 73"})"))
       << json.out;
-  EXPECT_TRUE(Contains(json.out, R"("short_record":{"position":88,"bytes":5},"bad_values":3,)"
-                                 R"("clean":false})"))
+  EXPECT_TRUE(Contains(json.out,
+                       R"("short_record":{"position":88,"bytes":5},"bad_values":3,)"
+                       R"("clean":false})"))
       << json.out;
 }
 
@@ -83,7 +88,8 @@ TEST_F(Check, LimitCapsTheListNotTheCounts) {
   Outcome o = Run("check items.dat -l item.layout --limit 2");
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_EQ(Lines(o.out), 2 + 1 + 3 + 1) << o.out;
-  EXPECT_TRUE(Contains(o.out, "(38 more problems not shown; --limit 0 shows all)")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "(38 more problems not shown; --limit 0 shows all)"))
+      << o.out;
   EXPECT_TRUE(Contains(o.out, "PRICE  40   1, 30, 59, 88, 117, ...")) << o.out;
   Outcome all = Run("check items.dat -l item.layout --limit 0");
   EXPECT_EQ(Lines(all.out), 40 + 3 + 1) << all.out;

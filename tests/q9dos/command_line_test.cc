@@ -13,9 +13,9 @@ TEST_F(Q9dos, WithoutArgumentsItListsTheCommands) {
   Outcome o = Run("");
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, "");
-  for (const char* item : {"Usage: q9dos [GLOBAL OPTIONS] COMMAND", "\n  info ", "\n  dump ",
-                           "\n  export ", "\n  import ", "\n  stat ", "\n  run ",
-                           "q9dos COMMAND --help"})
+  for (const char* item :
+       {"Usage: q9dos [GLOBAL OPTIONS] COMMAND", "\n  info ", "\n  dump ", "\n  export ",
+        "\n  import ", "\n  stat ", "\n  run ", "q9dos COMMAND --help"})
     EXPECT_TRUE(Contains(o.err, item)) << item << "\n" << o.err;
   EXPECT_FALSE(Contains(o.err, "error")) << o.err;
 }
@@ -39,23 +39,29 @@ TEST_F(Q9dos, UsageErrorsPointToTheHelpOfTheCommandTyped) {
       {"run --file items.dat --record-length many",
        "q9dos: could not convert: --record-length = many (see q9dos run --help)\n"},
       {"run --file items.dat",
-       "q9dos: give the record's --layout or its --record-length (see q9dos run --help)\n"},
+       "q9dos: give the record's --layout or its --record-length (see q9dos run "
+       "--help)\n"},
       {"stat items.dat extra.dat",
-       "q9dos: the following argument was not expected: extra.dat (see q9dos stat --help)\n"},
-      {"--owner me", "q9dos: a command is required after the global options (see q9dos --help)\n"},
+       "q9dos: the following argument was not expected: extra.dat (see q9dos stat "
+       "--help)\n"},
+      {"--owner me",
+       "q9dos: a command is required after the global options (see q9dos --help)\n"},
       // Mistakes only found once the command has its layout or options.
       {"dump items.dat --record-length 30 -f csv",
        "q9dos: csv and json need a --layout with fields (see q9dos dump --help)\n"},
       {"--mode 42 export items.dat -l item.layout",
-       "q9dos: --mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?) (see "
+       "q9dos: --mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?) "
+       "(see "
        "q9dos export --help)\n"},
       {"import items.dat -l item.layout --from items.csv",
-       "q9dos: items.dat already holds records: --append adds to them, --replace replaces "
+       "q9dos: items.dat already holds records: --append adds to them, --replace "
+       "replaces "
        "them (see q9dos import --help)\n"},
       {"import new.dat -l bare.layout --from items.csv --create",
        "q9dos: import needs a --layout with fields (see q9dos import --help)\n"},
       {"dump items.dat -l twins.layout -c Ab",
-       "q9dos: --columns: column \"Ab\" fits both ab and AB; give one of them exactly (see "
+       "q9dos: --columns: column \"Ab\" fits both ab and AB; give one of them exactly "
+       "(see "
        "q9dos dump --help)\n"},
   };
   WriteAll(dir_ / "bare.layout", "size 30\n");
@@ -72,17 +78,22 @@ TEST_F(Q9dos, GlobalOptionsMayFollowTheCommand) {
   MakeItems();
   Outcome driver = Run("dump items.dat -l item.layout --driver nothing.so");
   EXPECT_EQ(driver.status, 1);
-  EXPECT_TRUE(Contains(driver.err, "cannot load driver library nothing.so")) << driver.err;
+  EXPECT_TRUE(Contains(driver.err, "cannot load driver library nothing.so"))
+      << driver.err;
 
   Outcome mode = Run("export items.dat -l item.layout --mode zz");
   EXPECT_EQ(mode.status, 2);
-  EXPECT_TRUE(Contains(mode.err, "q9dos: --mode \"zz\" is not a 32-bit number (e.g. 0x42) (see "
-                                 "q9dos export --help)"))
+  EXPECT_TRUE(Contains(mode.err,
+                       "q9dos: --mode \"zz\" is not a 32-bit number (e.g. 0x42) (see "
+                       "q9dos export --help)"))
       << mode.err;
 
-  Outcome stat = Run("stat items.dat --options /FILEBUFFERS=16 -l item.layout --owner me");
+  Outcome stat =
+      Run("stat items.dat --options /FILEBUFFERS=16 -l item.layout --owner me");
   EXPECT_EQ(stat.status, 0) << stat.err;
-  EXPECT_EQ(stat.out, Run("--options /FILEBUFFERS=16 --owner me stat items.dat -l item.layout").out);
+  EXPECT_EQ(
+      stat.out,
+      Run("--options /FILEBUFFERS=16 --owner me stat items.dat -l item.layout").out);
 }
 
 // A list option takes one value (or one delimited list) per use, so that
@@ -96,8 +107,10 @@ TEST_F(Q9dos, AnOptionTakesOneValuePerUse) {
   Outcome repeated = Run("dump -c ID -c QTY items.dat -l item.layout");
   EXPECT_EQ(repeated.out, columns.out) << repeated.err;
 
-  if (Run("sql --help").status != 0) GTEST_SKIP() << "q9dos built without its sql command";
-  Outcome sql = Run("sql --table i=items.dat:item.layout \"SELECT SUM(QTY) FROM i\" -f csv");
+  if (Run("sql --help").status != 0)
+    GTEST_SKIP() << "q9dos built without its sql command";
+  Outcome sql =
+      Run("sql --table i=items.dat:item.layout \"SELECT SUM(QTY) FROM i\" -f csv");
   EXPECT_EQ(sql.status, 0) << sql.err;
   EXPECT_TRUE(Contains(sql.out, "65538")) << sql.out;
 
@@ -112,7 +125,8 @@ TEST_F(Q9dos, AnOptionTakesOneValuePerUse) {
       {"sql --table \\\"i=items.dat:item.layout\\\" \"SELECT 1\"",
        "q9dos: --table name \"\"i\" has a quote (see q9dos sql --help)\n"},
       {"--mode 42 sql --table i=items.dat:item.layout \"SELECT 1\"",
-       "q9dos: --mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?) (see "
+       "q9dos: --mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?) "
+       "(see "
        "q9dos sql --help)\n"},
   };
   for (const auto& c : kSqlMistakes) {
@@ -128,7 +142,8 @@ TEST_F(Q9dos, EveryCommandsHelpGivesItsDefaultsAndAnExample) {
     if (o.status == 2 && std::string(command) == "sql") continue;  // built without it
     EXPECT_EQ(o.status, 0) << command << o.err;
     EXPECT_TRUE(Contains(o.out, "\nDefaults: ")) << command << "\n" << o.out;
-    EXPECT_TRUE(Contains(o.out, std::string("q9dos ") + command + " ")) << command << "\n" << o.out;
+    EXPECT_TRUE(Contains(o.out, std::string("q9dos ") + command + " ")) << command << "\n"
+                                                                        << o.out;
     EXPECT_TRUE(Contains(o.out, "\nExample: ")) << command << "\n" << o.out;
   }
   // What each command does to the file unless told otherwise.

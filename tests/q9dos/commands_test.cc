@@ -38,11 +38,13 @@ TEST_F(Q9dos, ImportThenExportGivesTheSameRowsAndImportGivesTheSameBytes) {
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(ReadAll(dir_ / "copy.dat"), ReadAll(dir_ / "items.dat"));
 
-  Outcome json = Run("export items.dat --layout item.layout --format json -o items.jsonl");
+  Outcome json =
+      Run("export items.dat --layout item.layout --format json -o items.jsonl");
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_TRUE(Contains(ReadAll(dir_ / "items.jsonl"),
-                       R"({"ID":2,"NAME.FIRST":"Bo, Jr","NAME.LAST":"Kim","PRICE":"-0.75",)"
-                       R"("QTY":65535,"RATE":0.125,"FLAG":1})"));
+  EXPECT_TRUE(
+      Contains(ReadAll(dir_ / "items.jsonl"),
+               R"({"ID":2,"NAME.FIRST":"Bo, Jr","NAME.LAST":"Kim","PRICE":"-0.75",)"
+               R"("QTY":65535,"RATE":0.125,"FLAG":1})"));
   back = Run("import copy2.dat --layout item.layout --from items.jsonl --create");
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(ReadAll(dir_ / "copy2.dat"), ReadAll(dir_ / "items.dat"));
@@ -61,13 +63,16 @@ TEST_F(Q9dos, ExampleFileComesBackByteForByte) {
     Outcome out = Run("export customers.dat -l customers.layout --format " + format +
                       " -o " + rows);
     ASSERT_EQ(out.status, 0) << out.err;
-    Outcome in = Run(std::string("import copy.dat -l customers.layout --create --from ") + rows);
+    Outcome in =
+        Run(std::string("import copy.dat -l customers.layout --create --from ") + rows);
     ASSERT_EQ(in.status, 0) << in.err;
     EXPECT_EQ(in.out, "imported 2500 records into copy.dat\n");
     const std::string copy = ReadAll(dir_ / "copy.dat");
-    const auto differ = std::mismatch(original.begin(), original.end(), copy.begin(), copy.end());
+    const auto differ =
+        std::mismatch(original.begin(), original.end(), copy.begin(), copy.end());
     EXPECT_TRUE(differ.first == original.end() && differ.second == copy.end())
-        << rows << ": copy.dat (" << copy.size() << " bytes) differs from customers.dat at byte "
+        << rows << ": copy.dat (" << copy.size()
+        << " bytes) differs from customers.dat at byte "
         << differ.first - original.begin() + 1;
     fs::remove(dir_ / "copy.dat");
   }
@@ -89,9 +94,13 @@ TEST_F(Q9dos, ImportOfABadValueChangesNothing) {
     const char* csv;
     const char* message;
   } kCases[] = {
-      {"ID,QTY\n1,2\n2,65536\n", "items2.csv:3: field QTY (USHORT): \"65536\" is outside 0..65535"},
-      {"ID,NAME.FIRST\n1,Alexandra\n", "items2.csv:2: field NAME.FIRST (STRING(8)): \"Alexandra\" is longer than 8"},
-      {"ID,PRICE\n1,1.234\n", "items2.csv:2: field PRICE (PACKED DECIMAL(7,2)): \"1.234\" has more than 2 decimal places"},
+      {"ID,QTY\n1,2\n2,65536\n",
+       "items2.csv:3: field QTY (USHORT): \"65536\" is outside 0..65535"},
+      {"ID,NAME.FIRST\n1,Alexandra\n",
+       "items2.csv:2: field NAME.FIRST (STRING(8)): \"Alexandra\" is longer than 8"},
+      {"ID,PRICE\n1,1.234\n",
+       "items2.csv:2: field PRICE (PACKED DECIMAL(7,2)): \"1.234\" has more than 2 "
+       "decimal places"},
       {"ID,WHAT\n1,2\n", "items2.csv:1: \"WHAT\" is not a field of the layout"},
       {"ID,CODE\n1,hex:0102\n", "field CODE lies over another field"},
       {"ID,QTY\n1\n", "items2.csv: line 2: 1 values for 2 columns"},
@@ -100,7 +109,8 @@ TEST_F(Q9dos, ImportOfABadValueChangesNothing) {
   for (const auto& c : kCases) {
     WriteAll(dir_ / "items2.csv", c.csv);
     for (const char* mode : {" --replace", " --append"}) {
-      Outcome o = Run(std::string("import items.dat -l item.layout --from items2.csv") + mode);
+      Outcome o =
+          Run(std::string("import items.dat -l item.layout --from items2.csv") + mode);
       EXPECT_EQ(o.status, 1) << c.csv;
       EXPECT_TRUE(Contains(o.err, c.message)) << o.err;
       EXPECT_TRUE(Contains(o.err, "error 13 (invalid data)")) << o.err;
@@ -116,20 +126,20 @@ TEST_F(Q9dos, DumpReadsForwardAndBackward) {
   MakeItems();
   Outcome all = Run("dump items.dat --layout item.layout");
   ASSERT_EQ(all.status, 0) << all.err;
-  EXPECT_TRUE(Contains(all.out, "POS  ID  NAME.FIRST  NAME.LAST  PRICE     QTY    CODE")) << all.out;
-  EXPECT_TRUE(Contains(all.out, "\n30   2   Bo, Jr      Kim        -0.75     65535  hex:ffff")) << all.out;
+  EXPECT_TRUE(Contains(all.out, "POS  ID  NAME.FIRST  NAME.LAST  PRICE     QTY    CODE"))
+      << all.out;
+  EXPECT_TRUE(
+      Contains(all.out, "\n30   2   Bo, Jr      Kim        -0.75     65535  hex:ffff"))
+      << all.out;
   EXPECT_EQ(Lines(all.out), 5);
 
   const struct {
     const char* args;
     const char* ids;
   } kCases[] = {
-      {"", "1,2,3,"},
-      {"--backward", "3,2,1,"},
-      {"--from 30", "2,3,"},
-      {"--from 30 --backward", "2,1,"},
-      {"--count 2", "1,2,"},
-      {"--backward --count 1", "3,"},
+      {"", "1,2,3,"},        {"--backward", "3,2,1,"},
+      {"--from 30", "2,3,"}, {"--from 30 --backward", "2,1,"},
+      {"--count 2", "1,2,"}, {"--backward --count 1", "3,"},
   };
   for (const auto& c : kCases) {
     Outcome o = Run(std::string("dump items.dat -l item.layout --format json ") + c.args);
@@ -153,7 +163,8 @@ TEST_F(Q9dos, DumpShowsRawRecordsAndAShortLastRecord) {
   ASSERT_EQ(s.status, 0) << s.err;
   EXPECT_TRUE(Contains(s.out, "size           12 bytes")) << s.out;
   EXPECT_TRUE(Contains(s.out, "records        2\n")) << s.out;
-  EXPECT_TRUE(Contains(s.out, "last record    short: 2 of 5 bytes at position 11")) << s.out;
+  EXPECT_TRUE(Contains(s.out, "last record    short: 2 of 5 bytes at position 11"))
+      << s.out;
 }
 
 TEST_F(Q9dos, StatShowsTheDriversViewOfTheFields) {
@@ -165,7 +176,9 @@ TEST_F(Q9dos, StatShowsTheDriversViewOfTheFields) {
   EXPECT_TRUE(Contains(o.out, "fields         9\n")) << o.out;
   EXPECT_TRUE(Contains(o.out, "2  NAME     GROUP")) << o.out;
   EXPECT_TRUE(Contains(o.out, "3    FIRST  STRING(8)")) << o.out;
-  EXPECT_TRUE(Contains(o.out, "7  CODE     BINARY(2)            22      2     0                  #6\n")) << o.out;
+  EXPECT_TRUE(Contains(
+      o.out, "7  CODE     BINARY(2)            22      2     0                  #6\n"))
+      << o.out;
 }
 
 // What the global options declare, as the driver reports it back.
@@ -201,7 +214,8 @@ TEST_F(Q9dos, StatShowsTheDeclarationTheOptionsMake) {
 // With --oem the file holds text in the OEM character set and the host's
 // record in the ANSI one: e-acute is 0x82 on file and 0xE9 in the record.
 TEST_F(Q9dos, OemDeclarationConvertsTextOnTheWayInAndOut) {
-  WriteAll(dir_ / "accents.csv", "ID,NAME.FIRST,NAME.LAST\r\n1,hex:52e96e6520202020,Ann\r\n");
+  WriteAll(dir_ / "accents.csv",
+           "ID,NAME.FIRST,NAME.LAST\r\n1,hex:52e96e6520202020,Ann\r\n");
   const struct {
     const char* options;
     const char* on_file;  // NAME.FIRST
@@ -214,10 +228,11 @@ TEST_F(Q9dos, OemDeclarationConvertsTextOnTheWayInAndOut) {
                      " import accents.dat -l item.layout --from accents.csv --create");
     ASSERT_EQ(in.status, 0) << c.options << "\n" << in.err;
     EXPECT_EQ(ReadAll(dir_ / "accents.dat").substr(4, 8), c.on_file) << c.options;
-    Outcome out = Run(std::string(c.options) + " export accents.dat -l item.layout --format csv");
+    Outcome out =
+        Run(std::string(c.options) + " export accents.dat -l item.layout --format csv");
     ASSERT_EQ(out.status, 0) << c.options << "\n" << out.err;
-    EXPECT_TRUE(Contains(out.out, "\r\n1,hex:52e96e6520202020,Ann,"))
-        << c.options << "\n" << out.out;
+    EXPECT_TRUE(Contains(out.out, "\r\n1,hex:52e96e6520202020,Ann,")) << c.options << "\n"
+                                                                      << out.out;
     fs::remove(dir_ / "accents.dat");
   }
 }
@@ -230,8 +245,9 @@ TEST_F(Q9dos, HelpListsTheCommandsAndTheirOptions) {
   } kCases[] = {
       {"--help",
        {"\n  info ", "\n  dump ", "\n  export ", "\n  import ", "\n  stat ", "\n  run ",
-        "\n  --driver ", "\n  --mode ", "\n  --shared ", "\n  --exclusive ", "\n  --read-only ",
-        "\n  --owner ", "\n  --options ", "\n  --oem ", "\n  --create-allowed "}},
+        "\n  --driver ", "\n  --mode ", "\n  --shared ", "\n  --exclusive ",
+        "\n  --read-only ", "\n  --owner ", "\n  --options ", "\n  --oem ",
+        "\n  --create-allowed "}},
       {"info --help", {"the driver's registration record"}},
       {"dump --help",
        {"\n  FILE ", "\n  -l,--layout ", "\n  --record-length ", "\n  -f,--format ",
@@ -240,8 +256,9 @@ TEST_F(Q9dos, HelpListsTheCommandsAndTheirOptions) {
        {"\n  FILE ", "\n  -l,--layout ", "\n  -f,--format ", "\n  -o,--output ",
         "\n  -c,--columns ", "\n  --include-short "}},
       {"import --help",
-       {"\n  FILE ", "\n  -l,--layout ", "\n  --from ", "\n  -f,--format ", "\n  --append ",
-        "\n  --replace ", "\n  --create ", "\n  --allow-empty ", "\n  --force "}},
+       {"\n  FILE ", "\n  -l,--layout ", "\n  --from ", "\n  -f,--format ",
+        "\n  --append ", "\n  --replace ", "\n  --create ", "\n  --allow-empty ",
+        "\n  --force "}},
       {"stat --help", {"\n  FILE ", "\n  -l,--layout ", "\n  --record-length "}},
       {"run --help", {"\n  SCRIPT ", "\n  --file ", "\n  -l,--layout "}},
   };
@@ -276,11 +293,14 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
   // still fails.
   Outcome o = Run("run --keep-going --file items.dat -l item.layout", script);
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "q9dos: stdin: 1 line failed, the first stdin:9: OP_NEXT: error 33 (end of file)\n");
+  EXPECT_EQ(o.err,
+            "q9dos: stdin: 1 line failed, the first stdin:9: OP_NEXT: error 33 (end of "
+            "file)\n");
   const char* kExpected[] = {
       "1: OP_OPEN -> ok\n",
       "2: OP_RECORDS -> ok  value=3\n",
-      "3: OP_GET -> ok  at 30\n   ID=2 NAME.FIRST=\"Bo, Jr\" NAME.LAST=Kim PRICE=-0.75 QTY=65535 "
+      "3: OP_GET -> ok  at 30\n   ID=2 NAME.FIRST=\"Bo, Jr\" NAME.LAST=Kim PRICE=-0.75 "
+      "QTY=65535 "
       "CODE=hex:ffff RATE=0.125 FLAG=1\n",
       "4: OP_POINTER -> ok  value=30\n",
       "5: OP_SET -> ok\n",
@@ -298,7 +318,9 @@ TEST_F(Q9dos, RunPrintsEachOperationsResult) {
     EXPECT_TRUE(Contains(o.out, line)) << line << "\n in:\n" << o.out;
   }
   Outcome dump = Run("dump items.dat -l item.layout --from 88");
-  EXPECT_TRUE(Contains(dump.out, "88   4   Di Ann                 0.00   9    hex:0900  0     0\n")) << dump.out;
+  EXPECT_TRUE(Contains(dump.out,
+                       "88   4   Di Ann                 0.00   9    hex:0900  0     0\n"))
+      << dump.out;
 }
 
 TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
@@ -315,10 +337,12 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
       {"dump items.dat -l missing.layout", 1,
        "q9dos: layout missing.layout: cannot read it: error 2 (file not found)"},
       {"dump items.dat -l bad.layout", 1,
-       "q9dos: layout bad.layout:2: \"strng\" is not a type name or code 0..255 (did you mean "
+       "q9dos: layout bad.layout:2: \"strng\" is not a type name or code 0..255 (did you "
+       "mean "
        "string?); the types are byte, short, "},
       {"dump items.dat", 2,
-       "q9dos: give the record's --layout or its --record-length (see q9dos dump --help)"},
+       "q9dos: give the record's --layout or its --record-length (see q9dos dump "
+       "--help)"},
       {"--driver RUNTIME info", 1, "error 193 (library holds no driver)"},
       {"--driver nothing.so info", 1, "cannot load driver library nothing.so"},
       {"--mode zz dump items.dat -l item.layout", 2,
@@ -333,9 +357,10 @@ TEST_F(Q9dos, ReportsErrorsInOneLineWithTheHostErrorNumber) {
   };
 #if !defined(_WIN32)
   fs::create_symlink("loop.dat", dir_ / "loop.dat");  // a name that cannot be looked up
-  cases.push_back({"import loop.dat -l item.layout --from items.csv --create", 1,
-                   "q9dos: loop.dat: cannot look it up: Too many levels of symbolic links: "
-                   "error 3 (path not found)"});
+  cases.push_back(
+      {"import loop.dat -l item.layout --from items.csv --create", 1,
+       "q9dos: loop.dat: cannot look it up: Too many levels of symbolic links: "
+       "error 3 (path not found)"});
 #endif
   for (const auto& c : cases) {
     std::string args = c.args;
@@ -354,7 +379,8 @@ TEST_F(Q9dos, CreateNeedsTheDeclarationsPermission) {
   EXPECT_TRUE(Contains(refused.out, "1: OP_CREATE -> error 54 (file may not be created)"))
       << refused.out;
   EXPECT_FALSE(fs::exists(dir_ / "made.dat"));
-  Outcome allowed = Run("--create-allowed run --file made.dat --record-length 4", "create\n");
+  Outcome allowed =
+      Run("--create-allowed run --file made.dat --record-length 4", "create\n");
   EXPECT_TRUE(Contains(allowed.out, "1: OP_CREATE -> ok")) << allowed.out;
   EXPECT_TRUE(fs::exists(dir_ / "made.dat"));
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "layout/codec/field_codec.h"
-#include "layout/guess/field_guess.h"
-#include "layout/guess/field_problem.h"
 #include "layout/base/hex_text.h"
+#include "layout/codec/field_codec.h"
 #include "layout/codec/layout_parser.h"
 #include "layout/codec/record_layout.h"
+#include "layout/guess/field_guess.h"
+#include "layout/guess/field_problem.h"
 #include "layout/guess/record_length_guess.h"
 #include "runtime/records/field_types.h"
 #include "tools/q9dos/guess_layout_text.h"
@@ -21,21 +21,24 @@ std::string CheckGuessInput(const uint8_t* data, size_t size) {
     if (size < 2) return "";
     length.length = 1 + data[0] % static_cast<uint32_t>(std::min<size_t>(16, size));
   }
-  if (length.length > size) return "record length " + std::to_string(length.length) +
-                                    " beyond the input";
+  if (length.length > size)
+    return "record length " + std::to_string(length.length) + " beyond the input";
   const size_t records = size / length.length;
   const std::vector<GuessedField> fields = GuessFields(data, records, length.length, {});
   uint32_t covered = 0;
   for (const GuessedField& f : fields) {
-    if (f.offset != covered) return "field " + f.name + " does not start where the last ended";
+    if (f.offset != covered)
+      return "field " + f.name + " does not start where the last ended";
     covered += f.size * f.elements;
   }
   if (covered != length.length) return "the fields do not cover the record";
   const std::string text = LayoutText("input", length, false, fields);
   ParsedLayout parsed = ParseLayout(text, "guess");
-  if (!parsed.error.empty()) return "guessed layout does not parse: " + parsed.error + "\n" + text;
+  if (!parsed.error.empty())
+    return "guessed layout does not parse: " + parsed.error + "\n" + text;
   const RecordLayout layout(std::move(parsed.descriptor));
-  if (layout.RecordSize() != length.length) return "guessed layout has another size\n" + text;
+  if (layout.RecordSize() != length.length)
+    return "guessed layout has another size\n" + text;
   for (size_t r = 0; r < records; ++r)
     for (size_t c = 0; c < layout.Columns().size(); ++c)
       layout.Decode(c, data + r * length.length);
@@ -59,7 +62,8 @@ std::string CheckFieldInput(const uint8_t* data, size_t size) {
       const uint8_t* bytes = record + column.offset;
       const std::string problem = FieldElementProblem(column.field, bytes);
       const bool hex = IsHexValue(DecodeElement(column.field, bytes));
-      const bool real = column.field.type == kTypeReal4 || column.field.type == kTypeReal8;
+      const bool real =
+          column.field.type == kTypeReal4 || column.field.type == kTypeReal8;
       const std::string shown = HexValue(bytes, column.field.elem_size);
       if (problem.empty() && hex && !real)
         return column.name + " passes but decodes as hex: " + shown;

@@ -11,8 +11,8 @@
 namespace q9dos {
 
 // The bytes are a file. When a record length is found (or, without one,
-// with records of 1..16 bytes, at most the input, from the first byte), the guessed fields must
-// cover the record in order and their layout text must parse, build a
+// with records of 1..16 bytes, at most the input, from the first byte), the guessed
+// fields must cover the record in order and their layout text must parse, build a
 // RecordLayout of that length and decode every record. Returns what went
 // wrong, or "".
 std::string CheckGuessInput(const uint8_t* data, size_t size);

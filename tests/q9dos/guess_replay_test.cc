@@ -10,8 +10,12 @@ namespace q9dos {
 namespace {
 
 TEST(GuessReplay, StoredInputs) { ReplayStoredInputs("guess", CheckGuessInput); }
-TEST(GuessReplay, SeededRandomInputs) { ReplayRandomInputs("guess", CheckGuessInput, 200); }
-TEST(FieldCheckReplay, StoredInputs) { ReplayStoredInputs("field_check", CheckFieldInput); }
+TEST(GuessReplay, SeededRandomInputs) {
+  ReplayRandomInputs("guess", CheckGuessInput, 200);
+}
+TEST(FieldCheckReplay, StoredInputs) {
+  ReplayStoredInputs("field_check", CheckFieldInput);
+}
 TEST(FieldCheckReplay, SeededRandomInputs) {
   ReplayRandomInputs("field_check", CheckFieldInput, 400, 35);
 }

@@ -43,11 +43,14 @@ double BytesGuessedRight(const RecordLayout& truth, const RecordLayout& guess) {
   for (size_t t : truth.OwnedColumns()) {
     const Column& want = truth.Columns()[t];
     for (const Column& got : guess.Columns()) {
-      const std::string a = DescribeFieldType(want.field), b = DescribeFieldType(got.field);
+      const std::string a = DescribeFieldType(want.field),
+                        b = DescribeFieldType(got.field);
       const bool same_type = a == b || (a == "SHORT" && b == "USHORT") ||
-                             (a == "LONG" && b == "ULONG") || (a == "DATE" && b == "ULONG") ||
+                             (a == "LONG" && b == "ULONG") ||
+                             (a == "DATE" && b == "ULONG") ||
                              (a.rfind("PACKED", 0) == 0 && b.rfind("PACKED", 0) == 0);
-      if (got.offset == want.offset && got.field.elem_size == want.field.elem_size && same_type)
+      if (got.offset == want.offset && got.field.elem_size == want.field.elem_size &&
+          same_type)
         right += want.field.elem_size;
     }
   }
@@ -73,15 +76,17 @@ TEST_F(Guess, FindsTheExampleLayoutAndItsOutputOpens) {
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   Outcome exported = Run("export customers.dat -l guessed.layout -o rows.csv");
   EXPECT_EQ(exported.status, 0) << exported.err;
-  EXPECT_TRUE(Contains(ReadAll(dir_ / "rows.csv"), "\n100002,Ann,Andersen,41 Elm Avenue,"));
+  EXPECT_TRUE(
+      Contains(ReadAll(dir_ / "rows.csv"), "\n100002,Ann,Andersen,41 Elm Avenue,"));
 }
 
 // A given record length skips the search; pinned fields stay as given and
 // the guess fills the bytes around them.
 TEST_F(Guess, GivenLengthAndPinnedFieldsAreKept) {
   CopyExample();
-  Outcome o = Run("guess customers.dat --record-length 150 --preview 0 "
-                  "--fields \"KEY:ulong@0,NAME:string(28)@4,BAL:packed-decimal(11,2)@102\"");
+  Outcome o =
+      Run("guess customers.dat --record-length 150 --preview 0 "
+          "--fields \"KEY:ulong@0,NAME:string(28)@4,BAL:packed-decimal(11,2)@102\"");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(Contains(o.out, "record length 150 (given)")) << o.out;
   const RecordLayout guess = Parsed(o.out);
@@ -106,8 +111,8 @@ TEST_F(Guess, RefusesContradictoryHintsInOneLine) {
       {"ID:ulong@x", "offset \"x\" is not a number"},
   };
   for (const auto& c : kCases) {
-    Outcome o =
-        Run(std::string("guess customers.dat --record-length 150 --fields \"") + c.fields + "\"");
+    Outcome o = Run(std::string("guess customers.dat --record-length 150 --fields \"") +
+                    c.fields + "\"");
     EXPECT_EQ(o.status, 2) << c.fields;
     EXPECT_EQ(Lines(o.err), 1) << o.err;
     EXPECT_TRUE(Contains(o.err, c.message)) << c.fields << ": " << o.err;

@@ -15,10 +15,10 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/session/driver_session.h"
-#include "layout/codec/layout_parser.h"
 #include "layout/base/record_fit.h"
+#include "layout/codec/layout_parser.h"
 #include "layout/codec/record_layout.h"
+#include "layout/session/driver_session.h"
 #include "tests/q9dos/q9dos_fixture.h"
 
 namespace q9dos {
@@ -33,23 +33,28 @@ constexpr uint32_t kModeDenyAll = 0x12;
 // items.dat as MakeItems leaves it: the three records of items.csv.
 constexpr uint64_t kItemsSize = 3 * kRecordLength;
 
-RecordLayout ItemLayout() { return RecordLayout(ParseLayout(kLayout, "item.layout").descriptor); }
+RecordLayout ItemLayout() {
+  return RecordLayout(ParseLayout(kLayout, "item.layout").descriptor);
+}
 
 // The record that item.layout gives the row ID=id, NAME.FIRST=first.
 std::string ItemRecord(uint32_t id, const std::string& first) {
   const RecordLayout layout = ItemLayout();
   std::vector<uint8_t> record(layout.RecordSize());
   layout.Clear(record.data());
-  EXPECT_EQ(layout.Encode(static_cast<size_t>(layout.FindColumn("ID")), std::to_string(id),
-                          record.data()), "");
+  EXPECT_EQ(layout.Encode(static_cast<size_t>(layout.FindColumn("ID")),
+                          std::to_string(id), record.data()),
+            "");
   EXPECT_EQ(layout.Encode(static_cast<size_t>(layout.FindColumn("NAME.FIRST")), first,
-                          record.data()), "");
+                          record.data()),
+            "");
   return std::string(record.begin(), record.end());
 }
 
 uint32_t IdOf(const std::string& record) {
   uint32_t id = 0;
-  for (int i = 3; i >= 0; --i) id = id << 8 | static_cast<uint8_t>(record[static_cast<size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    id = id << 8 | static_cast<uint8_t>(record[static_cast<size_t>(i)]);
   return id;
 }
 
@@ -149,7 +154,8 @@ TEST_F(Q9dos, AnInputWithoutRowsEmptiesAFileOnlyWhenAskedTo) {
     fs::remove(dir_ / "work.dat");
     fs::copy_file(dir_ / "items.dat", dir_ / "work.dat");
     WriteAll(dir_ / "rows.csv", c.input);
-    Outcome o = Run(std::string("import work.dat -l item.layout --from rows.csv ") + c.options);
+    Outcome o =
+        Run(std::string("import work.dat -l item.layout --from rows.csv ") + c.options);
     SCOPED_TRACE(std::string(c.options) + " of \"" + c.input + "\"");
     EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_TRUE(Contains(c.status == 0 ? o.out : o.err, c.message)) << o.out << o.err;
@@ -168,21 +174,23 @@ TEST_F(Q9dos, ImportRefusesAFileThatIsNotAWholeNumberOfRecords) {
   ASSERT_FALSE(sentence.empty());
   for (const char* mode : {"--append", "--replace"}) {
     WriteAll(dir_ / "items.dat", misfit);
-    Outcome o = Run(std::string("import items.dat -l item.layout --from items.csv ") + mode);
+    Outcome o =
+        Run(std::string("import items.dat -l item.layout --from items.csv ") + mode);
     EXPECT_EQ(o.status, 1) << mode;
     EXPECT_TRUE(Contains(o.err, sentence)) << mode << "\n" << o.err;
     EXPECT_TRUE(Contains(o.err, "--force")) << o.err;
     EXPECT_EQ(Lines(o.err), 1) << o.err;
     EXPECT_EQ(ReadAll(dir_ / "items.dat"), misfit) << mode;
   }
-  Outcome forced = Run("import items.dat -l item.layout --from items.csv --append --force");
+  Outcome forced =
+      Run("import items.dat -l item.layout --from items.csv --append --force");
   ASSERT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(fs::file_size(dir_ / "items.dat"), misfit.size() + kItemsSize);
 }
 
 // Column names are checked where they are written: a CSV's header at line
-// 1, before any row and also when none follows; a JSON line at its own line. The message lists the
-// names that can be imported.
+// 1, before any row and also when none follows; a JSON line at its own line. The message
+// lists the names that can be imported.
 TEST_F(Q9dos, ImportChecksColumnNamesWhereTheyAreWritten) {
   MakeItems();
   const std::string before = ReadAll(dir_ / "items.dat");
@@ -193,18 +201,22 @@ TEST_F(Q9dos, ImportChecksColumnNamesWhereTheyAreWritten) {
     const char* message;
     bool lists_names;
   } kCases[] = {
-      {"rows.csv", "ID,WHAT\n1,2\n2,3\n", "rows.csv:1: \"WHAT\" is not a field of the layout", true},
+      {"rows.csv", "ID,WHAT\n1,2\n2,3\n",
+       "rows.csv:1: \"WHAT\" is not a field of the layout", true},
       {"rows.csv", "ID,QTY,ID\n1,2,3\n", "rows.csv:1: field ID given twice", false},
       // A header without rows is checked all the same.
-      {"rows.csv", "ID,WHAT\n", "rows.csv:1: \"WHAT\" is not a field of the layout", true},
+      {"rows.csv", "ID,WHAT\n", "rows.csv:1: \"WHAT\" is not a field of the layout",
+       true},
       {"rows.csv", "ID,QTY,ID\r\n", "rows.csv:1: field ID given twice", false},
-      {"rows.csv", "ID,CODE\n1,hex:0102\n", "rows.csv:1: field CODE lies over another field", false},
+      {"rows.csv", "ID,CODE\n1,hex:0102\n",
+       "rows.csv:1: field CODE lies over another field", false},
       {"rows.jsonl", "{\"ID\":1}\n\n{\"ID\":2,\"WHAT\":3}\n",
        "rows.jsonl:3: \"WHAT\" is not a field of the layout", true},
   };
   for (const auto& c : kCases) {
     WriteAll(dir_ / c.input, c.rows);
-    Outcome o = Run(std::string("import items.dat -l item.layout --append --from ") + c.input);
+    Outcome o =
+        Run(std::string("import items.dat -l item.layout --append --from ") + c.input);
     EXPECT_EQ(o.status, 1) << c.rows;
     EXPECT_TRUE(Contains(o.err, c.message)) << o.err;
     if (c.lists_names) {
@@ -230,7 +242,8 @@ TEST_F(Q9dos, AnEmptyValueIsTheClearedValueAsAMissingColumnIs) {
   const std::string expected = ItemRecord(7, "");
   for (const auto& c : kCases) {
     WriteAll(dir_ / c.input, c.rows);
-    Outcome o = Run(std::string("import out.dat -l item.layout --create --from ") + c.input);
+    Outcome o =
+        Run(std::string("import out.dat -l item.layout --create --from ") + c.input);
     ASSERT_EQ(o.status, 0) << c.input << "\n" << o.err;
     EXPECT_EQ(ReadAll(dir_ / "out.dat"), expected) << c.input;
     fs::remove(dir_ / "out.dat");
@@ -260,10 +273,12 @@ TEST_F(Q9dos, ImportFailsWhileAnotherProgramHasTheFileToItself) {
     OtherProgram program(dir_ / "items.dat", kModeDenyAll);
     ASSERT_EQ(program.OpenError(), 0);
     for (const char* mode : {"--append", "--replace"}) {
-      Outcome o = Run(std::string("import items.dat -l item.layout --from items.csv ") + mode);
+      Outcome o =
+          Run(std::string("import items.dat -l item.layout --from items.csv ") + mode);
       EXPECT_EQ(o.status, 1) << mode;
       EXPECT_TRUE(Contains(o.err, "items.dat: the file is open in another program"))
-          << mode << "\n" << o.err;
+          << mode << "\n"
+          << o.err;
       EXPECT_TRUE(Contains(o.err, "error 32")) << o.err;
     }
   }
@@ -366,7 +381,8 @@ TEST_F(Q9dos, AFailedAppendCutsTheFileBackToWhereItBegan) {
   WriteAll(dir_ / "more.csv", ManyRows(21, 20));
   // The shell ignores the signal of a write past the limit, so q9dos (which
   // inherits that) sees the write fail instead of being stopped.
-  const std::string command = "cd '" + dir_.string() + "' && trap '' XFSZ && ulimit -f 2 && '" +
+  const std::string command = "cd '" + dir_.string() +
+                              "' && trap '' XFSZ && ulimit -f 2 && '" +
                               BuiltFile(kProgramName) +
                               "' import items.dat -l item.layout --from more.csv --append"
                               " >stdout.txt 2>stderr.txt";

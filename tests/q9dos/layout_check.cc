@@ -3,8 +3,8 @@
 #include <sstream>
 #include <vector>
 
-#include "layout/codec/layout_parser.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/layout_parser.h"
 #include "layout/codec/record_layout.h"
 #include "tools/q9dos/import_rows.h"
 
@@ -19,7 +19,8 @@ std::string RoundTrip(const RecordLayout& layout, const std::vector<uint8_t>& re
     const std::string text = layout.Decode(c, record.data());
     std::vector<uint8_t> copy = record;
     const std::string why = layout.Encode(c, text, copy.data());
-    if (!why.empty()) return layout.Columns()[c].name + ": \"" + text + "\" refused: " + why;
+    if (!why.empty())
+      return layout.Columns()[c].name + ": \"" + text + "\" refused: " + why;
     if (copy != record)
       return layout.Columns()[c].name + ": \"" + text + "\" does not give its bytes back";
   }

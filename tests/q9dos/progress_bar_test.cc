@@ -38,10 +38,10 @@ TEST_F(Q9dos, ProgressBarOnATerminalForALongJobOnly) {
   WriteAll(dir_ / "byte.layout", "record B\nN byte\n");
   std::string rows = "N\n";
   while (rows.size() < 50000) rows += "7\n";
-  WriteAll(dir_ / "long.csv", rows);                                // 50,000 bytes
-  WriteAll(dir_ / "short.csv", rows.substr(0, rows.size() - 2));    // 49,998 bytes
-  WriteAll(dir_ / "long.dat", std::string(50000, '\7'));            // 50,000 records
-  WriteAll(dir_ / "short.dat", std::string(49999, '\7'));           // 49,999 records
+  WriteAll(dir_ / "long.csv", rows);                              // 50,000 bytes
+  WriteAll(dir_ / "short.csv", rows.substr(0, rows.size() - 2));  // 49,998 bytes
+  WriteAll(dir_ / "long.dat", std::string(50000, '\7'));          // 50,000 records
+  WriteAll(dir_ / "short.dat", std::string(49999, '\7'));         // 49,999 records
 
   const struct {
     std::vector<std::string> args;
@@ -49,14 +49,24 @@ TEST_F(Q9dos, ProgressBarOnATerminalForALongJobOnly) {
     uint64_t count;  // 0: no bar
     const char* out;
   } kCases[] = {
-      {{"import", "in1.dat", "-l", "byte.layout", "--from", "long.csv", "--create", "--replace"},
-       "import", 24999, "imported 24999 records into in1.dat\r\n"},
-      {{"import", "in2.dat", "-l", "byte.layout", "--from", "short.csv", "--create", "--replace"},
-       "import", 0, "imported 24998 records into in2.dat\r\n"},
+      {{"import", "in1.dat", "-l", "byte.layout", "--from", "long.csv", "--create",
+        "--replace"},
+       "import",
+       24999,
+       "imported 24999 records into in1.dat\r\n"},
+      {{"import", "in2.dat", "-l", "byte.layout", "--from", "short.csv", "--create",
+        "--replace"},
+       "import",
+       0,
+       "imported 24998 records into in2.dat\r\n"},
       {{"export", "long.dat", "-l", "byte.layout", "-o", "long.out.csv"},
-       "export", 50000, "exported 50000 records to long.out.csv\r\n"},
+       "export",
+       50000,
+       "exported 50000 records to long.out.csv\r\n"},
       {{"export", "short.dat", "-l", "byte.layout", "-o", "short.out.csv"},
-       "export", 0, "exported 49999 records to short.out.csv\r\n"},
+       "export",
+       0,
+       "exported 49999 records to short.out.csv\r\n"},
   };
   for (const auto& c : kCases) {
     const std::string command = c.args[0] + " " + c.args[1];
@@ -70,8 +80,9 @@ TEST_F(Q9dos, ProgressBarOnATerminalForALongJobOnly) {
       EXPECT_EQ(drawn.front(), 0) << command;
       EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end())) << command;
       EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 100), 1) << command;
-      const std::string last = "\r" + std::string(c.label) + "  [" + std::string(30, '#') +
-                               "]  100%  " + std::to_string(c.count) + " records\r\n";
+      const std::string last = "\r" + std::string(c.label) + "  [" +
+                               std::string(30, '#') + "]  100%  " +
+                               std::to_string(c.count) + " records\r\n";
       const std::string ending = last + c.out;
       const size_t tail = std::min(shown.out.size(), ending.size());
       EXPECT_EQ(shown.out.substr(shown.out.size() - tail), ending) << command;

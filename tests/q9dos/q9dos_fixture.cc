@@ -70,9 +70,9 @@ int Lines(const std::string& text) {
 void Q9dos::SetUp() {
 #if defined(_WIN32)
   static std::atomic<int> made{0};
-  dir_ = fs::temp_directory_path() /
-         ("q9dos-cli-" + std::to_string(GetCurrentProcessId()) + "-" +
-          std::to_string(made++));
+  dir_ =
+      fs::temp_directory_path() / ("q9dos-cli-" + std::to_string(GetCurrentProcessId()) +
+                                   "-" + std::to_string(made++));
   fs::remove_all(dir_);
   ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
 #else
@@ -87,7 +87,8 @@ void Q9dos::SetUp() {
 void Q9dos::TearDown() { fs::remove_all(dir_); }
 
 Outcome Q9dos::Run(const std::string& args, const std::string& input) {
-  const fs::path in = dir_ / "stdin.txt", out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+  const fs::path in = dir_ / "stdin.txt", out = dir_ / "stdout.txt",
+                 err = dir_ / "stderr.txt";
   WriteAll(in, input);
 #if defined(_WIN32)
   // cmd.exe takes the whole line in a pair of quotes of its own.
@@ -102,7 +103,8 @@ Outcome Q9dos::Run(const std::string& args, const std::string& input) {
 #if defined(_WIN32)
   // Standard error is a text stream on Windows (standard output is binary,
   // so that CSV keeps its own line ends): compare its lines as on POSIX.
-  for (size_t at; (at = err_text.find("\r\n")) != std::string::npos;) err_text.erase(at, 1);
+  for (size_t at; (at = err_text.find("\r\n")) != std::string::npos;)
+    err_text.erase(at, 1);
 #endif
   return {ExitStatus(raw), ReadAll(out), err_text};
 }

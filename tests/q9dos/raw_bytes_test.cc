@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "layout/codec/field_codec.h"
-#include "layout/guess/field_guess.h"
 #include "layout/codec/layout_parser.h"
 #include "layout/codec/record_layout.h"
+#include "layout/guess/field_guess.h"
 #include "tests/q9dos/q9dos_fixture.h"
 #include "tools/q9dos/guess_layout_text.h"
 
@@ -97,18 +97,20 @@ TEST_F(RawBytes, EveryByteValueSurvivesExportAndImport) {
   EXPECT_TRUE(Contains(dump.out, "hex:000102030405")) << dump.out;
   for (const char* format : {"csv", "json"}) {
     const std::string rows = std::string("rows.") + format;
-    Outcome exported = Run("export raw.dat -l raw.layout --format " + std::string(format) +
-                           " -o " + rows);
+    Outcome exported = Run("export raw.dat -l raw.layout --format " +
+                           std::string(format) + " -o " + rows);
     ASSERT_EQ(exported.status, 0) << exported.err;
     const std::string copy = std::string("copy-") + format + ".dat";
-    Outcome imported = Run("import " + copy + " -l raw.layout --from " + rows + " --create");
+    Outcome imported =
+        Run("import " + copy + " -l raw.layout --from " + rows + " --create");
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(ReadAll(dir_ / copy), records) << format;
   }
 
-  Outcome sql = Run("sql \"SELECT typeof(KEY), length(KEY), hex(substr(KEY, 1, 3)), "
-                    "(SELECT type FROM pragma_table_info('t') WHERE name = 'KEY') FROM t "
-                    "WHERE ID = 1\" --table t=raw.dat:raw.layout --format csv");
+  Outcome sql =
+      Run("sql \"SELECT typeof(KEY), length(KEY), hex(substr(KEY, 1, 3)), "
+          "(SELECT type FROM pragma_table_info('t') WHERE name = 'KEY') FROM t "
+          "WHERE ID = 1\" --table t=raw.dat:raw.layout --format csv");
   ASSERT_EQ(sql.status, 0) << sql.err;
   EXPECT_TRUE(Contains(sql.out, "blob,256,555657,BLOB")) << sql.out;
 }

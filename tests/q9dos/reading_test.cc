@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/opcodes.h"
-#include "layout/session/driver_session.h"
 #include "layout/codec/layout_parser.h"
 #include "layout/codec/record_layout.h"
+#include "layout/session/driver_session.h"
 #include "tests/q9dos/q9dos_fixture.h"
 
 namespace q9dos {
@@ -60,7 +60,8 @@ std::string TablePositions(const std::string& table) {
 std::string HexPositions(const std::string& dump) {
   std::string positions;
   const std::string mark = "record at ";
-  for (size_t at = 0; (at = dump.find(mark, at)) != std::string::npos; at += mark.size()) {
+  for (size_t at = 0; (at = dump.find(mark, at)) != std::string::npos;
+       at += mark.size()) {
     const size_t end = dump.find(' ', at + mark.size());
     if (dump.compare(end, 2, " (") != 0) continue;  // a note, not a record
     positions += dump.substr(at + mark.size(), end - at - mark.size()) + ",";
@@ -79,10 +80,11 @@ TEST_F(Q9dos, ExportRefusesAnOutputThatIsItsDataFile) {
 #endif
   for (const std::string& output : outputs) {
     for (const char* format : {"csv", "json"}) {
-      Outcome o = Run("export items.dat -l item.layout -f " + std::string(format) + " -o " +
-                      output);
+      Outcome o = Run("export items.dat -l item.layout -f " + std::string(format) +
+                      " -o " + output);
       EXPECT_EQ(o.status, 2) << output;
-      EXPECT_TRUE(Contains(o.err, "q9dos: -o " + output + " is the data file items.dat itself"))
+      EXPECT_TRUE(
+          Contains(o.err, "q9dos: -o " + output + " is the data file items.dat itself"))
           << o.err;
       EXPECT_TRUE(Contains(o.err, "(see q9dos export --help)")) << o.err;
       EXPECT_EQ(Lines(o.err), 1) << o.err;
@@ -107,7 +109,8 @@ TEST_F(Q9dos, DumpBackwardFromAShortLastRecordGivesTheForwardRecordsReversed) {
   EXPECT_EQ(TablePositions(forward.out), "1,30,59,88,");
   EXPECT_EQ(TablePositions(backward.out), "88,59,30,1,");
   EXPECT_TRUE(Contains(backward.out, "\n88   7   Cy")) << backward.out;
-  EXPECT_TRUE(Contains(backward.out, "record at 88: short record: 6 of 29 bytes")) << backward.out;
+  EXPECT_TRUE(Contains(backward.out, "record at 88: short record: 6 of 29 bytes"))
+      << backward.out;
 
   WriteAll(dir_ / "raw.dat", "ABCDEFGHIJ\x01\x02");
   const struct {
@@ -148,7 +151,8 @@ TEST_F(Q9dos, ReadingCommandsWorkBesideAProgramThatWritesTheFile) {
   EXPECT_EQ(stat.status, 0) << stat.err;
   EXPECT_TRUE(Contains(stat.out, "records        3\n")) << stat.out;
   if (Run("sql --help").status == 0) {
-    Outcome sql = Run("sql -t i=items.dat:item.layout \"SELECT count(*), max(QTY) FROM i\"");
+    Outcome sql =
+        Run("sql -t i=items.dat:item.layout \"SELECT count(*), max(QTY) FROM i\"");
     EXPECT_EQ(sql.status, 0) << sql.err;
     EXPECT_TRUE(Contains(sql.out, "\n3         65535")) << sql.out;
   }
@@ -163,8 +167,10 @@ TEST_F(Q9dos, ReadingCommandsWorkBesideAProgramThatWritesTheFile) {
       {"--shared", true, ""},
       {"--mode 0x40", true, ""},
       {"--mode 66", true, ""},
-      {"--exclusive", false, "open mode 0x12 wants the file to itself; --shared writes beside"},
-      {"--mode 0x20", false, "open mode 0x20 keeps others from writing; --read-only reads beside"},
+      {"--exclusive", false,
+       "open mode 0x12 wants the file to itself; --shared writes beside"},
+      {"--mode 0x20", false,
+       "open mode 0x20 keeps others from writing; --read-only reads beside"},
   };
   for (const auto& c : kModes) {
     Outcome o = Run("dump items.dat -l item.layout -f csv " + std::string(c.mode));
@@ -174,7 +180,8 @@ TEST_F(Q9dos, ReadingCommandsWorkBesideAProgramThatWritesTheFile) {
       continue;
     }
     EXPECT_EQ(o.status, 1) << c.mode;
-    EXPECT_TRUE(Contains(o.err, "q9dos: items.dat: the file is open in another program")) << o.err;
+    EXPECT_TRUE(Contains(o.err, "q9dos: items.dat: the file is open in another program"))
+        << o.err;
     EXPECT_TRUE(Contains(o.err, c.hint)) << c.mode << ": " << o.err;
     EXPECT_TRUE(Contains(o.err, "error 32 (sharing violation")) << o.err;
     EXPECT_EQ(Lines(o.err), 1) << o.err;
@@ -188,10 +195,12 @@ TEST_F(Q9dos, ReadingBesideAProgramThatHasTheFileToItselfSaysSo) {
   for (const char* command : {"dump", "export", "stat"}) {
     Outcome o = Run(std::string(command) + " items.dat -l item.layout");
     EXPECT_EQ(o.status, 1) << command;
-    EXPECT_EQ(o.err,
-              "q9dos: items.dat: the file is open in another program that lets no one else read "
-              "it; it must close the file, or open it shared (0x40 or 0x42), first: error 32 "
-              "(sharing violation or lock held by another process)\n")
+    EXPECT_EQ(
+        o.err,
+        "q9dos: items.dat: the file is open in another program that lets no one else "
+        "read "
+        "it; it must close the file, or open it shared (0x40 or 0x42), first: error 32 "
+        "(sharing violation or lock held by another process)\n")
         << command;
     EXPECT_EQ(o.out, "") << command;
   }
@@ -204,10 +213,14 @@ TEST_F(Q9dos, OpenModesAreCheckedAndTheNamedOnesExcludeEachOther) {
     int status;
     const char* message;
   } kCases[] = {
-      {"--mode 42", 2, "--mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?)"},
-      {"--mode 042", 2, "--mode 042 is decimal 042 (0x2A), not an open mode (did you mean 0x042?)"},
-      {"--mode 4", 2, "--mode 4 is decimal 4 (0x04), not an open mode; give it in hexadecimal"},
-      {"--mode 0x43", 2, "--mode 0x43 is no open mode: the access (mode AND 3) must be 0, 1 or 2"},
+      {"--mode 42", 2,
+       "--mode 42 is decimal 42 (0x2A), not an open mode (did you mean 0x42?)"},
+      {"--mode 042", 2,
+       "--mode 042 is decimal 042 (0x2A), not an open mode (did you mean 0x042?)"},
+      {"--mode 4", 2,
+       "--mode 4 is decimal 4 (0x04), not an open mode; give it in hexadecimal"},
+      {"--mode 0x43", 2,
+       "--mode 0x43 is no open mode: the access (mode AND 3) must be 0, 1 or 2"},
       {"--mode 0x50", 2, "the sharing (mode AND 0xF0) 0x00, 0x10, 0x20, 0x30 or 0x40"},
       {"--mode 0x", 2, "--mode \"0x\" is not a 32-bit number"},
       {"--mode 0x100000000", 2, "--mode \"0x100000000\" is not a 32-bit number"},
@@ -236,16 +249,19 @@ TEST_F(Q9dos, ColumnsAreShownInTheOrderGivenInEveryFormat) {
     const char* expected;
   } kCases[] = {
       {"dump items.dat -l item.layout -c QTY,NAME.FIRST,ID",
-       "POS  QTY    NAME.FIRST  ID\n---  -----  ----------  --\n1    3      Ann         1\n"
+       "POS  QTY    NAME.FIRST  ID\n---  -----  ----------  --\n1    3      Ann         "
+       "1\n"
        "30   65535  Bo, Jr      2\n59   0                  3\n"},
       {"dump items.dat -l item.layout -f csv -c qty,name_first,Id",
        "QTY,NAME.FIRST,ID\r\n3,Ann,1\r\n65535,\"Bo, Jr\",2\r\n0,,3\r\n"},
       {"dump items.dat -l item.layout -f json -c QTY,name,CODE -n 1",
-       "{\"QTY\":3,\"NAME.FIRST\":\"Ann\",\"NAME.LAST\":\"Lee\",\"CODE\":\"hex:0300\"}\n"},
+       "{\"QTY\":3,\"NAME.FIRST\":\"Ann\",\"NAME.LAST\":\"Lee\",\"CODE\":\"hex:0300\"}"
+       "\n"},
       {"export items.dat -l item.layout -c FLAG,NAME.LAST",
        "FLAG,NAME.LAST\r\n0,Lee\r\n1,Kim\r\n255,Ng\r\n"},
       {"export items.dat -l item.layout -f json -c price,NAME_LAST",
-       "{\"PRICE\":\"12.50\",\"NAME.LAST\":\"Lee\"}\n{\"PRICE\":\"-0.75\",\"NAME.LAST\":\"Kim\"}\n"
+       "{\"PRICE\":\"12.50\",\"NAME.LAST\":\"Lee\"}\n{\"PRICE\":\"-0.75\",\"NAME.LAST\":"
+       "\"Kim\"}\n"
        "{\"PRICE\":\"99999.99\",\"NAME.LAST\":\"Ng\"}\n"},
   };
   for (const auto& c : kCases) {
@@ -258,12 +274,15 @@ TEST_F(Q9dos, ColumnsAreShownInTheOrderGivenInEveryFormat) {
 // The SQL names of columns (NAME_FIRST) name the same columns as the
 // layout's (NAME.FIRST), so that rows the sql command writes import back.
 TEST_F(Q9dos, RowsWrittenWithSqlColumnNamesImportBack) {
-  if (Run("sql --help").status != 0) GTEST_SKIP() << "q9dos built without its sql command";
+  if (Run("sql --help").status != 0)
+    GTEST_SKIP() << "q9dos built without its sql command";
   MakeItems();
-  Outcome sql = Run("sql -t i=items.dat:item.layout -f csv "
-                    "\"SELECT ID, NAME_FIRST, name_last, PRICE, QTY, RATE, FLAG FROM i\"");
+  Outcome sql =
+      Run("sql -t i=items.dat:item.layout -f csv "
+          "\"SELECT ID, NAME_FIRST, name_last, PRICE, QTY, RATE, FLAG FROM i\"");
   ASSERT_EQ(sql.status, 0) << sql.err;
-  ASSERT_EQ(sql.out.substr(0, sql.out.find('\n')), "ID,NAME_FIRST,NAME_LAST,PRICE,QTY,RATE,FLAG\r");
+  ASSERT_EQ(sql.out.substr(0, sql.out.find('\n')),
+            "ID,NAME_FIRST,NAME_LAST,PRICE,QTY,RATE,FLAG\r");
   WriteAll(dir_ / "sql.csv", sql.out);
   Outcome back = Run("import copy.dat -l item.layout --from sql.csv --create");
   ASSERT_EQ(back.status, 0) << back.err;
@@ -277,13 +296,16 @@ TEST_F(Q9dos, AnUnknownColumnSuggestsTheNearestName) {
     const char* message;
   } kCases[] = {
       {"dump items.dat -l item.layout -c ID,NAME.FRIST",
-       "--columns: \"NAME.FRIST\" is not a field of the layout (did you mean NAME.FIRST?)"},
+       "--columns: \"NAME.FRIST\" is not a field of the layout (did you mean "
+       "NAME.FIRST?)"},
       {"dump items.dat -l item.layout -f csv -c PRISE", "(did you mean PRICE?)"},
       {"export items.dat -l item.layout -c NAMES", "(did you mean NAME?)"},
       {"export items.dat -l item.layout -c WAREHOUSE",
        "\"WAREHOUSE\" is not a field of the layout (see q9dos export --help)"},
-      {"dump items.dat --record-length 30 -c ID", "--columns needs a --layout with fields"},
-      {"dump items.dat -l item.layout -f hex -c ID", "--columns applies to table, csv and json"},
+      {"dump items.dat --record-length 30 -c ID",
+       "--columns needs a --layout with fields"},
+      {"dump items.dat -l item.layout -f hex -c ID",
+       "--columns applies to table, csv and json"},
   };
   for (const auto& c : kCases) {
     Outcome o = Run(c.command);
@@ -302,15 +324,17 @@ TEST_F(Q9dos, ExportLeavesOutAShortLastRecordUnlessAsked) {
   Outcome left = Run("export items.dat -l item.layout");
   ASSERT_EQ(left.status, 0) << left.err;
   EXPECT_EQ(left.out, kCsv);
-  EXPECT_EQ(left.err,
-            "q9dos: warning: items.dat: the last record (at 88) has 6 of 29 bytes; it is left "
-            "out (--include-short exports it filled up)\n"
-            "exported 3 records to standard output\n");
+  EXPECT_EQ(
+      left.err,
+      "q9dos: warning: items.dat: the last record (at 88) has 6 of 29 bytes; it is left "
+      "out (--include-short exports it filled up)\n"
+      "exported 3 records to standard output\n");
 
   Outcome kept = Run("export items.dat -l item.layout --include-short -o rows.csv");
   ASSERT_EQ(kept.status, 0) << kept.err;
   EXPECT_EQ(kept.out, "exported 4 records to rows.csv\n");
-  EXPECT_TRUE(Contains(kept.err, "it is exported filled up as a whole record")) << kept.err;
+  EXPECT_TRUE(Contains(kept.err, "it is exported filled up as a whole record"))
+      << kept.err;
   EXPECT_EQ(Lines(kept.err), 1) << kept.err;
   EXPECT_EQ(ReadAll(dir_ / "rows.csv"), std::string(kCsv) + "7,Cy,,0.00,0,0,0\r\n");
 }
@@ -352,9 +376,11 @@ TEST_F(Q9dos, StatWithoutALayoutListsTheLengthsThatMakeWholeRecords) {
     WriteAll(dir_ / "some.dat", c.bytes);
     Outcome o = Run("stat some.dat");
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Contains(o.out, "size           " + std::to_string(c.bytes.size()) + " bytes\n"))
+    EXPECT_TRUE(
+        Contains(o.out, "size           " + std::to_string(c.bytes.size()) + " bytes\n"))
         << o.out;
-    EXPECT_TRUE(Contains(o.out, "record length  not given (--record-length or --layout")) << o.out;
+    EXPECT_TRUE(Contains(o.out, "record length  not given (--record-length or --layout"))
+        << o.out;
     EXPECT_TRUE(Contains(o.out, c.lengths)) << o.out;
     EXPECT_FALSE(Contains(o.out, "records        ")) << o.out;
   }

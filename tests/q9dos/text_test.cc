@@ -41,7 +41,8 @@ TEST_F(Q9dos, TextFieldsHoldTheBytesOfTheCodePageAndComeBackAsUtf8) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.encoding);
     const std::string encoding = std::string(" --encoding ") + c.encoding;
-    Outcome in = Run("import people.dat -l people.layout --create --from people.csv" + encoding);
+    Outcome in =
+        Run("import people.dat -l people.layout --create --from people.csv" + encoding);
     ASSERT_EQ(in.status, 0) << in.err;
     const std::string bytes = ReadAll(dir_ / "people.dat");
     ASSERT_EQ(bytes.size(), 2 * kPeopleLength);
@@ -53,7 +54,8 @@ TEST_F(Q9dos, TextFieldsHoldTheBytesOfTheCodePageAndComeBackAsUtf8) {
     EXPECT_EQ(csv.out, kPeopleCsv);
     Outcome json = Run("export people.dat -l people.layout -f json" + encoding);
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_TRUE(Contains(json.out, R"({"ID":1,"NAME":"René","CITY":"Zürich"})")) << json.out;
+    EXPECT_TRUE(Contains(json.out, R"({"ID":1,"NAME":"René","CITY":"Zürich"})"))
+        << json.out;
     // The table's columns line up in characters, not in UTF-8's bytes.
     Outcome table = Run("dump people.dat -l people.layout" + encoding);
     EXPECT_EQ(table.out,
@@ -68,24 +70,29 @@ TEST_F(Q9dos, TextFieldsHoldTheBytesOfTheCodePageAndComeBackAsUtf8) {
 TEST_F(Q9dos, ImportRefusesACharacterTheCodePageLacksAndKeepsTheFile) {
   WriteAll(dir_ / "people.layout", kPeopleLayout);
   WriteAll(dir_ / "people.csv", kPeopleCsv);
-  ASSERT_EQ(Run("import people.dat -l people.layout --create --from people.csv --encoding 850")
-                .status,
-            0);
+  ASSERT_EQ(
+      Run("import people.dat -l people.layout --create --from people.csv --encoding 850")
+          .status,
+      0);
   const std::string before = ReadAll(dir_ / "people.dat");
   const struct {
     const char* encoding;
     const char* row;
     const char* why;
   } kCases[] = {
-      {"850", "3,5 €,Rome", R"(field NAME (STRING(8)): "5 €": "€" is not in code page 850)"},
-      {"1252", "3,Bo,Ωmega", R"(field CITY (ZSTRING(8)): "Ωmega": "Ω" is not in code page 1252)"},
+      {"850", "3,5 €,Rome",
+       R"(field NAME (STRING(8)): "5 €": "€" is not in code page 850)"},
+      {"1252", "3,Bo,Ωmega",
+       R"(field CITY (ZSTRING(8)): "Ωmega": "Ω" is not in code page 1252)"},
       {"850", "3,Renéééééé,Rome",
        R"(field NAME (STRING(8)): "Renéééééé" takes 9 bytes in code page 850, more than the 8)"},
   };
   for (const auto& c : kCases) {
     WriteAll(dir_ / "bad.csv", std::string("ID,NAME,CITY\r\n") + c.row + "\r\n");
-    Outcome o = Run(std::string("import people.dat -l people.layout --append --from bad.csv "
-                                "--encoding ") + c.encoding);
+    Outcome o =
+        Run(std::string("import people.dat -l people.layout --append --from bad.csv "
+                        "--encoding ") +
+            c.encoding);
     EXPECT_EQ(o.status, 1) << c.row;
     EXPECT_TRUE(Contains(o.err, std::string("bad.csv:2: ") + c.why)) << o.err;
     EXPECT_EQ(ReadAll(dir_ / "people.dat"), before) << c.row;
@@ -131,8 +138,9 @@ TEST_F(Q9dos, SpreadsheetCsvImportsAsTheSameRecords) {
   };
   for (const auto& c : kCases) {
     WriteAll(dir_ / "sheet.csv", c.csv);
-    Outcome o = Run(std::string("import copy.dat -l item.layout --create --from sheet.csv ") +
-                    c.options);
+    Outcome o =
+        Run(std::string("import copy.dat -l item.layout --create --from sheet.csv ") +
+            c.options);
     ASSERT_EQ(o.status, 0) << c.options << ": " << o.err;
     EXPECT_EQ(ReadAll(dir_ / "copy.dat"), expected) << c.options;
     fs::remove(dir_ / "copy.dat");
@@ -152,9 +160,11 @@ TEST_F(Q9dos, ExportWritesTheDelimiterAndDecimalCommaItReadsBack) {
   // a number keeps it.
   WriteAll(dir_ / "odd.csv", "ID;NAME.FIRST;PRICE\r\n7;\"a;b\";1,5\r\n8;1,5;2\r\n");
   ASSERT_EQ(Run("import odd.dat -l item.layout --create --from odd.csv --delimiter=\";\" "
-                "--decimal-comma").status,
+                "--decimal-comma")
+                .status,
             0);
-  o = Run("export odd.dat -l item.layout --delimiter=\";\" --decimal-comma "
+  o =
+      Run("export odd.dat -l item.layout --delimiter=\";\" --decimal-comma "
           "-c ID,NAME.FIRST,PRICE");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "ID;NAME.FIRST;PRICE\r\n7;\"a;b\";1,50\r\n8;1,5;2,00\r\n");
@@ -164,8 +174,9 @@ TEST_F(Q9dos, DelimiterThatCannotDelimitIsRefused) {
   MakeItems();
   // Written so that both sh and cmd.exe pass on the word after "=".
   for (const char* delimiter : {"ab", "\\\"", "x", "\"\""}) {
-    Outcome o = Run(std::string("import items.dat -l item.layout --from items.csv --delimiter=") +
-                    delimiter);
+    Outcome o =
+        Run(std::string("import items.dat -l item.layout --from items.csv --delimiter=") +
+            delimiter);
     EXPECT_EQ(o.status, 2) << delimiter;
     EXPECT_TRUE(Contains(o.err, "--delimiter")) << o.err;
   }
@@ -198,8 +209,9 @@ TEST_F(Q9dos, DatesAndTimesMakeTheRoundTripAsIsoText) {
   EXPECT_EQ(csv.out, kShiftCsv);
   Outcome json = Run("export shift.dat -l shift.layout -f json -o shift.jsonl");
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_TRUE(Contains(ReadAll(dir_ / "shift.jsonl"),
-                       R"({"ID":1,"DAY":"2024-02-29","START":"13:45:30.25","COUNT":81513})"));
+  EXPECT_TRUE(
+      Contains(ReadAll(dir_ / "shift.jsonl"),
+               R"({"ID":1,"DAY":"2024-02-29","START":"13:45:30.25","COUNT":81513})"));
   Outcome back = Run("import again.dat -l shift.layout --create --from shift.jsonl");
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(ReadAll(dir_ / "again.dat"), bytes);
@@ -210,15 +222,17 @@ TEST_F(Q9dos, BadDatesAreRefusedWithTheirLine) {
   WriteAll(dir_ / "bad.csv", "ID,DAY\r\n1,2024-02-29\r\n2,2023-02-29\r\n");
   Outcome o = Run("import shift.dat -l shift.layout --create --from bad.csv");
   EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(Contains(o.err, "bad.csv:3: field DAY (DATE(day1=1800-12-28)): \"2023-02-29\" "
-                              "is not a date YYYY-MM-DD"))
+  EXPECT_TRUE(Contains(o.err,
+                       "bad.csv:3: field DAY (DATE(day1=1800-12-28)): \"2023-02-29\" "
+                       "is not a date YYYY-MM-DD"))
       << o.err;
   EXPECT_FALSE(fs::exists(dir_ / "shift.dat"));
 
   WriteAll(dir_ / "bad.layout", "ID long\nDAY date(day1=28.12.1800)\n");
   o = Run("dump items.dat -l bad.layout");
   EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(Contains(o.err, "bad.layout:2: field \"DAY\": day1 \"28.12.1800\" is not a date"))
+  EXPECT_TRUE(
+      Contains(o.err, "bad.layout:2: field \"DAY\": day1 \"28.12.1800\" is not a date"))
       << o.err;
 }
 

@@ -31,16 +31,14 @@ constexpr char kBigWindow[] = "/FILEBUFFERS=128";
 
 // The services a record path may use; every other one must stay at 0.
 struct ServiceCounts {
-  uint64_t seek = 0, read = 0, write = 0, get_pos = 0, get_len = 0, lock = 0,
-           unlock = 0;
+  uint64_t seek = 0, read = 0, write = 0, get_pos = 0, get_len = 0, lock = 0, unlock = 0;
 };
 
 std::string Describe(const ServiceCounts& c) {
   return "seek " + std::to_string(c.seek) + ", read " + std::to_string(c.read) +
-         ", write " + std::to_string(c.write) + ", get_pos " +
-         std::to_string(c.get_pos) + ", get_len " + std::to_string(c.get_len) +
-         ", lock " + std::to_string(c.lock) + ", unlock " +
-         std::to_string(c.unlock);
+         ", write " + std::to_string(c.write) + ", get_pos " + std::to_string(c.get_pos) +
+         ", get_len " + std::to_string(c.get_len) + ", lock " + std::to_string(c.lock) +
+         ", unlock " + std::to_string(c.unlock);
 }
 
 struct CountCase {
@@ -142,14 +140,13 @@ TEST_P(HostCallCountsTest, WalkMakesExactlyTheseCallsAndNoAllocation) {
   EXPECT_EQ(AllocationCount() - allocations, 0u) << "host allocations";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RecordPaths, HostCallCountsTest, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<CountCase>& info) {
-      std::string name;
-      for (const char* p = info.param.label; *p != '\0'; ++p)
-        name += (*p == ' ') ? '_' : *p;
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(RecordPaths, HostCallCountsTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CountCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.label; *p != '\0'; ++p)
+                             name += (*p == ' ') ? '_' : *p;
+                           return name;
+                         });
 
 }  // namespace
 

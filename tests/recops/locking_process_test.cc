@@ -73,8 +73,7 @@ class LockingProcessTest : public ::testing::Test {
 
 TEST_F(LockingProcessTest, LockWaitsUntilTheOtherProcessReleases) {
   ChildProcess holder(kHoldTheLock, {Path()});
-  ASSERT_EQ(holder.channel().Receive(), 'L')
-      << "the holder ended with " << holder.Join();
+  ASSERT_EQ(holder.channel().Receive(), 'L') << "the holder ended with " << holder.Join();
 
   RecordFile f(Path(), 10);
   ASSERT_EQ(f.Open(kModeShared), 0);
@@ -83,8 +82,7 @@ TEST_F(LockingProcessTest, LockWaitsUntilTheOtherProcessReleases) {
     holder.channel().Send('u');
   });
   EXPECT_EQ(f.Call(OP_LOCK).error, 0);
-  EXPECT_TRUE(holder.channel().Ready())
-      << "granted only after the child let go";
+  EXPECT_TRUE(holder.channel().Ready()) << "granted only after the child let go";
   EXPECT_EQ(Field(f.Fcb()->lock_depth), 1);
   releaser.join();
   EXPECT_EQ(holder.Join(), 0);
@@ -93,8 +91,7 @@ TEST_F(LockingProcessTest, LockWaitsUntilTheOtherProcessReleases) {
 
 TEST_F(LockingProcessTest, LockWaitHonoursItsLimit) {
   ChildProcess holder(kHoldTheLock, {Path()});
-  ASSERT_EQ(holder.channel().Receive(), 'L')
-      << "the holder ended with " << holder.Join();
+  ASSERT_EQ(holder.channel().Receive(), 'L') << "the holder ended with " << holder.Join();
 
   RecordFile f(Path(), 10);
   ASSERT_EQ(f.Open(kModeShared), 0);
@@ -118,8 +115,7 @@ TEST_F(LockingProcessTest, LockWaitHonoursItsLimit) {
 
 TEST_F(LockingProcessTest, SharedWriteFailsAtOnceWhileAnotherProcessLocks) {
   ChildProcess holder(kHoldTheLock, {Path()});
-  ASSERT_EQ(holder.channel().Receive(), 'L')
-      << "the holder ended with " << holder.Join();
+  ASSERT_EQ(holder.channel().Receive(), 'L') << "the holder ended with " << holder.Join();
 
   RecordFile f(Path(), 10);
   ASSERT_EQ(f.Open(kModeShared), 0);
@@ -131,14 +127,12 @@ TEST_F(LockingProcessTest, SharedWriteFailsAtOnceWhileAnotherProcessLocks) {
   EXPECT_EQ(holder.Join(), 0);
   EXPECT_EQ(f.Call(OP_ADD).error, 0) << "the lock is free again";
   f.Close();
-  EXPECT_EQ(files_.Get("SHARED.DAT"),
-            std::string("ABCDEFGHIJKLMNOPQRSTUVWXY0123456789"));
+  EXPECT_EQ(files_.Get("SHARED.DAT"), std::string("ABCDEFGHIJKLMNOPQRSTUVWXY0123456789"));
 }
 
 TEST_F(LockingProcessTest, AKilledHolderReleasesTheLock) {
   ChildProcess holder(kHoldTheLock, {Path()});
-  ASSERT_EQ(holder.channel().Receive(), 'L')
-      << "the holder ended with " << holder.Join();
+  ASSERT_EQ(holder.channel().Receive(), 'L') << "the holder ended with " << holder.Join();
   RecordFile f(Path(), 10);
   ASSERT_EQ(f.Open(kModeShared), 0);
   EXPECT_EQ(f.Call(OP_LOCK_WAIT, {0}).error, kErrSharingViolation);
@@ -159,9 +153,8 @@ TEST_F(LockingProcessTest, ConcurrentAppendsLoseAndTearNothing) {
   std::vector<std::unique_ptr<ChildProcess>> children;
   for (int p = 0; p < kProcesses; ++p) {
     children.push_back(std::make_unique<ChildProcess>(
-        kAppendRecords,
-        std::vector<std::string>{Path(), std::to_string(p),
-                                 std::to_string(kRecordsEach)}));
+        kAppendRecords, std::vector<std::string>{Path(), std::to_string(p),
+                                                 std::to_string(kRecordsEach)}));
   }
   for (auto& child : children) EXPECT_EQ(child->Join(), 0);
 

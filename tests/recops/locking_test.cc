@@ -139,11 +139,11 @@ TEST_F(LockingTest, RecordOperationsNeedAnOpenFile) {
   f.Fcb()->status |= kStatusOpen;
   f.Fcb()->lock_depth = 1;
   for (int32_t opcode :
-       {OP_ADD, OP_APPEND, OP_EOF, OP_GET, OP_LOCK, OP_LOCK_WAIT, OP_NEXT,
-        OP_POINTER, OP_PUT, OP_PREVIOUS, OP_RECORDS, OP_SET, OP_SET_POS,
-        OP_UNLOCK, OP_ADD_LEN, OP_BYTES, OP_GET_LEN, OP_PUT_POS,
-        OP_PUT_POS_LEN, OP_APPEND_LEN, OP_POSITION, OP_RESET, OP_REGET,
-        OP_CLEAR_RECORD}) {
+       {OP_ADD,       OP_APPEND,  OP_EOF,     OP_GET,         OP_LOCK,
+        OP_LOCK_WAIT, OP_NEXT,    OP_POINTER, OP_PUT,         OP_PREVIOUS,
+        OP_RECORDS,   OP_SET,     OP_SET_POS, OP_UNLOCK,      OP_ADD_LEN,
+        OP_BYTES,     OP_GET_LEN, OP_PUT_POS, OP_PUT_POS_LEN, OP_APPEND_LEN,
+        OP_POSITION,  OP_RESET,   OP_REGET,   OP_CLEAR_RECORD}) {
     EXPECT_EQ(f.Call(opcode, {1, 1}).error, kErrFileNotOpen) << opcode;
   }
   f.Fcb()->status &= ~kStatusOpen;

@@ -58,9 +58,11 @@ TEST_F(PositioningTest, ShortPositionStringsReadOnlyTheirBytes) {
   const struct {
     std::string text;
     uint32_t pos;
-  } kCases[] = {
-      {"", 0}, {"\x0B", 11}, {std::string("\x0B\x00", 2), 11},
-      {std::string("\x10\x00\x00", 3), 16}, {PositionBytes(21) + "zz", 21}};
+  } kCases[] = {{"", 0},
+                {"\x0B", 11},
+                {std::string("\x0B\x00", 2), 11},
+                {std::string("\x10\x00\x00", 3), 16},
+                {PositionBytes(21) + "zz", 21}};
   RecordFile& f = Open(kLetters25);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.pos);

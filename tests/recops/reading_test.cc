@@ -28,10 +28,10 @@ TEST_F(ReadingTest, GetDeliversTheRunAtAPosition) {
   } kCases[] = {
       {1, 0, "ABCDEFGHIJ", 10},
       {16, 0, "PQRSTUVWXY", 10},
-      {21, 0, "UVWXY     ", 5},   // short last record: tail cleared
-      {25, 0, "Y         ", 1},   // the last byte alone
+      {21, 0, "UVWXY     ", 5},              // short last record: tail cleared
+      {25, 0, "Y         ", 1},              // the last byte alone
       {26, kErrEndOfFile, "Y         ", 1},  // nothing changes
-      {0, 0, "Y         ", 1},    // no record: nothing read
+      {0, 0, "Y         ", 1},               // no record: nothing read
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE("OP_GET at " + std::to_string(c.pos));
@@ -114,10 +114,10 @@ TEST_F(ReadingTest, PreviousAfterSetStepsBackFromTheEnd) {
     uint32_t record_len;
     const char* starts;
   } kCases[] = {
-      {kLetters25, 10, "[16][6]"},        // next start would be -4
+      {kLetters25, 10, "[16][6]"},            // next start would be -4
       {std::string(20, 'x'), 10, "[11][1]"},  // next start would be -9
-      {"abc", 1, "[3][2][1]"},            // last step back would start at 0
-      {std::string(9, 'x'), 10, ""},      // one byte short of a record: 0
+      {"abc", 1, "[3][2][1]"},                // last step back would start at 0
+      {std::string(9, 'x'), 10, ""},          // one byte short of a record: 0
       {"", 10, ""},
       {"", 1, ""},
   };
@@ -210,7 +210,8 @@ TEST_F(ReadingTest, EveryReadLeavesTheRecordAsAClearAndTheReadWould) {
       std::string record = bytes.substr(offset, std::min(len, bytes.size() - offset));
       record.resize(10, ' ');
       if (attributes == kDeclOem)
-        for (char& c : record) c = static_cast<char>(OemToAnsiByte(static_cast<uint8_t>(c)));
+        for (char& c : record)
+          c = static_cast<char>(OemToAnsiByte(static_cast<uint8_t>(c)));
       return record;
     };
     struct Step {
@@ -219,10 +220,10 @@ TEST_F(ReadingTest, EveryReadLeavesTheRecordAsAClearAndTheReadWould) {
       size_t offset, len;  // what the read delivers
     };
     const Step steps[] = {
-        {OP_GET, {1}, 0, 10},         // a load
-        {OP_GET, {11}, 10, 10},       // the window holds it
-        {OP_GET, {2501}, 2500, 10},   // the short last record
-        {OP_GET_LEN, {11, 4}, 10, 4}, // fewer bytes than clearing sets
+        {OP_GET, {1}, 0, 10},          // a load
+        {OP_GET, {11}, 10, 10},        // the window holds it
+        {OP_GET, {2501}, 2500, 10},    // the short last record
+        {OP_GET_LEN, {11, 4}, 10, 4},  // fewer bytes than clearing sets
         {OP_SET, {}, 0, 0},
         {OP_PREVIOUS, {}, 2495, 10},  // a load that ends at the record
         {OP_PREVIOUS, {}, 2485, 10},  // the window holds it

@@ -25,10 +25,10 @@
 namespace q9dos {
 
 // Open modes used by the tests.
-constexpr uint32_t kModeShared = 0x42;       // read/write, deny none, direct
-constexpr uint32_t kModeBuffered = 0x12;     // read/write, QUICKSCAN
-constexpr uint32_t kModeExclusive = 0x02;    // read/write, not shared
-constexpr uint32_t kModeReadOnly = 0x40;     // read only, deny none
+constexpr uint32_t kModeShared = 0x42;     // read/write, deny none, direct
+constexpr uint32_t kModeBuffered = 0x12;   // read/write, QUICKSCAN
+constexpr uint32_t kModeExclusive = 0x02;  // read/write, not shared
+constexpr uint32_t kModeReadOnly = 0x40;   // read only, deny none
 
 // The absolute name under which the driver opens `leaf`.
 inline std::string FullFileName(const std::string& leaf) {
@@ -45,8 +45,7 @@ inline std::vector<uint8_t> StringRecordDescriptor(uint32_t record_len) {
 
 class RecordFile {
  public:
-  RecordFile(const std::string& name, uint32_t record_len,
-             uint8_t attributes = 0) {
+  RecordFile(const std::string& name, uint32_t record_len, uint8_t attributes = 0) {
     FileDeclaration d;
     d.name = name;
     d.record_len = record_len;
@@ -83,8 +82,7 @@ class RecordFile {
     f->buffer_size = size;
     f->buffer = static_cast<uint8_t*>(Qor$AllocZero(size));
     f->io_flags = quick ? kIoQuickScan : 0;
-    file->SetBuffer(quick ? BufferedFile::kBufferingOn
-                          : BufferedFile::kBufferingOff,
+    file->SetBuffer(quick ? BufferedFile::kBufferingOn : BufferedFile::kBufferingOff,
                     f->buffer, size);
     if ((mode & 3) == 0) f->io_flags |= kIoReadOnly;
     if ((mode & 0xF0) == 0x40) f->io_flags |= kIoShared;

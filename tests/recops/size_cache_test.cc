@@ -19,11 +19,10 @@ TEST_F(SizeCacheTest, RecordsCountsWholeRecordsOnly) {
     std::string bytes;
     uint32_t record_len;
     uintptr_t records;
-  } kCases[] = {{kLetters25, 10, 2}, {"", 10, 0}, {kLetters25, 1, 25},
-                {kLetters25, 0, 0}};
+  } kCases[] = {
+      {kLetters25, 10, 2}, {"", 10, 0}, {kLetters25, 1, 25}, {kLetters25, 0, 0}};
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.bytes.size()) + "/" +
-                 std::to_string(c.record_len));
+    SCOPED_TRACE(std::to_string(c.bytes.size()) + "/" + std::to_string(c.record_len));
     RecordFile& f = Open(c.bytes, c.record_len);
     const CallResult r = f.Call(OP_RECORDS);
     EXPECT_EQ(r.error, 0);
@@ -49,9 +48,7 @@ TEST_F(SizeCacheTest, OnlySharedDirectModeSeesOtherAppends) {
   const struct {
     uint32_t mode;
     uintptr_t bytes, records;
-  } kCases[] = {{kModeShared, 30, 3},
-                {kModeBuffered, 25, 2},
-                {kModeExclusive, 25, 2}};
+  } kCases[] = {{kModeShared, 30, 3}, {kModeBuffered, 25, 2}, {kModeExclusive, 25, 2}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.mode);
     RecordFile& f = Open(kLetters25, 10, c.mode);
@@ -91,8 +88,8 @@ TEST_F(SizeCacheTest, HugeLengthFailsTheRefresh) {
 // rather than write over the start of the file.
 TEST_F(SizeCacheTest, FailedLengthQueryFailsTheAppend) {
   RecordFile& f = Open(kLetters25);
-  files_.Fail(FaultPlan(FileService::kGetLen, /*countdown=*/1, /*persist=*/true,
-                        kErrReadFault));
+  files_.Fail(
+      FaultPlan(FileService::kGetLen, /*countdown=*/1, /*persist=*/true, kErrReadFault));
   f.SetRecord("0123456789");
   EXPECT_EQ(f.Call(OP_ADD).error, kErrAccessDenied);
   files_.ClearFaults();

@@ -38,7 +38,7 @@ TEST_F(WritingTest, LengthsOfAppendsAndPositionedWrites) {
   const struct {
     int32_t opcode;
     std::vector<uintptr_t> args;
-    const char* file;        // afterwards; base is kLetters25
+    const char* file;  // afterwards; base is kLetters25
     uint32_t file_size;
     uint32_t position;
     const char* why;
@@ -46,16 +46,27 @@ TEST_F(WritingTest, LengthsOfAppendsAndPositionedWrites) {
       {OP_ADD_LEN, {4}, "ABCDEFGHIJKLMNOPQRSTUVWXY0123", 29, 25, "first 4"},
       {OP_APPEND_LEN, {4}, "ABCDEFGHIJKLMNOPQRSTUVWXY0123", 29, 25, "first 4"},
       {OP_ADD_LEN, {0}, "ABCDEFGHIJKLMNOPQRSTUVWXY", 25, 25, "cut at own end"},
-      {OP_ADD_LEN, {20}, "ABCDEFGHIJKLMNOPQRSTUVWXY0123456789", 35, 25,
+      {OP_ADD_LEN,
+       {20},
+       "ABCDEFGHIJKLMNOPQRSTUVWXY0123456789",
+       35,
+       25,
        "cut to the record"},
-      {OP_PUT_POS, {0}, "ABCDEFGHIJKLMNOPQRSTUVWXY0123456789", 35, 25,
+      {OP_PUT_POS,
+       {0},
+       "ABCDEFGHIJKLMNOPQRSTUVWXY0123456789",
+       35,
+       25,
        "position 0 appends"},
       {OP_PUT_POS, {3}, "AB0123456789MNOPQRSTUVWXY", 25, 2, "inside"},
       {OP_PUT_POS_LEN, {11, 0}, "ABCDEFGHIJ", 10, 10, "cut"},
       {OP_PUT_POS_LEN, {2, 3}, "A012EFGHIJKLMNOPQRSTUVWXY", 25, 1, "3 bytes"},
-      {OP_PUT_POS_LEN, {1, 50}, "0123456789KLMNOPQRSTUVWXY", 25, 0,
-       "cut to the record"},
-      {OP_PUT_POS, {21}, "ABCDEFGHIJKLMNOPQRST0123456789", 30, 20,
+      {OP_PUT_POS_LEN, {1, 50}, "0123456789KLMNOPQRSTUVWXY", 25, 0, "cut to the record"},
+      {OP_PUT_POS,
+       {21},
+       "ABCDEFGHIJKLMNOPQRST0123456789",
+       30,
+       20,
        "over the short last record: the size grows"},
   };
   for (const auto& c : kCases) {
@@ -116,8 +127,8 @@ TEST_F(WritingTest, ReadOnlyFileRefusesEveryWrite) {
   RecordFile& f = Open(kLetters25, 10, kModeReadOnly);
   f.Call(OP_GET, {11});
   files_.ClearLog();
-  for (int32_t opcode : {OP_ADD, OP_APPEND, OP_ADD_LEN, OP_APPEND_LEN, OP_PUT,
-                         OP_PUT_POS, OP_PUT_POS_LEN}) {
+  for (int32_t opcode : {OP_ADD, OP_APPEND, OP_ADD_LEN, OP_APPEND_LEN, OP_PUT, OP_PUT_POS,
+                         OP_PUT_POS_LEN}) {
     SCOPED_TRACE(opcode);
     EXPECT_EQ(f.Call(opcode, {1, 0}).error, kErrAccessDenied);
   }
@@ -236,8 +247,7 @@ TEST_F(WritingTest, AppendUnderEveryFaultLeavesAWholeFile) {
     // the driver could act on.
     plan.match = [](const MemoryCall& call) {
       return call.service != FileService::kGetLen &&
-             call.service != FileService::kGetPos &&
-             call.service != FileService::kUnlock;
+             call.service != FileService::kGetPos && call.service != FileService::kUnlock;
     };
     FaultPlan& fired = files_.Fail(plan);
     const int rc = f.Call(OP_ADD).error;

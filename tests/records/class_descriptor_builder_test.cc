@@ -124,18 +124,30 @@ TEST(ClassDescriptorBuilder, SizesEveryTypeByItsRule) {
     int type;
     uint32_t given, bytes;
   } kCases[] = {
-      {kTypeByte, 0, 1},         {kTypeShort, 0, 2},
-      {kTypeUShort, 2, 2},       {kTypeDate, 0, 4},
-      {kTypeTime, 0, 4},         {kTypeLong, 0, 4},
-      {kTypeULong, 0, 4},        {kTypeReal4, 0, 4},
-      {kTypeReal8, 0, 8},        {kTypePackedDecimal, 7, 4},
-      {kTypePackedDecimal, 8, 5}, {kTypeUnpackedDecimal, 5, 5},
-      {kTypeHost12, 3, 3},       {kTypeLegacyReal4, 0, 4},
-      {kTypeLegacyReal8, 0, 8},  {kTypeHost15, 2, 2},
-      {kTypeHost16, 6, 6},       {kTypeHost17, 1, 1},
-      {kTypeString, 10, 10},     {kTypeZString, 1, 1},
-      {kTypeLString, 256, 256},  {kTypeHost21, 3, 3},
-      {kTypeHost23, 2, 2},       {kTypeBinary, 16, 16},
+      {kTypeByte, 0, 1},
+      {kTypeShort, 0, 2},
+      {kTypeUShort, 2, 2},
+      {kTypeDate, 0, 4},
+      {kTypeTime, 0, 4},
+      {kTypeLong, 0, 4},
+      {kTypeULong, 0, 4},
+      {kTypeReal4, 0, 4},
+      {kTypeReal8, 0, 8},
+      {kTypePackedDecimal, 7, 4},
+      {kTypePackedDecimal, 8, 5},
+      {kTypeUnpackedDecimal, 5, 5},
+      {kTypeHost12, 3, 3},
+      {kTypeLegacyReal4, 0, 4},
+      {kTypeLegacyReal8, 0, 8},
+      {kTypeHost15, 2, 2},
+      {kTypeHost16, 6, 6},
+      {kTypeHost17, 1, 1},
+      {kTypeString, 10, 10},
+      {kTypeZString, 1, 1},
+      {kTypeLString, 256, 256},
+      {kTypeHost21, 3, 3},
+      {kTypeHost23, 2, 2},
+      {kTypeBinary, 16, 16},
       {200, 5, 5},  // a code the host does not know takes the size given
   };
   ClassDescriptorBuilder b;
@@ -180,19 +192,15 @@ TEST(ClassDescriptorBuilder, RefusesSizesAndShapesThatCannotBeStored) {
        "opaque field of size 0"},
       {[](ClassDescriptorBuilder& b) { b.Field("G", kTypeGroup, 4); },
        "group declared as a field"},
-      {[](ClassDescriptorBuilder& b) { b.Field("A", kTypeLong).Dim(0); },
-       "dimension 0"},
+      {[](ClassDescriptorBuilder& b) { b.Field("A", kTypeLong).Dim(0); }, "dimension 0"},
       {[](ClassDescriptorBuilder& b) {
          b.Field("A", kTypeByte);
          for (int k = 0; k < 22; ++k) b.Dim(1);
        },
        "22 dimensions"},
-      {[](ClassDescriptorBuilder& b) { b.Label("orphan"); },
-       "modifier before any field"},
-      {[](ClassDescriptorBuilder& b) { b.EndGroup(); },
-       "EndGroup without a group"},
-      {[](ClassDescriptorBuilder& b) { b.BeginGroup("OPEN"); },
-       "group never ended"},
+      {[](ClassDescriptorBuilder& b) { b.Label("orphan"); }, "modifier before any field"},
+      {[](ClassDescriptorBuilder& b) { b.EndGroup(); }, "EndGroup without a group"},
+      {[](ClassDescriptorBuilder& b) { b.BeginGroup("OPEN"); }, "group never ended"},
       {[](ClassDescriptorBuilder& b) {
          b.Field("A", kTypeLong).BeginGroup("G").Field("X", kTypeByte).At(2);
        },
@@ -201,9 +209,7 @@ TEST(ClassDescriptorBuilder, RefusesSizesAndShapesThatCannotBeStored) {
          b.Field("A", kTypeLong).TypeText(std::string(100, 'x'));
        },
        "type text of 100 characters"},
-      {[](ClassDescriptorBuilder& b) {
-         b.Field("A", kTypeLong).RecordSize(3);
-       },
+      {[](ClassDescriptorBuilder& b) { b.Field("A", kTypeLong).RecordSize(3); },
        "record size below its fields"},
       {[](ClassDescriptorBuilder& b) {
          b.Field("A", kTypeReal8).Dims({0x10000, 0x10000});
@@ -225,11 +231,11 @@ TEST(ClassDescriptorBuilder, GroupArraysAndMovedGroupsCarryTheirMembers) {
   b.Field("QTY", kTypeShort);
   b.Field("CODE", kTypeString, 3);
   b.EndGroup();
-  b.Field("AFTER", kTypeByte);                   // after 3 x 5 bytes
+  b.Field("AFTER", kTypeByte);  // after 3 x 5 bytes
   b.BeginGroup("VIEW");
   b.Field("V1", kTypeShort);
   b.Field("V2", kTypeShort);
-  b.EndGroup().At(4);                            // moved with its members
+  b.EndGroup().At(4);  // moved with its members
   b.Field("LAST", kTypeByte);
   std::vector<uint8_t> bytes = b.Build();
   ASSERT_FALSE(bytes.empty()) << b.Error();

@@ -128,7 +128,10 @@ TEST(MalformedDescriptor, LyingLengthsAndAbsurdCountsAreRefused) {
     Mutation mutate;
     const char* why;
   } kCases[] = {
-      {[](auto& d) { d.push_back(0); StoreU32(&d[10], d.size()); },
+      {[](auto& d) {
+         d.push_back(0);
+         StoreU32(&d[10], d.size());
+       },
        "byte left over after the last field"},
       {[](auto& d) { StoreU32(&d[10], 13); }, "total below the header"},
       {[](auto& d) { StoreU32(&d[10], 0xFFFFFFFF); }, "total beyond the bytes"},
@@ -149,15 +152,12 @@ TEST(MalformedDescriptor, LyingLengthsAndAbsurdCountsAreRefused) {
       {[=](auto& d) { StoreU32(&d[group + 22], 0); }, "dimension 0"},
       {[=](auto& d) { StoreU32(&d[group + 16], 3); }, "group count too big"},
       {[=](auto& d) { StoreU32(&d[group + 16], 1); }, "group count too small"},
-      {[=](auto& d) { StoreU32(&d[group + 16], 0xFFFFFFFF); },
-       "absurd group count"},
+      {[=](auto& d) { StoreU32(&d[group + 16], 0xFFFFFFFF); }, "absurd group count"},
       {[=](auto& d) { StoreU32(&d[id + 16], 1); }, "count on a non-group"},
       {[=](auto& d) { StoreU32(&d[a + 8], 0); }, "member before its group"},
       {[=](auto& d) { StoreU32(&d[a + 12], 6); }, "member beyond its group"},
-      {[=](auto& d) { StoreU32(&d[c + 8], 0xFFFFFFFE); },
-       "offset beyond the record"},
-      {[=](auto& d) { StoreU32(&d[id + 12], 0xFFFFFFFF); },
-       "element beyond the record"},
+      {[=](auto& d) { StoreU32(&d[c + 8], 0xFFFFFFFE); }, "offset beyond the record"},
+      {[=](auto& d) { StoreU32(&d[id + 12], 0xFFFFFFFF); }, "element beyond the record"},
       {[=](auto& d) { d.back() = 'x'; }, "last text not terminated"},
   };
   for (const auto& c : kCases) {
@@ -205,8 +205,7 @@ TEST(MalformedDescriptor, RandomDamageNeverLeadsOutside) {
     ClassDesc reader(bytes.data(), /*flags=*/0);
     EXPECT_EQ(reader.NFields(), static_cast<int>(walker.field_count()));
   }
-  std::printf("%d of 3000 damaged descriptors were still well formed\n",
-              accepted);
+  std::printf("%d of 3000 damaged descriptors were still well formed\n", accepted);
 }
 
 }  // namespace

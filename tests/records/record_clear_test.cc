@@ -77,8 +77,7 @@ TEST(RecordClear, SetsEachTypeToZeroHighestOrLowest) {
     Bytes descriptor = OneField(c.type, c.size);
     ASSERT_FALSE(descriptor.empty());
     EXPECT_EQ(Cleared(descriptor, c.want.size(), c.value), c.want)
-        << drv_GetTypeName(c.type) << " size " << c.size << " value "
-        << c.value;
+        << drv_GetTypeName(c.type) << " size " << c.size << " value " << c.value;
   }
 }
 
@@ -101,16 +100,15 @@ TEST(RecordClear, ListQueueRecordBecomesBlank) {
 TEST(RecordClear, OverlaysKeepWhatTheFieldTheyOverlayGot) {
   ClassDescriptorBuilder b;
   b.Field("S", kTypeString, 4);
-  b.Field("N", kTypeLong).At(0);        // overlays S wholly
-  b.BeginGroup("V").At(0);              // a group over S
+  b.Field("N", kTypeLong).At(0);  // overlays S wholly
+  b.BeginGroup("V").At(0);        // a group over S
   b.Field("V1", kTypeShort);
   b.EndGroup();
   b.Field("T", kTypeShort);
-  b.Field("P", kTypeLong).At(5);        // sticks out past T
+  b.Field("P", kTypeLong).At(5);  // sticks out past T
   Bytes descriptor = b.Build();
   ASSERT_FALSE(descriptor.empty()) << b.Error();
-  EXPECT_EQ(Cleared(descriptor, 9, 0),
-            (Bytes{' ', ' ', ' ', ' ', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Cleared(descriptor, 9, 0), (Bytes{' ', ' ', ' ', ' ', 0, 0, 0, 0, 0}));
   EXPECT_EQ(Cleared(descriptor, 9, 1),
             (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0}));
 }

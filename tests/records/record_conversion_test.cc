@@ -17,16 +17,16 @@ using Bytes = std::vector<uint8_t>;
 // One field of each kind that conversion treats differently.
 Bytes MixedDescriptor() {
   ClassDescriptorBuilder b;
-  b.Field("N", kTypeLong);                 // 0..3
-  b.Field("S", kTypeString, 3);            // 4..6
-  b.Field("Z", kTypeZString, 5);           // 7..11
-  b.Field("L", kTypeLString, 5);           // 12..16
-  b.Field("B", kTypeBinary, 2);            // 17..18
-  b.Field("O", kTypeString, 4).At(0);      // text laid over N
-  b.BeginGroup("G").Dim(2);                // 19..20
+  b.Field("N", kTypeLong);             // 0..3
+  b.Field("S", kTypeString, 3);        // 4..6
+  b.Field("Z", kTypeZString, 5);       // 7..11
+  b.Field("L", kTypeLString, 5);       // 12..16
+  b.Field("B", kTypeBinary, 2);        // 17..18
+  b.Field("O", kTypeString, 4).At(0);  // text laid over N
+  b.BeginGroup("G").Dim(2);            // 19..20
   b.Field("T", kTypeString, 1);
   b.EndGroup();
-  b.Field("W", kTypeString, 2).At(5);      // overlays part of S
+  b.Field("W", kTypeString, 2).At(5);  // overlays part of S
   return b.Build();
 }
 
@@ -37,19 +37,16 @@ const Bytes kOem = {0x81, 0x82, 0x83, 0x84,        // N: a number
                     0x02, 0x81, 0x94, 0x81, 0x81,  // L: length 2
                     0x81, 0x81,                    // B
                     0x81, 0x94};                   // G: two elements of T
-const Bytes kAnsi = {0x81, 0x82, 0x83, 0x84,
-                     0xFC, 'a',  0xE4,
-                     0xF6, 0xFC, 0x00, 0x81, 0x81,
-                     0x02, 0xFC, 0xF6, 0x81, 0x81,
-                     0x81, 0x81,
-                     0xFC, 0xF6};
+const Bytes kAnsi = {0x81, 0x82, 0x83, 0x84, 0xFC, 'a',  0xE4, 0xF6, 0xFC, 0x00, 0x81,
+                     0x81, 0x02, 0xFC, 0xF6, 0x81, 0x81, 0x81, 0x81, 0xFC, 0xF6};
 // Bytes that no conversion may touch, whatever the code pages.
 const size_t kUntouched[] = {0, 1, 2, 3, 9, 10, 11, 12, 15, 16, 17, 18};
 
 TEST(RecordConversion, ConvertsOnlyTheTextOfTextFields) {
   if (!PlatformConvertsCp437Cp1252()) {
-    std::printf("the system's code pages are not 437 and 1252: only the "
-                "bytes that must stay are checked\n");
+    std::printf(
+        "the system's code pages are not 437 and 1252: only the "
+        "bytes that must stay are checked\n");
   }
   Bytes descriptor = MixedDescriptor();
   ASSERT_FALSE(descriptor.empty());

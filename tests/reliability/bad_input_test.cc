@@ -77,29 +77,44 @@ TEST_F(BadInputTest, MalformedDeclarationsGetAClearError) {
     int want;  // the open's error
   } kCases[] = {
       {"null name", 10, [](FileDecl& d) { d.name = nullptr; }, kErrNoFileName},
-      {"empty name", 10, [](FileDecl& d) { d.name = ""; d.name_len = -1; },
+      {"empty name", 10,
+       [](FileDecl& d) {
+         d.name = "";
+         d.name_len = -1;
+       },
        kErrNoFileName},
       {"counted name of length 0", 10, [](FileDecl& d) { d.name_len = 0; },
        kErrNoFileName},
-      {"name length -5", 10, [](FileDecl& d) { d.name_len = -5; },
-       kErrNoFileName},
+      {"name length -5", 10, [](FileDecl& d) { d.name_len = -5; }, kErrNoFileName},
       {"length prefix 0x85 (not a negative length)", 10,
-       [](FileDecl& d) { d.name = prefixed_long; d.name_len = -2; },
+       [](FileDecl& d) {
+         d.name = prefixed_long;
+         d.name_len = -2;
+       },
        kErrFileNotFound},
       {"null options with a length", 10,
-       [](FileDecl& d) { d.options = nullptr; d.options_len = 40; }, 0},
+       [](FileDecl& d) {
+         d.options = nullptr;
+         d.options_len = 40;
+       },
+       0},
       {"null owner", 10, [](FileDecl& d) { d.owner = nullptr; }, 0},
       {"record length 65536", 65536, nullptr, kErrRecordNotStorable},
       {"keys declared", 10,
-       [](FileDecl& d) { d.key_count = 1; d.key_decls = keys; },
+       [](FileDecl& d) {
+         d.key_count = 1;
+         d.key_decls = keys;
+       },
        kErrRecordNotStorable},
       {"memos declared", 10,
-       [](FileDecl& d) { d.memo_count = 2; d.memo_decls = keys; },
+       [](FileDecl& d) {
+         d.memo_count = 2;
+         d.memo_decls = keys;
+       },
        kErrRecordNotStorable},
-      {"descriptor of garbage", 10,
-       [](FileDecl& d) { d.class_desc = garbage; }, kErrBadGroupNesting},
-      {"null class descriptor", 10,
-       [](FileDecl& d) { d.class_desc = nullptr; }, 0},
+      {"descriptor of garbage", 10, [](FileDecl& d) { d.class_desc = garbage; },
+       kErrBadGroupNesting},
+      {"null class descriptor", 10, [](FileDecl& d) { d.class_desc = nullptr; }, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
@@ -172,25 +187,25 @@ TEST_F(BadInputTest, ArgumentsAtTheEdges) {
     int want;
     const char* record;  // what the record buffer holds afterwards
   } kCases[] = {
-      {OP_GET, 0, 0, 0, "0123456789"},           // position 0: no record
+      {OP_GET, 0, 0, 0, "0123456789"},  // position 0: no record
       {OP_GET, 1, 0, 0, "ABCDEFGHIJ"},
       {OP_GET, 2, 0, 0, "BCDEFGHIJK"},
       {OP_GET, 25, 0, 0, "Y         "},
       {OP_GET, 26, 0, kErrEndOfFile, "0123456789"},
       {OP_GET, 0x80000000u, 0, kErrEndOfFile, "0123456789"},
       {OP_GET, 0xFFFFFFFFu, 0, kErrEndOfFile, "0123456789"},
-      {OP_GET_LEN, 1, 0, 0, "ABCDEFGHIJ"},       // length 0: a whole record
+      {OP_GET_LEN, 1, 0, 0, "ABCDEFGHIJ"},  // length 0: a whole record
       {OP_GET_LEN, 1, 9, 0, "ABCDEFGHI "},
-      {OP_GET_LEN, 1, 11, 0, "ABCDEFGHIJ"},      // cut to the record
+      {OP_GET_LEN, 1, 11, 0, "ABCDEFGHIJ"},  // cut to the record
       {OP_GET_LEN, 1, 0xFFFFFFFFu, 0, "ABCDEFGHIJ"},
       {OP_PUT_POS, 0xFFFFFFFFu, 0, kErrAccessDenied, "0123456789"},
       {OP_PUT_POS_LEN, 0xFFFFFFFFu, 11, kErrAccessDenied, "0123456789"},
-      {OP_ADD_LEN, 11, 0, 0, "0123456789"},      // cut to the record
+      {OP_ADD_LEN, 11, 0, 0, "0123456789"},  // cut to the record
       {OP_SET_POS, 0xFFFFFFFFu, 0, 0, "0123456789"},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(OpcodeName(c.op)) + " " + std::to_string(c.a) +
-                 " " + std::to_string(c.b));
+    SCOPED_TRACE(std::string(OpcodeName(c.op)) + " " + std::to_string(c.a) + " " +
+                 std::to_string(c.b));
     DeclFixture::ResetHost();
     files_.Put(FullFileName("BAD.DAT"), kLetters);
     HostFile& file = Declare();
@@ -216,7 +231,7 @@ TEST_F(BadInputTest, ShortPositionStrings) {
     int want;
     const char* record;
   } kCases[] = {
-      {"", 0, "0123456789"},                       // no record: nothing read
+      {"", 0, "0123456789"},  // no record: nothing read
       {std::string("\x03", 1), 0, "CDEFGHIJKL"},
       {std::string("\x03\x00", 2), 0, "CDEFGHIJKL"},
       {std::string("\x03\x00\x00\x00\x09", 5), 0, "CDEFGHIJKL"},
@@ -261,8 +276,7 @@ TEST_F(BadInputTest, EmptyAndHugeTexts) {
       {OP_SET_PROP, {"", "-99999999999999999999"}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(OpcodeName(c.op)) + " " +
-                 c.strings[0].substr(0, 20));
+    SCOPED_TRACE(std::string(OpcodeName(c.op)) + " " + c.strings[0].substr(0, 20));
     const CallResult r = file.Call(c.op, {}, c.strings);
     // An answer or a refusal; the file stays usable either way.
     EXPECT_TRUE(r.error == 0 || r.error == kErrNotServed ||

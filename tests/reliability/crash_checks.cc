@@ -44,9 +44,8 @@ std::string ProgramReads(MemoryFiles& files, const std::string& bytes,
     const size_t count = std::min<size_t>(record_len, bytes.size() - at);
     const std::string record = file.RecordBytes();
     if (record.substr(count) != cleared.substr(count)) {
-      return "record at offset " + std::to_string(at) + " is " +
-             Hex(record) + " behind its " + std::to_string(count) +
-             " bytes";
+      return "record at offset " + std::to_string(at) + " is " + Hex(record) +
+             " behind its " + std::to_string(count) + " bytes";
     }
     read += record.substr(0, count);
   }
@@ -56,9 +55,8 @@ std::string ProgramReads(MemoryFiles& files, const std::string& bytes,
 }
 
 std::string CheckPowerCuts(MemoryFiles& files, const std::string& initial,
-                           const FileHistory& history,
-                           const FileImage& committed, uint32_t record_len,
-                           std::mt19937& random, int samples) {
+                           const FileHistory& history, const FileImage& committed,
+                           uint32_t record_len, std::mt19937& random, int samples) {
   const std::vector<FileChange>& changes = history.changes();
   const size_t later = changes.size() - history.committed();
   for (int i = 0; i < samples; ++i) {
@@ -68,10 +66,9 @@ std::string CheckPowerCuts(MemoryFiles& files, const std::string& initial,
       part = random() % changes[count].data.size();
     }
     const std::string image = history.Replay(initial, count, part);
-    const std::string cut = "a power cut after " + std::to_string(count) +
-                            " of " + std::to_string(changes.size()) +
-                            " changes (+" + std::to_string(part) +
-                            " bytes; commit after " +
+    const std::string cut = "a power cut after " + std::to_string(count) + " of " +
+                            std::to_string(changes.size()) + " changes (+" +
+                            std::to_string(part) + " bytes; commit after " +
                             std::to_string(history.committed()) + ")";
     std::string why;
     if (!committed.AllowsFile(image, &why)) {

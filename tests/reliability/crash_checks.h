@@ -26,9 +26,8 @@ std::string ProgramReads(MemoryFiles& files, const std::string& bytes,
 // Each of `samples` images must be one that `committed` allows, and a
 // program must read it as it is. Returns the first failure, or "".
 std::string CheckPowerCuts(MemoryFiles& files, const std::string& initial,
-                           const FileHistory& history,
-                           const FileImage& committed, uint32_t record_len,
-                           std::mt19937& random, int samples);
+                           const FileHistory& history, const FileImage& committed,
+                           uint32_t record_len, std::mt19937& random, int samples);
 
 }  // namespace q9dos
 

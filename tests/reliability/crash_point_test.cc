@@ -33,8 +33,7 @@ TEST(CrashPoints, AcknowledgedBytesSurviveAStopAtEveryCall) {
     if (!scenario.write_heavy) continue;
     bool ended = false;
     for (int k = 0; k < kMaxCalls && !ended; ++k) {
-      const CrashPoint point =
-          RunCrashPoint(scenario, k, random, kPowerCutsPerPoint);
+      const CrashPoint point = RunCrashPoint(scenario, k, random, kPowerCutsPerPoint);
       ended = !point.reached;
       if (ended) continue;
       ++points;
@@ -45,11 +44,10 @@ TEST(CrashPoints, AcknowledgedBytesSurviveAStopAtEveryCall) {
         ADD_FAILURE() << scenario.name << ": " << point.failure;
       }
     }
-    EXPECT_TRUE(ended) << scenario.name << ": still making calls after "
-                       << kMaxCalls;
+    EXPECT_TRUE(ended) << scenario.name << ": still making calls after " << kMaxCalls;
   }
-  std::printf("crash points: %d points, %d passed; %d power cuts (seed %u)\n",
-              points, passed, power_cuts, kSeed);
+  std::printf("crash points: %d points, %d passed; %d power cuts (seed %u)\n", points,
+              passed, power_cuts, kSeed);
   EXPECT_GT(points, 0);
 }
 

@@ -108,8 +108,8 @@ struct Tally {
     if (failures.size() < 20) failures.push_back(where + ": " + failure);
   }
   void Report(const char* sweep) const {
-    std::printf("%s: %d points, %d passed; %d plans not reached\n", sweep,
-                points, passed, not_reached);
+    std::printf("%s: %d points, %d passed; %d plans not reached\n", sweep, points, passed,
+                not_reached);
     for (const std::string& f : failures) ADD_FAILURE() << f;
   }
 };
@@ -128,8 +128,7 @@ TEST(FaultSweep, EveryFileServiceCallFailsInTurn) {
   size_t turn = 0;
   std::vector<FaultKind> kinds(std::begin(kKinds), std::end(kKinds));
   if (FullSweep()) {
-    kinds.insert(kinds.end(), std::begin(kFullOnlyKinds),
-                 std::end(kFullOnlyKinds));
+    kinds.insert(kinds.end(), std::begin(kFullOnlyKinds), std::end(kFullOnlyKinds));
   }
   for (const FaultKind& kind : kinds) {
     bool fired = false;  // in some run of some scenario
@@ -140,8 +139,7 @@ TEST(FaultSweep, EveryFileServiceCallFailsInTurn) {
       for (bool persist : {false, true}) {
         // OP_LOCK waits for as long as another process holds the lock; a
         // lock that is "held elsewhere" for ever is a wait for ever.
-        if (persist && kind.error == kErrSharingViolation && Waits(scenario))
-          continue;
+        if (persist && kind.error == kErrSharingViolation && Waits(scenario)) continue;
         const std::string plan_name =
             scenario.name + " / " + kind.name + (persist ? " from" : " at");
         bool ended = false;
@@ -163,8 +161,8 @@ TEST(FaultSweep, EveryFileServiceCallFailsInTurn) {
             tally.Add(where, r.failure);
           }
         }
-        EXPECT_TRUE(ended) << plan_name << ": still meeting faults after "
-                           << kMaxCalls << " calls";
+        EXPECT_TRUE(ended) << plan_name << ": still meeting faults after " << kMaxCalls
+                           << " calls";
       }
     }
     // A kind that no scenario reaches is a gap in the corpus.
@@ -181,12 +179,11 @@ TEST(FaultSweep, EveryAllocationFailsInTurn) {
       for (int j = 1; j <= kMaxCalls && !ended; ++j) {
         const uint64_t fired = AllocationFaultsFired();
         RunResult r = RunScenario(
-            scenario,
-            [&](MemoryFiles&) { FailAllocation(j, persist); },
+            scenario, [&](MemoryFiles&) { FailAllocation(j, persist); },
             kErrNotEnoughMemory);
         ended = AllocationFaultsFired() == fired;
-        const std::string where = scenario.name + " / allocation " +
-                                  std::to_string(j) + (persist ? " on" : "");
+        const std::string where =
+            scenario.name + " / allocation " + std::to_string(j) + (persist ? " on" : "");
         if (ended && j == 1) {
           tally.NotReached(where, r.failure);
         } else {

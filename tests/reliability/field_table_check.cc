@@ -22,8 +22,7 @@ namespace {
 
 // A valid descriptor chosen by the first bytes of `in`; `used` tells how
 // many bytes the choice took.
-std::vector<uint8_t> BuildChosenDescriptor(const uint8_t* in, size_t size,
-                                           size_t* used) {
+std::vector<uint8_t> BuildChosenDescriptor(const uint8_t* in, size_t size, size_t* used) {
   ClassDescriptorBuilder b;
   size_t at = 0;
   const size_t count = size > 0 ? in[at++] % 8 + 1 : 1;
@@ -33,10 +32,19 @@ std::vector<uint8_t> BuildChosenDescriptor(const uint8_t* in, size_t size,
     const uint32_t amount = in[at + 1] % 40 + 1;
     const std::string name = "F" + std::to_string(n);
     switch (kind % 9) {
-      case 0: b.Field(name, kTypeLong); break;
-      case 1: b.Field(name, kTypeString, amount).TypeText("@S" + name); break;
-      case 2: b.Decimal(name, amount % 31 + 1, amount % 5); break;
-      case 3: b.BeginGroup(name); ++open_groups; break;
+      case 0:
+        b.Field(name, kTypeLong);
+        break;
+      case 1:
+        b.Field(name, kTypeString, amount).TypeText("@S" + name);
+        break;
+      case 2:
+        b.Decimal(name, amount % 31 + 1, amount % 5);
+        break;
+      case 3:
+        b.BeginGroup(name);
+        ++open_groups;
+        break;
       case 4:
         if (open_groups > 0) {
           b.EndGroup();
@@ -45,10 +53,18 @@ std::vector<uint8_t> BuildChosenDescriptor(const uint8_t* in, size_t size,
           b.Field(name, kTypeByte);
         }
         break;
-      case 5: b.Field(name, kTypeReal8).Dims({amount % 4 + 1, 2}); break;
-      case 6: b.Field(name, kTypeShort).At(amount % 8); break;
-      case 7: b.Field(name, kTypeBinary, amount).Label("L" + name); break;
-      default: b.Field(name, kTypeZString, amount).DescText("text"); break;
+      case 5:
+        b.Field(name, kTypeReal8).Dims({amount % 4 + 1, 2});
+        break;
+      case 6:
+        b.Field(name, kTypeShort).At(amount % 8);
+        break;
+      case 7:
+        b.Field(name, kTypeBinary, amount).Label("L" + name);
+        break;
+      default:
+        b.Field(name, kTypeZString, amount).DescText("text");
+        break;
     }
   }
   while (open_groups-- > 0) b.EndGroup();
@@ -58,12 +74,10 @@ std::vector<uint8_t> BuildChosenDescriptor(const uint8_t* in, size_t size,
 
 // The descriptor's record size, 0 when it has no header.
 uint32_t DescriptorRecordSize(const std::vector<uint8_t>& desc) {
-  return desc.size() >= kDescHeaderSize ? LoadU32(&desc[kDescRecordSizeAt])
-                                        : 0;
+  return desc.size() >= kDescHeaderSize ? LoadU32(&desc[kDescRecordSizeAt]) : 0;
 }
 
-std::string Answer(HostFile& file, int32_t property, int32_t index,
-                   int* error) {
+std::string Answer(HostFile& file, int32_t property, int32_t index, int* error) {
   const CallResult r =
       file.Call(OP_GET_PROP, {static_cast<uintptr_t>(static_cast<intptr_t>(index))},
                 {std::to_string(property)});
@@ -79,8 +93,7 @@ std::string CheckTable(HostFile& file, uint32_t record_size) {
   for (uint32_t i = 1; i <= count; ++i) {
     const FieldInfo entry = fcb->fields[i - 1];
     const std::string at = "field " + std::to_string(i) + ": ";
-    if (entry.field_index != static_cast<int32_t>(i - 1))
-      return at + "wrong field_index";
+    if (entry.field_index != static_cast<int32_t>(i - 1)) return at + "wrong field_index";
     if (entry.name == nullptr) return at + "no name";
     if (uint64_t{entry.offset} + entry.size > record_size)
       return at + "lies outside the record";
@@ -89,14 +102,12 @@ std::string CheckTable(HostFile& file, uint32_t record_size) {
     if (entry.overlaid < 0 || entry.overlaid > static_cast<int32_t>(i))
       return at + "overlays a later field";
     if (entry.type == kTypeGroup &&
-        (entry.group_count < 0 ||
-         static_cast<uint32_t>(entry.group_count) > count - i))
+        (entry.group_count < 0 || static_cast<uint32_t>(entry.group_count) > count - i))
       return at + "group has more members than follow it";
     if (entry.desc_text != nullptr && std::strlen(entry.desc_text) > 100)
       return at + "descriptor text longer than its room";
     int error = 0;
-    const std::string size = Answer(file, kPropSize, static_cast<int32_t>(i),
-                                    &error);
+    const std::string size = Answer(file, kPropSize, static_cast<int32_t>(i), &error);
     if (error != 0 || size != std::to_string(static_cast<int32_t>(entry.size)))
       return at + "size answered " + size + " error " + std::to_string(error);
     const std::string elements =
@@ -156,8 +167,8 @@ std::string CheckFieldTableInput(const uint8_t* data, size_t size) {
       if (built.error == 0) failure = CheckTable(file, record_size);
       // Indexes beyond the table get no answer, never a read outside it.
       int error = 0;
-      for (int32_t index : {0, -1, 0x7FFFFFFF,
-                            static_cast<int32_t>(file.Fcb()->field_count + 1)}) {
+      for (int32_t index :
+           {0, -1, 0x7FFFFFFF, static_cast<int32_t>(file.Fcb()->field_count + 1)}) {
         Answer(file, kPropSize, index, &error);
         Answer(file, kPropName, index, &error);
       }

@@ -16,8 +16,7 @@ void Write(std::string& bytes, uint64_t at, const std::string& data) {
 
 }  // namespace
 
-FileHistory::FileHistory(const std::string& name,
-                         const std::vector<MemoryCall>& calls) {
+FileHistory::FileHistory(const std::string& name, const std::vector<MemoryCall>& calls) {
   std::set<uint32_t> handles;
   for (const MemoryCall& call : calls) {
     const bool ours = handles.count(call.handle) != 0;
@@ -44,8 +43,7 @@ FileHistory::FileHistory(const std::string& name,
           changes_.push_back({FileChange::kWrite, call.at, call.data});
         break;
       case FileService::kTruncate:
-        if (ours && call.result == 0)
-          changes_.push_back({FileChange::kCut, call.at, ""});
+        if (ours && call.result == 0) changes_.push_back({FileChange::kCut, call.at, ""});
         break;
       case FileService::kCommit:
         if (ours && call.result == 0) committed_ = changes_.size();
@@ -56,8 +54,7 @@ FileHistory::FileHistory(const std::string& name,
   }
 }
 
-std::string FileHistory::Replay(std::string bytes, size_t count,
-                                size_t part) const {
+std::string FileHistory::Replay(std::string bytes, size_t count, size_t part) const {
   count = std::min(count, changes_.size());
   for (size_t i = 0; i < count; ++i) {
     const FileChange& change = changes_[i];

@@ -15,8 +15,8 @@ namespace q9dos {
 
 struct FileChange {
   enum Kind { kWrite, kCut, kEmpty } kind;  // kEmpty: created or removed
-  uint64_t at = 0;   // the write's offset, the cut's new length
-  std::string data;  // the bytes written
+  uint64_t at = 0;                          // the write's offset, the cut's new length
+  std::string data;                         // the bytes written
 };
 
 class FileHistory {

@@ -25,8 +25,13 @@ constexpr char kLeaf[] = "REL.DAT";
 
 bool IsWrite(int32_t op) {
   switch (op) {
-    case OP_ADD: case OP_APPEND: case OP_ADD_LEN: case OP_APPEND_LEN:
-    case OP_PUT: case OP_PUT_POS: case OP_PUT_POS_LEN:
+    case OP_ADD:
+    case OP_APPEND:
+    case OP_ADD_LEN:
+    case OP_APPEND_LEN:
+    case OP_PUT:
+    case OP_PUT_POS:
+    case OP_PUT_POS_LEN:
       return true;
     default:
       return false;
@@ -36,9 +41,13 @@ bool IsWrite(int32_t op) {
 // Writes at the end of the file: appends, and writes at position 0.
 bool IsAppend(const Step& step) {
   switch (step.op) {
-    case OP_ADD: case OP_APPEND: case OP_ADD_LEN: case OP_APPEND_LEN:
+    case OP_ADD:
+    case OP_APPEND:
+    case OP_ADD_LEN:
+    case OP_APPEND_LEN:
       return true;
-    case OP_PUT_POS: case OP_PUT_POS_LEN:
+    case OP_PUT_POS:
+    case OP_PUT_POS_LEN:
       return static_cast<uint32_t>(step.a) == 0;
     default:
       return false;
@@ -49,8 +58,14 @@ bool IsAppend(const Step& step) {
 bool DependsOnLength(const Step& step) {
   if (IsAppend(step)) return true;
   switch (step.op) {
-    case OP_GET: case OP_GET_LEN: case OP_NEXT: case OP_PREVIOUS:
-    case OP_REGET: case OP_BYTES: case OP_RECORDS: case OP_EOF:
+    case OP_GET:
+    case OP_GET_LEN:
+    case OP_NEXT:
+    case OP_PREVIOUS:
+    case OP_REGET:
+    case OP_BYTES:
+    case OP_RECORDS:
+    case OP_EOF:
       return true;
     default:
       return false;
@@ -58,19 +73,16 @@ bool DependsOnLength(const Step& step) {
 }
 
 bool IsRead(int32_t op) {
-  return op == OP_GET || op == OP_GET_LEN || op == OP_NEXT ||
-         op == OP_PREVIOUS || op == OP_REGET;
+  return op == OP_GET || op == OP_GET_LEN || op == OP_NEXT || op == OP_PREVIOUS ||
+         op == OP_REGET;
 }
 
 bool ReturnsValue(int32_t op) {
-  return op == OP_POINTER || op == OP_BYTES || op == OP_RECORDS ||
-         op == OP_EOF;
+  return op == OP_POINTER || op == OP_BYTES || op == OP_RECORDS || op == OP_EOF;
 }
 
 // Steps that hand the driver their text: options and position strings.
-bool TakesText(int32_t op) {
-  return op == OP_SEND || op == OP_RESET || op == OP_REGET;
-}
+bool TakesText(int32_t op) { return op == OP_SEND || op == OP_RESET || op == OP_REGET; }
 
 class Runner {
  public:
@@ -84,8 +96,7 @@ class Runner {
     std::string cleared(scenario.record_len, '\0');
     Qor$CLEAR(cleared.data(), d.class_desc.data(), 0);
     host_ = std::make_unique<HostFile>(&DOS, d);
-    model_ = std::make_unique<FileModel>(scenario.initial,
-                                         scenario.record_len, cleared,
+    model_ = std::make_unique<FileModel>(scenario.initial, scenario.record_len, cleared,
                                          scenario.may_create);
   }
 
@@ -96,8 +107,8 @@ class Runner {
     for (size_t i = 0; i < scenario_.steps.size(); ++i) {
       const std::string why = RunStep(scenario_.steps[i], fault_error);
       if (!why.empty()) {
-        return "step " + std::to_string(i + 1) + " " +
-               Describe(scenario_.steps[i]) + ": " + why;
+        return "step " + std::to_string(i + 1) + " " + Describe(scenario_.steps[i]) +
+               ": " + why;
       }
       if (until_fault && files_.FaultsFired() > 0) break;
     }
@@ -149,8 +160,8 @@ class Runner {
     std::vector<std::string> strings;
     if (TakesText(step.op)) strings.push_back(step.text);
     const CallResult r = host_->Call(step.op, {step.a, step.b}, strings);
-    const bool faulted = files_.FaultsFired() != file_faults ||
-                         AllocationFaultsFired() != alloc_faults;
+    const bool faulted =
+        files_.FaultsFired() != file_faults || AllocationFaultsFired() != alloc_faults;
 
     const FileModel before = *model_;
     const Answer m = model_->Apply(step);
@@ -164,12 +175,11 @@ class Runner {
       model_->set_record(host_->RecordBytes());
       return "";
     }
-    const bool loose =
-        !before.logical().LengthCertain() && DependsOnLength(step);
+    const bool loose = !before.logical().LengthCertain() && DependsOnLength(step);
     // A host lock whose release failed stays with the handle until the
     // file is closed; a shared write then cannot take its lock level.
-    const bool lock_left = lock_left_held_ && IsWrite(step.op) &&
-                           r.error == kErrAccessDenied;
+    const bool lock_left =
+        lock_left_held_ && IsWrite(step.op) && r.error == kErrAccessDenied;
     NoteFailedUnlocks(first_call);
     if (!faulted && !loose && !lock_left) return why;
     if (faulted && !Documented(r.error, m.error, fault_error)) {
@@ -183,8 +193,8 @@ class Runner {
     if (IsWrite(step.op) && has_file) {
       if (r.error == 0) {
         const uint32_t at = fcb->position;
-        if (IsAppend(step) && (at < before.logical().min_len() ||
-                               at > before.logical().max_len())) {
+        if (IsAppend(step) &&
+            (at < before.logical().min_len() || at > before.logical().max_len())) {
           return "append landed at " + std::to_string(at) +
                  ", not at a possible end of the file";
         }
@@ -213,8 +223,7 @@ class Runner {
 
   // A close goes on when its commit fails: the bytes reached the host, but
   // only a commit that went through puts them on the disk.
-  void NoteCloseCommit(const Step& step, const CallResult& r,
-                       size_t first_call) {
+  void NoteCloseCommit(const Step& step, const CallResult& r, size_t first_call) {
     if (step.op != OP_CLOSE || r.error != 0) return;
     const auto& calls = files_.Calls();
     for (size_t i = first_call; i < calls.size(); ++i) {
@@ -235,11 +244,13 @@ class Runner {
   // failed transfer, lock or allocation, and the end of the file for a read
   // that a fault cut short.
   static bool Documented(int error, int model_error, int fault_error) {
-    static const std::set<int> kDriverWords = {
-        0, kErrAccessDenied, kErrNotEnoughMemory, kErrReadFault,
-        kErrEndOfFile, kErrFileNotOpen};
-    return error == model_error || error == fault_error ||
-           kDriverWords.count(error) != 0;
+    static const std::set<int> kDriverWords = {0,
+                                               kErrAccessDenied,
+                                               kErrNotEnoughMemory,
+                                               kErrReadFault,
+                                               kErrEndOfFile,
+                                               kErrFileNotOpen};
+    return error == model_error || error == fault_error || kDriverWords.count(error) != 0;
   }
 
   // The record holds `count` bytes of the file at `offset`, then the
@@ -248,33 +259,29 @@ class Runner {
     const std::string record = host_->RecordBytes();
     if (count > record.size()) return "read more than the record";
     for (uint32_t i = 0; i < count; ++i) {
-      if (!model_->logical().Allows(offset + i,
-                                    static_cast<uint8_t>(record[i]))) {
+      if (!model_->logical().Allows(offset + i, static_cast<uint8_t>(record[i]))) {
         return "record byte " + std::to_string(i) + " (file offset " +
-               std::to_string(offset + i) + ") is not a byte the file held: " +
-               Hex(record);
+               std::to_string(offset + i) +
+               ") is not a byte the file held: " + Hex(record);
       }
     }
     return "";
   }
 
-  std::string Disagreement(const Step& step, const CallResult& r,
-                           const Answer& m) const {
+  std::string Disagreement(const Step& step, const CallResult& r, const Answer& m) const {
     if (r.error != m.error) {
-      return "error " + std::to_string(r.error) + ", model " +
-             std::to_string(m.error);
+      return "error " + std::to_string(r.error) + ", model " + std::to_string(m.error);
     }
     if (ReturnsValue(step.op) && r.value != m.value) {
-      return "value " + std::to_string(r.value) + ", model " +
-             std::to_string(m.value);
+      return "value " + std::to_string(r.value) + ", model " + std::to_string(m.value);
     }
     if (step.op == OP_SEND && r.text != m.text) {
       return "text \"" + r.text + "\", model \"" + m.text + "\"";
     }
     if (IsWrite(step.op) && r.error == 0 &&
         host_->Fcb()->position != model_->cursor().position) {
-      return "wrote at offset " + std::to_string(host_->Fcb()->position) +
-             ", model " + std::to_string(model_->cursor().position);
+      return "wrote at offset " + std::to_string(host_->Fcb()->position) + ", model " +
+             std::to_string(model_->cursor().position);
     }
     const std::string record = host_->RecordBytes();
     if (model_->last_step_read()) {
@@ -291,8 +298,7 @@ class Runner {
       const std::string& want = model_->record();
       const uint32_t n = model_->expected_read();
       if (record.substr(n) != want.substr(n)) {
-        return "record tail " + Hex(record.substr(n)) + ", model " +
-               Hex(want.substr(n));
+        return "record tail " + Hex(record.substr(n)) + ", model " + Hex(want.substr(n));
       }
       return "";
     }
@@ -328,8 +334,7 @@ std::string Hex(const std::string& bytes) {
   return text;
 }
 
-RunResult RunScenario(const Scenario& scenario, const ArmFaults& arm,
-                      int fault_error) {
+RunResult RunScenario(const Scenario& scenario, const ArmFaults& arm, int fault_error) {
   RunResult result;
   DeclFixture::ResetHost();
   // The calling thread's scratch buffer lives from run to run; it is the
@@ -360,8 +365,8 @@ RunResult RunScenario(const Scenario& scenario, const ArmFaults& arm,
   return result;
 }
 
-CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after,
-                         std::mt19937& random, int reverts) {
+CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after, std::mt19937& random,
+                         int reverts) {
   CrashPoint point;
   const std::string name = ScenarioFileName();
   DeclFixture::ResetHost();
@@ -372,8 +377,7 @@ CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after,
   files.ClearLog();
   // Every call after the stop fails and changes nothing: the process is
   // gone, and so is everything it had not yet handed to the host.
-  FaultPlan stop(std::nullopt, stop_after + 1, /*keep_failing=*/true,
-                 kErrWriteFault);
+  FaultPlan stop(std::nullopt, stop_after + 1, /*keep_failing=*/true, kErrWriteFault);
   files.Fail(stop);
   const std::string at = "stop after call " + std::to_string(stop_after);
   point.failure = runner.RunSteps(kErrWriteFault, /*until_fault=*/true);

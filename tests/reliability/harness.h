@@ -19,11 +19,11 @@ namespace q9dos {
 
 struct Scenario {
   std::string name;
-  std::string initial;      // the file's bytes before the first step
+  std::string initial;  // the file's bytes before the first step
   uint32_t record_len = 10;
-  std::vector<Step> steps;  // most begin with an open
-  bool write_heavy = false; // used for crash points
-  bool may_create = false;  // the declaration allows OP_CREATE
+  std::vector<Step> steps;   // most begin with an open
+  bool write_heavy = false;  // used for crash points
+  bool may_create = false;   // the declaration allows OP_CREATE
 };
 
 // The scenarios of the sweeps.
@@ -32,9 +32,9 @@ const std::vector<Scenario>& Corpus();
 // What a run found. `failure` is empty when the run passed.
 struct RunResult {
   std::string failure;
-  int file_faults = 0;      // MemoryFiles::FaultsFired at the end
+  int file_faults = 0;  // MemoryFiles::FaultsFired at the end
   uint64_t alloc_faults = 0;
-  int file_calls = 0;       // file-service calls the steps made
+  int file_calls = 0;  // file-service calls the steps made
 };
 
 // Arms faults before the first step; the MemoryFiles already holds the file.
@@ -64,8 +64,8 @@ struct CrashPoint {
 // them. Then `reverts` power-cut images (the file at its last successful
 // commit plus a prefix, drawn from `random`, of the later changes) must be
 // ones the model's committed image allows, and read back as they are.
-CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after,
-                         std::mt19937& random, int reverts);
+CrashPoint RunCrashPoint(const Scenario& scenario, int stop_after, std::mt19937& random,
+                         int reverts);
 
 // The name under which scenarios keep their file.
 std::string ScenarioFileName();

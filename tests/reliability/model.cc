@@ -112,8 +112,8 @@ bool FileImage::Allows(uint32_t offset, uint8_t byte) const {
 bool FileImage::AllowsFile(const std::string& bytes, std::string* why) const {
   const auto length = static_cast<uint32_t>(bytes.size());
   if (length < min_len_ || length > max_len_) {
-    *why = "length " + std::to_string(length) + " not in [" +
-           std::to_string(min_len_) + ", " + std::to_string(max_len_) + "]";
+    *why = "length " + std::to_string(length) + " not in [" + std::to_string(min_len_) +
+           ", " + std::to_string(max_len_) + "]";
     return false;
   }
   for (uint32_t i = 0; i < length; ++i) {
@@ -121,8 +121,8 @@ bool FileImage::AllowsFile(const std::string& bytes, std::string* why) const {
       char text[96];
       std::snprintf(text, sizeof text,
                     "byte %u is 0x%02X, expected 0x%02X (of %zu allowed)", i,
-                    static_cast<uint8_t>(bytes[i]),
-                    static_cast<uint8_t>(Likely()[i]), cells_[i].count());
+                    static_cast<uint8_t>(bytes[i]), static_cast<uint8_t>(Likely()[i]),
+                    cells_[i].count());
       *why = text;
       return false;
     }
@@ -156,8 +156,8 @@ Cursor Cursor::Of(const Drv_FCB* fcb) {
 
 // ---- FileModel ---------------------------------------------------------------
 
-FileModel::FileModel(const std::string& bytes, uint32_t record_len,
-                     std::string cleared, bool may_create)
+FileModel::FileModel(const std::string& bytes, uint32_t record_len, std::string cleared,
+                     bool may_create)
     : logical_(bytes),
       durable_(bytes),
       committed_(bytes),
@@ -261,8 +261,7 @@ Answer FileModel::Option(const std::string& raw) {
     while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n < (1u << 24))
       n = n * 10 + static_cast<uint64_t>(text[i++] - '0');
     if (n > 0x7FFFFF) return answer;  // no such buffer: the old one stays
-    const uint32_t size =
-        std::max(static_cast<uint32_t>(n) * 512, record_len_);
+    const uint32_t size = std::max(static_cast<uint32_t>(n) * 512, record_len_);
     if (size != 0) buffer_size_ = size;
   } else if (text.rfind("QUICKSCAN", 0) == 0) {
     answer.has_text = true;
@@ -326,8 +325,8 @@ Answer FileModel::Apply(const Step& step) {
     cursor_.last_op = step.op;
     return answer;
   }
-  if (!open_ && step.op != OP_OPEN && step.op != OP_SHARE &&
-      step.op != OP_CLOSE && step.op != OP_CREATE && step.op != OP_REMOVE) {
+  if (!open_ && step.op != OP_OPEN && step.op != OP_SHARE && step.op != OP_CLOSE &&
+      step.op != OP_CREATE && step.op != OP_REMOVE) {
     answer.error = kErrFileNotOpen;
     // A failed end test answers "at the end".
     if (step.op == OP_EOF) answer.value = 1;

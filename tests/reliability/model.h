@@ -112,8 +112,8 @@ class FileModel {
   // A file with `bytes`, declared with `record_len` and a record of one
   // string field; `cleared` is the record buffer as the host clears it.
   // `may_create` is the declaration's permission to create the file.
-  FileModel(const std::string& bytes, uint32_t record_len,
-            std::string cleared, bool may_create = false);
+  FileModel(const std::string& bytes, uint32_t record_len, std::string cleared,
+            bool may_create = false);
 
   // The answer the driver must give to `step`, applying its effects.
   Answer Apply(const Step& step);

@@ -73,8 +73,7 @@ int Open(const char* name, uint32_t* handle, uint32_t mode) {
   Names()[*handle] = name;
   FileEntry& entry = Files()[name];
   if (entry.opens++ == 0) {
-    entry.own_open =
-        PlatformFileServices()->open(name, &entry.own, kModeDenyNone) == 0;
+    entry.own_open = PlatformFileServices()->open(name, &entry.own, kModeDenyNone) == 0;
   }
   return 0;
 }
@@ -106,8 +105,7 @@ int Lock(uint32_t handle, uint32_t offset, uint32_t length) {
   FileEntry& entry = Files()[name->second];
   if (!entry.own_open) return kErrInvalidHandle;
   if (entry.holders == 0) {
-    const int rc =
-        PlatformFileServices()->lock(entry.own, kFarOffset + offset, length);
+    const int rc = PlatformFileServices()->lock(entry.own, kFarOffset + offset, length);
     if (rc != 0) return rc;
   }
   ++entry.holders;
@@ -127,9 +125,8 @@ int GetLength(uint32_t handle, uint32_t* length) {
   }
   const uint64_t pairs = m.pairs;
   m.waiting = true;
-  m.met.wait_for(hold, std::chrono::milliseconds(50), [&] {
-    return m.pairs != pairs || OpenDeclarations() < 2;
-  });
+  m.met.wait_for(hold, std::chrono::milliseconds(50),
+                 [&] { return m.pairs != pairs || OpenDeclarations() < 2; });
   if (m.pairs == pairs) m.waiting = false;
   return rc;
 }
@@ -141,8 +138,7 @@ int Unlock(uint32_t handle, uint32_t offset, uint32_t length) {
   FileEntry& entry = Files()[name->second];
   if (entry.holders == 0) return kErrInvalidParameter;
   if (--entry.holders > 0) return 0;
-  return PlatformFileServices()->unlock(entry.own, kFarOffset + offset,
-                                        length);
+  return PlatformFileServices()->unlock(entry.own, kFarOffset + offset, length);
 }
 
 }  // namespace

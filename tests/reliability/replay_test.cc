@@ -30,9 +30,9 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 
 TEST(Replay, SeededRandomInputsAgreeWithTheModel) {
   const char* given = std::getenv("RELIABILITY_SEED");
-  const uint32_t seed =
-      given != nullptr ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
-                       : 20261212u;
+  const uint32_t seed = given != nullptr
+                            ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10))
+                            : 20261212u;
   std::printf("replay seed %u\n", seed);
   std::mt19937 random(seed);
   int failures = 0;

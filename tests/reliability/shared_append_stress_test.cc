@@ -30,8 +30,7 @@ StressReport RunAndPrint(const StressPlan& plan) {
 }
 
 int Expected(const StressPlan& plan) {
-  return plan.appender_processes * plan.appenders_per_process *
-         plan.records_each;
+  return plan.appender_processes * plan.appenders_per_process * plan.records_each;
 }
 
 // Fields: name, record length, appender processes, appenders (threads) per
@@ -58,8 +57,7 @@ const StressPlan kPlans[] = {
     {"records_of_600_bytes", 600, 8, 1, 400 / kShare},
     {"two_declarations_in_one_process", 32, 1, 2, 5000 / kShare},
     {"opens_and_closes_meanwhile", 32, 4, 1, 1000 / kShare, true, 2},
-    {"counter_under_lock", 32, 4, 1, 1000 / kShare, false, 0, 2,
-     300 / kShare},
+    {"counter_under_lock", 32, 4, 1, 1000 / kShare, false, 0, 2, 300 / kShare},
 };
 
 class SharedAppendStress : public ::testing::TestWithParam<StressPlan> {};
@@ -69,8 +67,7 @@ TEST_P(SharedAppendStress, EveryRecordArrivesWholeOnceInOrder) {
   const StressReport report = RunAndPrint(plan);
   EXPECT_EQ(report.failure, "");
   EXPECT_TRUE(report.tally.Clean(Expected(plan)))
-      << Expected(plan) << " records written; found "
-      << report.tally.Summary();
+      << Expected(plan) << " records written; found " << report.tally.Summary();
   if (plan.lock_holders > 0) {
     EXPECT_EQ(report.counter, plan.lock_holders * plan.increments_each);
   }
@@ -79,11 +76,10 @@ TEST_P(SharedAppendStress, EveryRecordArrivesWholeOnceInOrder) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plans, SharedAppendStress, ::testing::ValuesIn(kPlans),
-    [](const ::testing::TestParamInfo<StressPlan>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Plans, SharedAppendStress, ::testing::ValuesIn(kPlans),
+                         [](const ::testing::TestParamInfo<StressPlan>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(SharedAppendStressCheck, ABrokenHostLockIsCaught) {
   StressPlan plan = {"broken_host", 32, 1, 2, 5000 / kShare};

@@ -41,16 +41,11 @@ enum WorkerEnd {
 
 std::string Meaning(int end) {
   static const char* const kMeanings[] = {
-      "no failure",
-      "a failed open",
-      "a failed append",
-      "a failed lock",
-      "a failed read",
-      "a counter record it could not read",
-      "a failed put",
-      "a failed unlock",
-      "a failed close",
-      "arguments it could not read",
+      "no failure",      "a failed open",
+      "a failed append", "a failed lock",
+      "a failed read",   "a counter record it could not read",
+      "a failed put",    "a failed unlock",
+      "a failed close",  "arguments it could not read",
   };
   if (end >= 0 && end < static_cast<int>(std::size(kMeanings))) {
     return kMeanings[end];
@@ -68,8 +63,7 @@ FileDeclaration Declaration(const std::string& path, uint32_t record_len) {
 
 // Appends `count` records of `writer`, trying an append again at once when
 // another declaration holds the lock.
-int AppendRecords(const std::string& path, uint32_t record_len, int writer,
-                  int count) {
+int AppendRecords(const std::string& path, uint32_t record_len, int writer, int count) {
   HostFile file(&DOS, Declaration(path, record_len));
   if (file.Call(OP_OPEN, {kModeShared}).error != 0) return kOpenFailed;
   for (int s = 0; s < count; ++s) {
@@ -86,8 +80,7 @@ int AppendRecords(const std::string& path, uint32_t record_len, int writer,
 
 // Adds 1 to the counter record at position 1, `times` times, holding the
 // file's lock from the read to the write.
-int IncrementCounter(const std::string& path, uint32_t record_len,
-                     int times) {
+int IncrementCounter(const std::string& path, uint32_t record_len, int times) {
   HostFile file(&DOS, Declaration(path, record_len));
   if (file.Call(OP_OPEN, {kModeShared}).error != 0) return kOpenFailed;
   for (int i = 0; i < times; ++i) {
@@ -105,8 +98,7 @@ int IncrementCounter(const std::string& path, uint32_t record_len,
 // Opens and closes the file through a declaration of its own, at least once
 // and then until `done` says so; counts the rounds in `cycles`.
 int OpenAndClose(const std::string& path, uint32_t record_len,
-                 const std::function<bool()>& done,
-                 std::atomic<int>& cycles) {
+                 const std::function<bool()>& done, std::atomic<int>& cycles) {
   HostFile file(&DOS, Declaration(path, record_len));
   do {
     if (file.Call(OP_OPEN, {kModeShared}).error != 0) return kOpenFailed;
@@ -123,8 +115,7 @@ void SendCount(ByteChannel& channel, int count) {
 
 int ReceiveCount(ByteChannel& channel) {
   int count = 0;
-  for (int c = channel.Receive(); c >= '0' && c <= '9';
-       c = channel.Receive()) {
+  for (int c = channel.Receive(); c >= '0' && c <= '9'; c = channel.Receive()) {
     count = count * 10 + (c - '0');
   }
   return count;
@@ -149,8 +140,7 @@ bool Numbers(const std::vector<std::string>& args, size_t count,
 // appenders, records each, opener thread (0/1), process-owned locks (0/1).
 // Its appenders each run on a thread of their own, with an opener thread
 // beside them when asked; it sends the opener's rounds before it ends.
-int AppenderProcess(const std::vector<std::string>& args,
-                    ByteChannel& parent) {
+int AppenderProcess(const std::vector<std::string>& args, ByteChannel& parent) {
   std::vector<int> n;
   if (!Numbers(args, 6, &n)) return kBadArguments;
   const std::string& path = args[0];
@@ -169,8 +159,7 @@ int AppenderProcess(const std::vector<std::string>& args,
   std::vector<std::thread> threads;
   for (int t = 0; t < appenders; ++t) {
     threads.emplace_back([&, t] {
-      ends[t] = AppendRecords(path, record_len, first_writer + t,
-                              records_each);
+      ends[t] = AppendRecords(path, record_len, first_writer + t, records_each);
     });
   }
   std::thread opener;
@@ -205,8 +194,8 @@ int OpenerProcess(const std::vector<std::string>& args, ByteChannel& parent) {
   std::vector<int> n;
   if (!Numbers(args, 1, &n)) return kBadArguments;
   std::atomic<int> cycles{0};
-  const int end = OpenAndClose(args[0], static_cast<uint32_t>(n[0]),
-                               [&] { return parent.Ready(); }, cycles);
+  const int end = OpenAndClose(
+      args[0], static_cast<uint32_t>(n[0]), [&] { return parent.Ready(); }, cycles);
   if (parent.Receive() != kStop) return end;
   SendCount(parent, cycles);
   return end;
@@ -238,19 +227,16 @@ StressReport RunStress(const StressPlan& plan) {
     workers.push_back(start(
         "appender process " + std::to_string(p), kAppenderProcess,
         {path, len, std::to_string(p * plan.appenders_per_process),
-         std::to_string(plan.appenders_per_process),
-         std::to_string(plan.records_each), plan.opener_threads ? "1" : "0",
-         plan.process_owned_locks ? "1" : "0"}));
+         std::to_string(plan.appenders_per_process), std::to_string(plan.records_each),
+         plan.opener_threads ? "1" : "0", plan.process_owned_locks ? "1" : "0"}));
   }
   for (int h = 0; h < plan.lock_holders; ++h) {
-    workers.push_back(start("lock holder " + std::to_string(h),
-                            kLockHolderProcess,
+    workers.push_back(start("lock holder " + std::to_string(h), kLockHolderProcess,
                             {path, len, std::to_string(plan.increments_each)}));
   }
   std::vector<Worker> openers;
   for (int o = 0; o < plan.opener_processes; ++o) {
-    openers.push_back(
-        start("opener " + std::to_string(o), kOpenerProcess, {path, len}));
+    openers.push_back(start("opener " + std::to_string(o), kOpenerProcess, {path, len}));
   }
 
   int cycles = 0;
@@ -275,9 +261,9 @@ StressReport RunStress(const StressPlan& plan) {
     report.counter = CounterValue(bytes.substr(0, record_len));
     bytes.erase(0, record_len);
   }
-  report.tally = TallyRecords(
-      bytes, record_len, plan.appender_processes * plan.appenders_per_process,
-      plan.records_each);
+  report.tally = TallyRecords(bytes, record_len,
+                              plan.appender_processes * plan.appenders_per_process,
+                              plan.records_each);
   report.open_close_cycles = cycles;
   return report;
 }

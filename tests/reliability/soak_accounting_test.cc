@@ -28,9 +28,8 @@ TEST(SoakRecord, ReadsBackOnlyWhole) {
   EXPECT_FALSE(ReadSoakRecord(changed, &record));
   EXPECT_FALSE(ReadSoakRecord(R(12, 3456, 7).substr(0, 63), &record));
   // The version of one record with the checksum of another.
-  EXPECT_FALSE(ReadSoakRecord(R(12, 3456, 8).substr(0, 12) + "V0000007" +
-                                  R(12, 3456, 8).substr(20),
-                              &record));
+  EXPECT_FALSE(ReadSoakRecord(
+      R(12, 3456, 8).substr(0, 12) + "V0000007" + R(12, 3456, 8).substr(20), &record));
 }
 
 struct AccountCase {
@@ -44,18 +43,21 @@ TEST(SoakAccounting, CountsEachFaultUnderItsName) {
   // Writer 0 appended 3 records, writer 1 two.
   const std::map<int, int> appended = {{0, 3}, {1, 2}};
   const AccountCase cases[] = {
-      {"clean", R(0, 0) + R(1, 0, 2) + R(0, 1) + R(1, 1) + R(0, 2, 1),
+      {"clean",
+       R(0, 0) + R(1, 0, 2) + R(0, 1) + R(1, 1) + R(0, 2, 1),
        {5, 0, 0, 0, 0, 0, 3}},
       {"lost", R(0, 0) + R(1, 0) + R(0, 2) + R(1, 1), {4, 1, 0, 0, 0, 0, 0}},
-      {"duplicated", R(0, 0) + R(1, 0) + R(0, 1) + R(0, 1) + R(1, 1) + R(0, 2),
+      {"duplicated",
+       R(0, 0) + R(1, 0) + R(0, 1) + R(0, 1) + R(1, 1) + R(0, 2),
        {5, 0, 0, 1, 0, 0, 0}},
-      {"out_of_order", R(0, 1) + R(0, 0) + R(1, 0) + R(1, 1) + R(0, 2),
+      {"out_of_order",
+       R(0, 1) + R(0, 0) + R(1, 0) + R(1, 1) + R(0, 2),
        {5, 0, 0, 0, 1, 0, 0}},
       {"mixed_by_two_writes",
-       R(0, 0) + R(1, 0).substr(0, 30) + R(0, 1).substr(30) + R(0, 1) +
-           R(1, 1) + R(0, 2),
+       R(0, 0) + R(1, 0).substr(0, 30) + R(0, 1).substr(30) + R(0, 1) + R(1, 1) + R(0, 2),
        {4, 1, 1, 0, 0, 0, 0}},
-      {"short_tail", R(0, 0) + R(1, 0) + R(0, 1) + R(1, 1) + R(0, 2) + "W0",
+      {"short_tail",
+       R(0, 0) + R(1, 0) + R(0, 1) + R(1, 1) + R(0, 2) + "W0",
        {5, 0, 1, 0, 0, 0, 0}},
       {"unknown_writer_and_beyond_count",
        R(0, 0) + R(1, 0) + R(0, 1) + R(1, 1) + R(0, 2) + R(2, 0) + R(0, 3),

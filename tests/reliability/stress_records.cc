@@ -23,8 +23,7 @@ uint32_t Checksum(int writer, int sequence) {
 std::string Padded(const char* text, uint32_t seed, uint32_t record_len) {
   std::string record(text);
   record.resize(record_len - 1, ' ');
-  for (size_t i = std::char_traits<char>::length(text) + 1;
-       i + 1 < record_len; ++i) {
+  for (size_t i = std::char_traits<char>::length(text) + 1; i + 1 < record_len; ++i) {
     record[i] = kHexDigits[(seed >> (4 * (i % 8))) & 15];
   }
   record.push_back('\n');
@@ -38,15 +37,13 @@ std::string MakeRecord(int writer, int sequence, uint32_t record_len) {
   // sized for any int all the same.
   char text[64];
   const uint32_t sum = Checksum(writer, sequence);
-  std::snprintf(text, sizeof text, "W%02d S%06d C%08X", writer, sequence,
-                sum);
+  std::snprintf(text, sizeof text, "W%02d S%06d C%08X", writer, sequence, sum);
   return Padded(text, sum, record_len);
 }
 
 std::string RecordTally::Summary() const {
-  return std::to_string(intact) + " intact, " + std::to_string(lost) +
-         " lost, " + std::to_string(torn) + " torn, " +
-         std::to_string(duplicated) + " duplicated, " +
+  return std::to_string(intact) + " intact, " + std::to_string(lost) + " lost, " +
+         std::to_string(torn) + " torn, " + std::to_string(duplicated) + " duplicated, " +
          std::to_string(out_of_order) + " out of order";
 }
 
@@ -55,8 +52,8 @@ bool RecordTally::Clean(int expected) const {
          out_of_order == 0;
 }
 
-RecordTally TallyRecords(const std::string& bytes, uint32_t record_len,
-                         int writers, int each) {
+RecordTally TallyRecords(const std::string& bytes, uint32_t record_len, int writers,
+                         int each) {
   RecordTally tally;
   std::vector<std::vector<bool>> seen(writers, std::vector<bool>(each));
   std::vector<int> latest(writers, -1);
@@ -64,10 +61,9 @@ RecordTally TallyRecords(const std::string& bytes, uint32_t record_len,
     const std::string piece = bytes.substr(at, record_len);
     int w = -1, s = -1;
     unsigned sum = 0;
-    const bool whole =
-        std::sscanf(piece.c_str(), "W%d S%d C%X", &w, &s, &sum) == 3 &&
-        w >= 0 && w < writers && s >= 0 && s < each &&
-        piece == MakeRecord(w, s, record_len);
+    const bool whole = std::sscanf(piece.c_str(), "W%d S%d C%X", &w, &s, &sum) == 3 &&
+                       w >= 0 && w < writers && s >= 0 && s < each &&
+                       piece == MakeRecord(w, s, record_len);
     if (!whole) {
       ++tally.torn;
     } else if (seen[w][s]) {

@@ -32,8 +32,8 @@ struct RecordTally {
   bool Clean(int expected) const;
 };
 
-RecordTally TallyRecords(const std::string& bytes, uint32_t record_len,
-                         int writers, int each);
+RecordTally TallyRecords(const std::string& bytes, uint32_t record_len, int writers,
+                         int each);
 
 // The counter record that lock holders increment, and its value (-1 when
 // `record` is not a counter record).

@@ -14,11 +14,10 @@ TEST(StressRecords, EachKindOfDamageIsCounted) {
   std::string torn = MakeRecord(1, 0, kLen);
   torn.replace(10, 16, MakeRecord(0, 1, kLen).substr(10, 16));
   const std::string bytes = MakeRecord(0, 0, kLen) + MakeRecord(0, 2, kLen) +
-                            MakeRecord(0, 1, kLen) + MakeRecord(0, 0, kLen) +
-                            torn + MakeRecord(1, 1, kLen).substr(0, 20);
+                            MakeRecord(0, 1, kLen) + MakeRecord(0, 0, kLen) + torn +
+                            MakeRecord(1, 1, kLen).substr(0, 20);
   const RecordTally tally = TallyRecords(bytes, kLen, 2, 3);
-  EXPECT_EQ(tally.Summary(),
-            "3 intact, 3 lost, 2 torn, 1 duplicated, 1 out of order");
+  EXPECT_EQ(tally.Summary(), "3 intact, 3 lost, 2 torn, 1 duplicated, 1 out of order");
   EXPECT_FALSE(tally.Clean(6));
 }
 

@@ -28,14 +28,27 @@ constexpr uint32_t kRecordLength = 10;
 constexpr char kFileName[] = "TEXTS.DAT";
 
 // Properties worth asking for by number, besides the texts from the input.
-constexpr int32_t kProperties[] = {
-    kPropCurrentKeyNumber, kPropLogoutNumber, kPropTraceFile,
-    kPropLevel,            kPropAltValue,     kPropDriverName,
-    kPropFieldCount,       kPropOptions,      kPropOwner,
-    kPropName,             kPropLabel,        kPropOemConversion,
-    kPropTypeParam,        kPropElements,     kPropOverlaid,
-    kPropDetails,          kPropMemoValue,    kPropTypeName,
-    kPropSize,             kPropValue,        kPropMayCreate};
+constexpr int32_t kProperties[] = {kPropCurrentKeyNumber,
+                                   kPropLogoutNumber,
+                                   kPropTraceFile,
+                                   kPropLevel,
+                                   kPropAltValue,
+                                   kPropDriverName,
+                                   kPropFieldCount,
+                                   kPropOptions,
+                                   kPropOwner,
+                                   kPropName,
+                                   kPropLabel,
+                                   kPropOemConversion,
+                                   kPropTypeParam,
+                                   kPropElements,
+                                   kPropOverlaid,
+                                   kPropDetails,
+                                   kPropMemoValue,
+                                   kPropTypeName,
+                                   kPropSize,
+                                   kPropValue,
+                                   kPropMayCreate};
 
 // Reads the input front to back; past its end every read gives zeros.
 class Reader {
@@ -85,11 +98,11 @@ struct DeclaredText {
 
 bool IsHostError(int error) {
   static const int kKnown[] = {
-      kErrNone,         kErrFileNotFound,     kErrPathNotFound,
-      kErrAccessDenied, kErrNotEnoughMemory,  kErrInvalidData,
-      kErrEndOfFile,    kErrNotSupported,     kErrInvalidParameter,
-      kErrInvalidName,  kErrNameTooLong,      kErrNoFileName,
-      kErrNotServed,    kErrFileNotOpen,      kErrFileAlreadyOpen,
+      kErrNone,         kErrFileNotFound,    kErrPathNotFound,
+      kErrAccessDenied, kErrNotEnoughMemory, kErrInvalidData,
+      kErrEndOfFile,    kErrNotSupported,    kErrInvalidParameter,
+      kErrInvalidName,  kErrNameTooLong,     kErrNoFileName,
+      kErrNotServed,    kErrFileNotOpen,     kErrFileAlreadyOpen,
       kErrInvalidAccess};
   for (int known : kKnown)
     if (error == known) return true;
@@ -117,8 +130,7 @@ std::string Describe(int32_t op, const std::string& why, const CallResult& r) {
 }
 
 // One step on the open file; returns what went wrong, or "".
-std::string Step(HostFile& file, uint8_t op, const std::string& text,
-                 int8_t index) {
+std::string Step(HostFile& file, uint8_t op, const std::string& text, int8_t index) {
   const uintptr_t slot = static_cast<uintptr_t>(static_cast<intptr_t>(index));
   const std::string before = file.RecordBytes();
   CallResult r;
@@ -196,9 +208,8 @@ std::string Run(Reader& in, MemoryFiles& files) {
   d.name = kFileName;
   d.record_len = kRecordLength;
   // One fixed string over the record: a short read pads it with blanks.
-  d.class_desc = ClassDescriptorBuilder()
-                     .Field("TEXT", kTypeString, kRecordLength)
-                     .Build();
+  d.class_desc =
+      ClassDescriptorBuilder().Field("TEXT", kTypeString, kRecordLength).Build();
   HostFile file(&DOS, d);
   FileDecl* decl = file.Decl();
   decl->name = name.bytes.get();
@@ -208,10 +219,8 @@ std::string Run(Reader& in, MemoryFiles& files) {
   decl->owner = owner.bytes.get();
   decl->owner_len = owner.length;
 
-  const CallResult opened =
-      file.Call(OP_OPEN, {(flags & 2) != 0 ? 0x12u : 0x42u});
-  if (!IsHostError(opened.error))
-    return Describe(OP_OPEN, "unknown error", opened);
+  const CallResult opened = file.Call(OP_OPEN, {(flags & 2) != 0 ? 0x12u : 0x42u});
+  if (!IsHostError(opened.error)) return Describe(OP_OPEN, "unknown error", opened);
   if (opened.error != 0) {
     if (!own_name) return Describe(OP_OPEN, "own file refused", opened);
     return "";
@@ -227,8 +236,7 @@ std::string Run(Reader& in, MemoryFiles& files) {
   if (closed.error != 0) return Describe(OP_CLOSE, "refused", closed);
   std::vector<char> full(260, 0);
   drv_ChkName(kFileName, full.data(), ".", 0);
-  if (files.Get(full.data()).value_or("") != kLetters)
-    return "the file's bytes changed";
+  if (files.Get(full.data()).value_or("") != kLetters) return "the file's bytes changed";
   return "";
 }
 
@@ -247,8 +255,7 @@ std::string CheckTextsInput(const uint8_t* data, size_t size) {
     ScopedFileServices use(files);
     Reader in(data, size);
     failure = Run(in, files);
-    if (failure.empty() && files.OpenHandles() != 0)
-      failure = "a file handle left open";
+    if (failure.empty() && files.OpenHandles() != 0) failure = "a file handle left open";
   }
   ReleaseScratchBuffer();
   DeclFixture::ResetHost();

@@ -112,8 +112,8 @@ class HostTable {
     log += "f ";
     previous_->release(block);
   }
-  static constexpr MemoryServices kTable = {sizeof(MemoryServices), Alloc,
-                                            Resize, Release};
+  static constexpr MemoryServices kTable = {sizeof(MemoryServices), Alloc, Resize,
+                                            Release};
   static const MemoryServices* previous_;
 };
 std::string HostTable::log;

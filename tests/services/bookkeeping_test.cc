@@ -9,8 +9,8 @@ namespace q9dos {
 
 namespace {
 
-constexpr int32_t kOpen = 25, kShare = 48, kClose = 7, kNext = 24,
-                  kName = 23, kUnserved = 3;
+constexpr int32_t kOpen = 25, kShare = 48, kClose = 7, kNext = 24, kName = 23,
+                  kUnserved = 3;
 
 class BookkeepingTest : public ::testing::Test {
  protected:
@@ -37,10 +37,18 @@ TEST_F(BookkeepingTest, StateCheckOnAClosedFile) {
     int32_t opcode;
     int32_t answer;
   } kCases[] = {
-      {kNext, kErrFileNotOpen}, {1, kErrFileNotOpen}, {82, kErrFileNotOpen},
-      {66, kErrFileNotOpen},    {kClose, 0},          {kOpen, 0},
-      {kShare, 0},              {kName, 0},           {60, 0},
-      {71, 0},                  {kUnserved, 0},       {74, 0},
+      {kNext, kErrFileNotOpen},
+      {1, kErrFileNotOpen},
+      {82, kErrFileNotOpen},
+      {66, kErrFileNotOpen},
+      {kClose, 0},
+      {kOpen, 0},
+      {kShare, 0},
+      {kName, 0},
+      {60, 0},
+      {71, 0},
+      {kUnserved, 0},
+      {74, 0},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(drv_check_state(&fcb_, nullptr, c.opcode, nullptr, 0), c.answer)
@@ -52,15 +60,12 @@ TEST_F(BookkeepingTest, StateCheckOnAnOpenFile) {
   fcb_.status = kStatusOpen;
   EXPECT_EQ(drv_check_state(&fcb_, nullptr, kNext, nullptr, 0), 0);
   EXPECT_EQ(drv_check_state(&fcb_, nullptr, kClose, nullptr, 0), 0);
-  EXPECT_EQ(drv_check_state(&fcb_, nullptr, kOpen, nullptr, 0),
-            kErrFileAlreadyOpen);
-  EXPECT_EQ(drv_check_state(&fcb_, nullptr, kShare, nullptr, 0),
-            kErrFileAlreadyOpen);
+  EXPECT_EQ(drv_check_state(&fcb_, nullptr, kOpen, nullptr, 0), kErrFileAlreadyOpen);
+  EXPECT_EQ(drv_check_state(&fcb_, nullptr, kShare, nullptr, 0), kErrFileAlreadyOpen);
 }
 
 TEST_F(BookkeepingTest, EveryCheckedCallIsRemembered) {
-  EXPECT_EQ(drv_check_state(&fcb_, nullptr, kNext, nullptr, 0),
-            kErrFileNotOpen);
+  EXPECT_EQ(drv_check_state(&fcb_, nullptr, kNext, nullptr, 0), kErrFileNotOpen);
   EXPECT_EQ(uint32_t{fcb_.call_flags}, kCallRemember) << "also when refused";
 }
 

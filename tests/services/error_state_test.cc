@@ -42,14 +42,16 @@ TEST(ErrorState, EachThreadHasItsOwnState) {
 
 TEST(ErrorMessages, EveryHostNumberHasItsOwnText) {
   const int kNumbers[] = {
-      kErrFileNotFound, kErrPathNotFound, kErrTooManyOpenFiles,
-      kErrAccessDenied, kErrInvalidHandle, kErrNotEnoughMemory,
-      kErrInvalidAccess, kErrInvalidData, kErrWriteFault, kErrReadFault,
-      kErrGeneralFailure, kErrSharingViolation, kErrEndOfFile, kErrDiskFull,
-      kErrNotSupported, kErrInvalidParameter, kErrInvalidName,
-      kErrNotDriver, kErrAlreadyExists, kErrNameTooLong, kErrNoFileName,
+      kErrFileNotFound,      kErrPathNotFound,     kErrTooManyOpenFiles,
+      kErrAccessDenied,      kErrInvalidHandle,    kErrNotEnoughMemory,
+      kErrInvalidAccess,     kErrInvalidData,      kErrWriteFault,
+      kErrReadFault,         kErrGeneralFailure,   kErrSharingViolation,
+      kErrEndOfFile,         kErrDiskFull,         kErrNotSupported,
+      kErrInvalidParameter,  kErrInvalidName,      kErrNotDriver,
+      kErrAlreadyExists,     kErrNameTooLong,      kErrNoFileName,
       kErrRecordNotStorable, kErrCreateNotAllowed, kErrBadGroupNesting,
-      kErrFieldType, kErrNotServed, kErrFileNotOpen, kErrFileAlreadyOpen};
+      kErrFieldType,         kErrNotServed,        kErrFileNotOpen,
+      kErrFileAlreadyOpen};
   std::set<std::string> seen;
   for (int number : kNumbers) {
     const std::string text = HostErrorMessage(number);
@@ -60,8 +62,7 @@ TEST(ErrorMessages, EveryHostNumberHasItsOwnText) {
 
 TEST(ErrorMessages, KnownAndUnknownNumbers) {
   EXPECT_EQ(HostErrorMessage(2), "file not found");
-  EXPECT_EQ(HostErrorMessage(32),
-            "sharing violation or lock held by another process");
+  EXPECT_EQ(HostErrorMessage(32), "sharing violation or lock held by another process");
   EXPECT_EQ(HostErrorMessage(33), "end of file");
   EXPECT_EQ(HostErrorMessage(80), "operation not supported by the driver");
   EXPECT_EQ(HostErrorMessage(9999), "host error 9999");

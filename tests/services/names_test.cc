@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -23,18 +23,16 @@ class NamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int serial = 0;
-    folder_ = fs::temp_directory_path() /
-              ("q9names_" + std::to_string(::testing::UnitTest::GetInstance()
-                                               ->random_seed()) +
-               "_" + std::to_string(++serial));
+    folder_ =
+        fs::temp_directory_path() /
+        ("q9names_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + std::to_string(++serial));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  std::string At(const std::string& name) const {
-    return Native(folder_ / name);
-  }
+  std::string At(const std::string& name) const { return Native(folder_ / name); }
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
@@ -83,8 +81,7 @@ TEST_F(NamesTest, RefusedNames) {
   for (const auto& c : kCases) {
     char full[kFullNameSize];
     std::memset(full, 'x', sizeof full);
-    EXPECT_EQ(drv_ChkName(c.name, full, ".", 0), c.error)
-        << (c.name ? c.name : "null");
+    EXPECT_EQ(drv_ChkName(c.name, full, ".", 0), c.error) << (c.name ? c.name : "null");
     if (c.error != 0) {
       EXPECT_STREQ(full, "");
     }
@@ -99,8 +96,7 @@ TEST_F(NamesTest, CopyKeepsEveryByteAndReplacesTheTarget) {
   for (char& b : bytes) b = static_cast<char>(random());
   Write(At("from.dat"), bytes);
   Write(At("to.dat"), "an older and different content");
-  ASSERT_EQ(drv_CopyOrRenameFile(At("from.dat").c_str(), At("to.dat").c_str(),
-                                 kCopyFile),
+  ASSERT_EQ(drv_CopyOrRenameFile(At("from.dat").c_str(), At("to.dat").c_str(), kCopyFile),
             0)
       << "seed " << seed;
   EXPECT_EQ(Read(At("to.dat")), bytes) << "seed " << seed;
@@ -109,16 +105,15 @@ TEST_F(NamesTest, CopyKeepsEveryByteAndReplacesTheTarget) {
 
 TEST_F(NamesTest, RenameMovesButNeverReplaces) {
   Write(At("old.dat"), "one");
-  ASSERT_EQ(drv_CopyOrRenameFile(At("old.dat").c_str(), At("new.dat").c_str(),
-                                 kRenameFile),
-            0);
+  ASSERT_EQ(
+      drv_CopyOrRenameFile(At("old.dat").c_str(), At("new.dat").c_str(), kRenameFile), 0);
   EXPECT_FALSE(fs::exists(At("old.dat")));
   EXPECT_EQ(Read(At("new.dat")), "one");
 
   Write(At("other.dat"), "two");
-  EXPECT_EQ(drv_CopyOrRenameFile(At("other.dat").c_str(),
-                                 At("new.dat").c_str(), kRenameFile),
-            kErrAlreadyExists);
+  EXPECT_EQ(
+      drv_CopyOrRenameFile(At("other.dat").c_str(), At("new.dat").c_str(), kRenameFile),
+      kErrAlreadyExists);
   EXPECT_EQ(Read(At("new.dat")), "one");
   EXPECT_EQ(Read(At("other.dat")), "two");
 }
@@ -153,15 +148,15 @@ TEST_F(NamesTest, OpenFilesKeepTheirNameAndAreCopiedOnlyWhenStill) {
     uint32_t handle = 0;
     ASSERT_EQ(__OsOpenFile(At("open.dat").c_str(), &handle, c.mode), kErrNone);
 
-    EXPECT_EQ(drv_CopyOrRenameFile(At("open.dat").c_str(),
-                                   At("moved.dat").c_str(), kRenameFile),
+    EXPECT_EQ(drv_CopyOrRenameFile(At("open.dat").c_str(), At("moved.dat").c_str(),
+                                   kRenameFile),
               kErrSharingViolation);
-    EXPECT_EQ(drv_CopyOrRenameFile(At("other.dat").c_str(),
-                                   At("open.dat").c_str(), kCopyFile),
-              kErrSharingViolation);
-    EXPECT_EQ(drv_CopyOrRenameFile(At("open.dat").c_str(),
-                                   At("copy.dat").c_str(), kCopyFile),
-              c.copied_from ? kErrNone : kErrSharingViolation);
+    EXPECT_EQ(
+        drv_CopyOrRenameFile(At("other.dat").c_str(), At("open.dat").c_str(), kCopyFile),
+        kErrSharingViolation);
+    EXPECT_EQ(
+        drv_CopyOrRenameFile(At("open.dat").c_str(), At("copy.dat").c_str(), kCopyFile),
+        c.copied_from ? kErrNone : kErrSharingViolation);
     EXPECT_FALSE(fs::exists(At("moved.dat")));
     EXPECT_EQ(fs::exists(At("copy.dat")), c.copied_from);
 
@@ -169,9 +164,9 @@ TEST_F(NamesTest, OpenFilesKeepTheirNameAndAreCopiedOnlyWhenStill) {
     EXPECT_EQ(Read(At("open.dat")), "held");  // Windows: not while it is open
     fs::remove(At("copy.dat"));
   }
-  EXPECT_EQ(drv_CopyOrRenameFile(At("open.dat").c_str(),
-                                 At("moved.dat").c_str(), kRenameFile),
-            kErrNone)
+  EXPECT_EQ(
+      drv_CopyOrRenameFile(At("open.dat").c_str(), At("moved.dat").c_str(), kRenameFile),
+      kErrNone)
       << "free once closed";
 }
 
@@ -192,8 +187,7 @@ TEST_F(NamesTest, FailuresMapToHostNumbers) {
       {At("here.dat"), "", kCopyFile, kErrInvalidName},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(drv_CopyOrRenameFile(c.from.c_str(), c.to.c_str(), c.mode),
-              c.error)
+    EXPECT_EQ(drv_CopyOrRenameFile(c.from.c_str(), c.to.c_str(), c.mode), c.error)
         << c.from << " -> " << c.to << " mode " << c.mode;
   }
   EXPECT_EQ(Read(At("here.dat")), "x");
@@ -203,7 +197,9 @@ TEST_F(NamesTest, FailuresMapToHostNumbers) {
 #if defined(_WIN32)
 TEST_F(NamesTest, CharactersWindowsRefuses) {
   for (const char* name : {"a<b", "a>b", "a\"b", "a|b", "a?b", "a*b",
-                           "a\x01" "b", "ab:c", "dir\\c:d"}) {
+                           "a\x01"
+                           "b",
+                           "ab:c", "dir\\c:d"}) {
     char full[kFullNameSize];
     EXPECT_EQ(drv_ChkName(name, full, ".", 0), kErrInvalidName) << name;
   }
@@ -216,9 +212,9 @@ TEST_F(NamesTest, AnotherNameOfTheSameFileIsItself) {
   Write(At("first.dat"), "shared");
   fs::create_hard_link(At("first.dat"), At("second.dat"));
   for (int32_t mode : {kCopyFile, kRenameFile}) {
-    EXPECT_EQ(drv_CopyOrRenameFile(At("first.dat").c_str(),
-                                   At("second.dat").c_str(), mode),
-              kErrAccessDenied);
+    EXPECT_EQ(
+        drv_CopyOrRenameFile(At("first.dat").c_str(), At("second.dat").c_str(), mode),
+        kErrAccessDenied);
   }
   EXPECT_EQ(Read(At("first.dat")), "shared");
   EXPECT_TRUE(fs::exists(At("second.dat")));

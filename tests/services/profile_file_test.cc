@@ -15,8 +15,8 @@ struct Lookup {
   const char* value;
 };
 
-void ExpectLookups(const Profile& profile, const Lookup* begin,
-                   const Lookup* end, const std::string& context) {
+void ExpectLookups(const Profile& profile, const Lookup* begin, const Lookup* end,
+                   const std::string& context) {
   for (const Lookup* c = begin; c != end; ++c) {
     std::string value;
     EXPECT_EQ(FindProfileValue(profile, c->section, c->key, &value), c->found)
@@ -42,12 +42,9 @@ TEST(ProfileFile, EntriesKeepTheFirstOccurrenceOfEachName) {
   AddProfileSection(&profile, "EMPTY");
   AddProfileSection(&profile, "  ");
   const Lookup kCases[] = {
-      {"xndos", "profile", true, "1"},
-      {"XNDOS", "Trace", true, "C:\\dos.log"},
-      {"XNDOS", "Half", true, "\"open"},
-      {"XNDOS", "Mixed", true, "'x\""},
-      {"XNDOS", "top", false, ""},
-      {"", "top", false, ""},
+      {"xndos", "profile", true, "1"},   {"XNDOS", "Trace", true, "C:\\dos.log"},
+      {"XNDOS", "Half", true, "\"open"}, {"XNDOS", "Mixed", true, "'x\""},
+      {"XNDOS", "top", false, ""},       {"", "top", false, ""},
   };
   ExpectLookups(profile, std::begin(kCases), std::end(kCases), "");
   ASSERT_EQ(profile.sections.size(), 2u);
@@ -61,9 +58,8 @@ TEST(ProfileFile, Numbers) {
     const char* value;
     uint32_t number;
   } kCases[] = {
-      {"256", 256},  {"  42abc", 42}, {"+7", 7},
-      {"-1", 0xFFFFFFFFu}, {"abc", 0}, {"", 0},
-      {"4294967297", 1},  // wraps in 32 bits
+      {"256", 256}, {"  42abc", 42}, {"+7", 7},         {"-1", 0xFFFFFFFFu},
+      {"abc", 0},   {"", 0},         {"4294967297", 1},  // wraps in 32 bits
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(ProfileNumber(c.value), c.number) << c.value;
@@ -94,9 +90,9 @@ TEST(ProfileFile, LooksUpLikeWindows) {
       {"XNDOS", "Profile", true, "1"},
       {"xndos", "PROFILE", true, "1"},  // names ignore case; first key wins
       {"XNDOS", "TraceFile", true, "C:\\logs\\dos.log"},
-      {"XNDOS", "Details", true, ""},   // the first section's empty value
+      {"XNDOS", "Details", true, ""},  // the first section's empty value
       {"XNDOS", "note", true, "a;b"},
-      {"XNDOS", "Extra", true, "3"},    // a repeated section adds its keys
+      {"XNDOS", "Extra", true, "3"},  // a repeated section adds its keys
       {"other", "Key", true, "x"},
       {"XNDOS", "top", false, ""},
       {"XNDOS", "missing", false, ""},
@@ -109,10 +105,13 @@ TEST(ProfileFile, LooksUpLikeWindows) {
 
 TEST(ProfileFile, LinesAreNeitherJoinedNorCut) {
   const std::string long_value(100000, 'v');
-  const Profile profile = ParseProfile("[S]\nk=a\n  indented=b\n# c=1\n"
-                                       "semicolon=x ;y\n"
-                                       "long=" + long_value + "\nafter=1\n"
-                                       "[Keyless]\n[T]\nlast=end");
+  const Profile profile = ParseProfile(
+      "[S]\nk=a\n  indented=b\n# c=1\n"
+      "semicolon=x ;y\n"
+      "long=" +
+      long_value +
+      "\nafter=1\n"
+      "[Keyless]\n[T]\nlast=end");
   const Lookup kCases[] = {
       {"S", "k", true, "a"},
       {"S", "indented", true, "b"},  // no continuation of the line above
@@ -141,8 +140,7 @@ TEST(ProfileFile, DiffersFromWindowsOnlyAsDocumented) {
       {"[S]\na:b=c\n", {"S", "a:b", false, ""}},
       {"[S]\nkey: value\n", {"S", "key", true, "value"}},
       {"[" + long_name + "]\nk=1\n", {long_name.c_str(), "k", false, ""}},
-      {"[" + long_name + "]\nk=1\n",
-       {cut_name.c_str(), "k", true, "1"}},
+      {"[" + long_name + "]\nk=1\n", {cut_name.c_str(), "k", true, "1"}},
       {"[S]\n[]\nk=1\n", {"S", "k", false, ""}},
       {"[S]\n[]\nk=1\n", {"", "k", false, ""}},
       {"\xEF\xBB\xBF[S]\nk=1\n", {"S", "k", true, "1"}},
@@ -150,8 +148,7 @@ TEST(ProfileFile, DiffersFromWindowsOnlyAsDocumented) {
       {std::string("[S]\nk=1\0\nj=2\n", 13), {"S", "j", false, ""}},
   };
   for (const auto& c : kCases) {
-    ExpectLookups(ParseProfile(c.text), &c.lookup, &c.lookup + 1,
-                  "[" + c.text + "] ");
+    ExpectLookups(ParseProfile(c.text), &c.lookup, &c.lookup + 1, "[" + c.text + "] ");
   }
 }
 

@@ -46,8 +46,7 @@ class ScopedVariable {
 class ProfileTest : public ::testing::Test {
  protected:
   ProfileTest()
-      : path_(::testing::TempDir() + "q9profile_" + std::to_string(getpid()) +
-              ".ini"),
+      : path_(::testing::TempDir() + "q9profile_" + std::to_string(getpid()) + ".ini"),
         chosen_(kProfileVariable, path_.c_str()) {}
   void TearDown() override { std::remove(path_.c_str()); }
   void WriteProfile(const std::string& text) {
@@ -82,8 +81,7 @@ TEST_F(ProfileTest, IntegersAndDefaults) {
 TEST_F(ProfileTest, MissingFileGivesDefaults) {
   EXPECT_EQ(GetProfileIntA("XNDOS", "Profile", 4), 4u);
   char buffer[16];
-  EXPECT_EQ(GetProfileStringA("XNDOS", "TraceFile", "DOS.LOG", buffer,
-                              sizeof buffer),
+  EXPECT_EQ(GetProfileStringA("XNDOS", "TraceFile", "DOS.LOG", buffer, sizeof buffer),
             7u);
   EXPECT_STREQ(buffer, "DOS.LOG");
 }
@@ -91,25 +89,18 @@ TEST_F(ProfileTest, MissingFileGivesDefaults) {
 TEST_F(ProfileTest, StringsAreCutToTheBuffer) {
   WriteProfile("[XNDOS]\nTraceFile=/var/log/trace.log\nEmpty=\n");
   char buffer[261];
-  EXPECT_EQ(GetProfileStringA("XNDOS", "TraceFile", "DOS.LOG", buffer,
-                              sizeof buffer),
+  EXPECT_EQ(GetProfileStringA("XNDOS", "TraceFile", "DOS.LOG", buffer, sizeof buffer),
             18u);
   EXPECT_STREQ(buffer, "/var/log/trace.log");
   char small[6];
   std::memset(small, 'x', sizeof small);
-  EXPECT_EQ(GetProfileStringA("XNDOS", "TraceFile", "", small, sizeof small),
-            5u);
+  EXPECT_EQ(GetProfileStringA("XNDOS", "TraceFile", "", small, sizeof small), 5u);
   EXPECT_STREQ(small, "/var/");
-  EXPECT_EQ(GetProfileStringA("XNDOS", "Empty", "DOS.LOG", buffer,
-                              sizeof buffer),
-            0u)
+  EXPECT_EQ(GetProfileStringA("XNDOS", "Empty", "DOS.LOG", buffer, sizeof buffer), 0u)
       << "a present empty value is not replaced by the default";
-  EXPECT_EQ(GetProfileStringA("XNDOS", "None", "dflt  ", buffer,
-                              sizeof buffer),
-            4u);
+  EXPECT_EQ(GetProfileStringA("XNDOS", "None", "dflt  ", buffer, sizeof buffer), 4u);
   EXPECT_STREQ(buffer, "dflt");
-  EXPECT_EQ(GetProfileStringA("XNDOS", "None", nullptr, buffer, sizeof buffer),
-            0u);
+  EXPECT_EQ(GetProfileStringA("XNDOS", "None", nullptr, buffer, sizeof buffer), 0u);
   EXPECT_EQ(GetProfileStringA("XNDOS", "TraceFile", "", nullptr, 10), 0u);
   EXPECT_EQ(GetProfileStringA("XNDOS", "TraceFile", "", buffer, 0), 0u);
 }
@@ -117,8 +108,7 @@ TEST_F(ProfileTest, StringsAreCutToTheBuffer) {
 TEST_F(ProfileTest, NullSectionOrKeyListsNames) {
   WriteProfile("[A]\nk1=1\nk2=2\n[B]\n");
   char buffer[32];
-  EXPECT_EQ(GetProfileStringA(nullptr, nullptr, "", buffer, sizeof buffer),
-            4u);
+  EXPECT_EQ(GetProfileStringA(nullptr, nullptr, "", buffer, sizeof buffer), 4u);
   EXPECT_EQ(std::string(buffer, 5), std::string("A\0B\0\0", 5));
   EXPECT_EQ(GetProfileStringA("a", nullptr, "", buffer, sizeof buffer), 6u);
   EXPECT_EQ(std::string(buffer, 7), std::string("k1\0k2\0\0", 7));

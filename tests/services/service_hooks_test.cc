@@ -35,17 +35,14 @@ class RecordingHooks {
  private:
   static void Called(const ServiceCall& call) {
     calls.push_back(call);
-    if (previous_ != nullptr && previous_->called != nullptr)
-      previous_->called(call);
+    if (previous_ != nullptr && previous_->called != nullptr) previous_->called(call);
   }
-  static int32_t CheckState(const Drv_FCB* fcb, int32_t opcode,
-                            int32_t answer) {
+  static int32_t CheckState(const Drv_FCB* fcb, int32_t opcode, int32_t answer) {
     if (previous_ != nullptr && previous_->check_state != nullptr)
       answer = previous_->check_state(fcb, opcode, answer);
     return overrides ? given_answer : answer;
   }
-  static constexpr ServiceHooks kHooks = {sizeof(ServiceHooks), Called,
-                                          CheckState};
+  static constexpr ServiceHooks kHooks = {sizeof(ServiceHooks), Called, CheckState};
   static const ServiceHooks* previous_;
 };
 std::vector<ServiceCall> RecordingHooks::calls;
@@ -59,8 +56,8 @@ const ModuleInitEntry kEntries[] = {{1, Step1, Step1}};
 TEST(ServiceHooks, SeeEachCallWithTheStateItLeft) {
   FileDecl decl{};
   Drv_FCB fcb{};
-  const ModuleDescriptor module = {sizeof(ModuleDescriptor),
-                                   std::begin(kEntries), std::end(kEntries)};
+  const ModuleDescriptor module = {sizeof(ModuleDescriptor), std::begin(kEntries),
+                                   std::end(kEntries)};
   RecordingHooks hooks;
   Qor$ThreadedFileOpen(&decl);
   Qor$activate_drv(&decl, 0x42, 0, 0, 1, 1, 0);
@@ -80,7 +77,7 @@ TEST(ServiceHooks, SeeEachCallWithTheStateItLeft) {
     Qor$PopTemp(&slot);
     Qor$freestr(&slot);
   }
-  Qor$StackHeap();     // empty: not reported
+  Qor$StackHeap();  // empty: not reported
 
   using C = ServiceCall;
   const struct {
@@ -146,8 +143,7 @@ TEST(ServiceHooks, NullTakesThemOutOfForce) {
   const ServiceHooks* recording = SetServiceHooks(nullptr);
   ASSERT_NE(recording, nullptr);
   Drv_FCB fcb{};
-  EXPECT_EQ(drv_check_state(&fcb, nullptr, kNext, nullptr, 0),
-            kErrFileNotOpen);
+  EXPECT_EQ(drv_check_state(&fcb, nullptr, kNext, nullptr, 0), kErrFileNotOpen);
   Qor$init();
   EXPECT_EQ(SetServiceHooks(recording), nullptr);
   EXPECT_TRUE(RecordingHooks::calls.empty());

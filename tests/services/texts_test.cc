@@ -17,9 +17,12 @@ std::string TakeCopy(char* copy) {
 }
 
 TEST(MakeCString, LengthConventions) {
-  const char prefixed[] = "\x03" "abcdef";
+  const char prefixed[] =
+      "\x03"
+      "abcdef";
   const char long_prefix[] =
-      "\xC8" "0123456789012345678901234567890123456789012345678901234567890"
+      "\xC8"
+      "0123456789012345678901234567890123456789012345678901234567890"
       "1234567890123456789012345678901234567890123456789012345678901234567"
       "8901234567890123456789012345678901234567890123456789012345678901234"
       "56789";
@@ -38,8 +41,7 @@ TEST(MakeCString, LengthConventions) {
       {nullptr, 5, "<null>"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(TakeCopy(drv_MakeCSTRING(c.text, c.length)), c.expected)
-        << c.length;
+    EXPECT_EQ(TakeCopy(drv_MakeCSTRING(c.text, c.length)), c.expected) << c.length;
   }
 }
 

@@ -69,13 +69,12 @@ TEST(TraceLine, Format) {
               "status=0x41\r\n"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(FormatTraceLine(FixedStamp(), *c.fcb, c.key, "DOS", c.opcode,
-                              c.error, c.ticks),
-              c.line);
+    EXPECT_EQ(
+        FormatTraceLine(FixedStamp(), *c.fcb, c.key, "DOS", c.opcode, c.error, c.ticks),
+        c.line);
   }
   Drv_FCB unnamed{};
-  EXPECT_EQ(FormatTraceLine(FixedStamp(), unnamed, nullptr, nullptr, OP_CLOSE,
-                            0, 0),
+  EXPECT_EQ(FormatTraceLine(FixedStamp(), unnamed, nullptr, nullptr, OP_CLOSE, 0, 0),
             "2026-03-14 09:26:53.007 pid=4242 ? OP_CLOSE(7) \"\" error=0 "
             "ticks=0\r\n");
 }
@@ -92,10 +91,10 @@ class TraceLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int serial = 0;
-    folder_ = fs::temp_directory_path() /
-              ("q9trace_" + std::to_string(::testing::UnitTest::GetInstance()
-                                               ->random_seed()) +
-               "_" + std::to_string(++serial));
+    folder_ =
+        fs::temp_directory_path() /
+        ("q9trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + std::to_string(++serial));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     previous_ = SetFileServices(PlatformFileServices());
@@ -172,8 +171,7 @@ TEST_F(TraceLogTest, NothingWrittenWhenThereIsNowhereToWrite) {
 TEST_F(TraceLogTest, GivesUpWhileAnotherWriterHoldsTheLog) {
   std::ofstream(log_name_, std::ios::binary) << "earlier line\r\n";
   uint32_t holder = 0;
-  ASSERT_EQ(__OsOpenFile(log_name_.c_str(), &holder,
-                         kAccessReadWrite | kShareDenyWrite),
+  ASSERT_EQ(__OsOpenFile(log_name_.c_str(), &holder, kAccessReadWrite | kShareDenyWrite),
             0);
   drv_TraceOp(&fcb_, nullptr, "DOS", OP_OPEN, 0, 0);
   EXPECT_EQ(Log(), "earlier line\r\n");
@@ -185,15 +183,13 @@ TEST_F(TraceLogTest, GivesUpWhileAnotherWriterHoldsTheLog) {
 TEST(TraceLogRetry, RetriesOnlyWhileAnotherWriterHoldsTheLog) {
   const struct {
     const char* what;
-    int error;      // the answer of a refused open
-    int refusals;   // opens refused before the log is free
-    int opens;      // opens the trace tries
+    int error;     // the answer of a refused open
+    int refusals;  // opens refused before the log is free
+    int opens;     // opens the trace tries
     bool written;
   } kCases[] = {
-      {"held for two attempts", kErrSharingViolation, 2, kTraceOpenAttempts,
-       true},
-      {"held throughout", kErrSharingViolation, 100, kTraceOpenAttempts,
-       false},
+      {"held for two attempts", kErrSharingViolation, 2, kTraceOpenAttempts, true},
+      {"held throughout", kErrSharingViolation, 100, kTraceOpenAttempts, false},
       {"access denied", kErrAccessDenied, 100, 1, false},
   };
   for (const auto& c : kCases) {

@@ -7,15 +7,13 @@
 namespace q9dos {
 
 std::string FileAccount::Summary() const {
-  return std::to_string(intact) + " intact, " + std::to_string(lost) +
-         " lost, " + std::to_string(torn) + " torn, " +
-         std::to_string(duplicated) + " duplicated, " +
-         std::to_string(out_of_order) + " out of order, " +
-         std::to_string(unknown) + " unknown";
+  return std::to_string(intact) + " intact, " + std::to_string(lost) + " lost, " +
+         std::to_string(torn) + " torn, " + std::to_string(duplicated) + " duplicated, " +
+         std::to_string(out_of_order) + " out of order, " + std::to_string(unknown) +
+         " unknown";
 }
 
-FileAccount AccountFor(const std::string& bytes,
-                       const std::map<int, int>& appended) {
+FileAccount AccountFor(const std::string& bytes, const std::map<int, int>& appended) {
   FileAccount account;
   std::map<int, std::vector<bool>> seen;
   std::map<int, int> latest;
@@ -32,8 +30,7 @@ FileAccount AccountFor(const std::string& bytes,
       continue;
     }
     const auto writer = seen.find(r.writer);
-    if (writer == seen.end() ||
-        r.sequence >= static_cast<int>(writer->second.size())) {
+    if (writer == seen.end() || r.sequence >= static_cast<int>(writer->second.size())) {
       ++account.unknown;
       continue;
     }

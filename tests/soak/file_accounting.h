@@ -17,20 +17,18 @@ struct FileAccount {
                      // short piece at the end included
   int64_t duplicated = 0;
   int64_t out_of_order = 0;
-  int64_t unknown = 0;  // whole records of no writer, or past its count
+  int64_t unknown = 0;   // whole records of no writer, or past its count
   int64_t versions = 0;  // the sum of the records' versions
 
   // Every expected record there once, whole and in order, and nothing else.
   bool Clean() const {
-    return lost == 0 && torn == 0 && duplicated == 0 && out_of_order == 0 &&
-           unknown == 0;
+    return lost == 0 && torn == 0 && duplicated == 0 && out_of_order == 0 && unknown == 0;
   }
   std::string Summary() const;
 };
 
 // Accounts for `bytes` against `appended`: writer -> records it added.
-FileAccount AccountFor(const std::string& bytes,
-                       const std::map<int, int>& appended);
+FileAccount AccountFor(const std::string& bytes, const std::map<int, int>& appended);
 
 }  // namespace q9dos
 

@@ -21,9 +21,8 @@ std::string FirstLine(const std::string& path) {
 
 }  // namespace
 
-OutsideReader::OutsideReader(std::string q9dos, std::string file,
-                             std::string layout, std::string folder,
-                             HostFile* locked)
+OutsideReader::OutsideReader(std::string q9dos, std::string file, std::string layout,
+                             std::string folder, HostFile* locked)
     : q9dos_(std::move(q9dos)),
       file_(std::move(file)),
       layout_(std::move(layout)),
@@ -37,8 +36,8 @@ bool OutsideReader::HasSql() const {
 
 void OutsideReader::Export(OutsideReads* reads) {
   // Read only, denying nothing: the workers keep writing meanwhile.
-  if (!RunCommand({q9dos_, "--mode", "0x40", "export", file_, "-l", layout_,
-                   "--format", "csv", "-o", out_},
+  if (!RunCommand({q9dos_, "--mode", "0x40", "export", file_, "-l", layout_, "--format",
+                   "csv", "-o", out_},
                   out_ + ".log", err_)) {
     if (reads->failure.empty())
       reads->failure = "q9dos export failed: " + FirstLine(err_);
@@ -49,25 +48,23 @@ void OutsideReader::Export(OutsideReads* reads) {
 }
 
 void OutsideReader::Query(bool backward, OutsideReads* reads) {
-  std::string statement =
-      "SELECT rowid, WRITER, SEQ, VERSION, CRC, FILL FROM soak";
+  std::string statement = "SELECT rowid, WRITER, SEQ, VERSION, CRC, FILL FROM soak";
   if (backward) statement += " ORDER BY rowid DESC";
-  if (!RunCommand({q9dos_, "sql", statement, "--table",
-                   "soak=" + file_ + ":" + layout_, "--format", "csv"},
+  if (!RunCommand({q9dos_, "sql", statement, "--table", "soak=" + file_ + ":" + layout_,
+                   "--format", "csv"},
                   out_, err_)) {
-    if (reads->failure.empty())
-      reads->failure = "q9dos sql failed: " + FirstLine(err_);
+    if (reads->failure.empty()) reads->failure = "q9dos sql failed: " + FirstLine(err_);
     return;
   }
   ++reads->queries;
   CheckRows(out_, /*with_rowid=*/true, backward, reads);
 }
 
-void OutsideReader::CheckRows(const std::string& csv, bool with_rowid,
-                              bool backward, OutsideReads* reads) {
+void OutsideReader::CheckRows(const std::string& csv, bool with_rowid, bool backward,
+                              OutsideReads* reads) {
   std::ifstream in(csv);
   std::string line;
-  std::getline(in, line);  // the column names
+  std::getline(in, line);   // the column names
   std::map<int, int> last;  // writer -> sequence last seen
   int64_t row = 0;
   auto fail = [&](const std::string& what) {
@@ -98,8 +95,8 @@ void OutsideReader::CheckRows(const std::string& csv, bool with_rowid,
     }
     ++reads->rows;
     const auto seen = last.find(record.writer);
-    if (seen != last.end() && (backward ? record.sequence >= seen->second
-                                        : record.sequence <= seen->second)) {
+    if (seen != last.end() &&
+        (backward ? record.sequence >= seen->second : record.sequence <= seen->second)) {
       fail("writer " + std::to_string(record.writer) + "'s record " +
            std::to_string(record.sequence) + " out of order");
       return;

@@ -13,8 +13,8 @@ void UsageTrend::Add(double fraction, const ResourceUsage& usage) {
   ++(early ? early_samples_ : late_samples_);
 }
 
-bool StayedFlat(uint64_t memory_early_kb, uint64_t memory_late_kb,
-                int handles_early, int handles_late) {
+bool StayedFlat(uint64_t memory_early_kb, uint64_t memory_late_kb, int handles_early,
+                int handles_late) {
   return memory_late_kb <= memory_early_kb + memory_early_kb / 10 + 2048 &&
          handles_late <= handles_early + 2;
 }

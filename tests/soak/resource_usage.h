@@ -34,8 +34,8 @@ class UsageTrend {
 
 // Whether the second half stayed at the first half's peaks: memory within
 // a tenth and 2 MiB more, handles within 2 more.
-bool StayedFlat(uint64_t memory_early_kb, uint64_t memory_late_kb,
-                int handles_early, int handles_late);
+bool StayedFlat(uint64_t memory_early_kb, uint64_t memory_late_kb, int handles_early,
+                int handles_late);
 
 }  // namespace q9dos
 

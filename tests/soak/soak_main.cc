@@ -76,8 +76,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   } catch (const std::exception&) {
     return false;
   }
-  return options->seconds > 0 && options->workers > 0 &&
-         options->workers <= 30;
+  return options->seconds > 0 && options->workers > 0 && options->workers <= 30;
 }
 
 std::string Absolute(const std::string& path) {
@@ -98,16 +97,17 @@ std::string ReceiveLine(ByteChannel& channel) {
 std::string Flatness(const ResourceUsage& early, const ResourceUsage& late,
                      int samples_early, int samples_late, bool* flat) {
   const bool sampled = samples_early > 0 && samples_late > 0;
-  const bool ok = sampled && StayedFlat(early.memory_kb, late.memory_kb,
-                                        early.handles, late.handles);
+  const bool ok =
+      sampled && StayedFlat(early.memory_kb, late.memory_kb, early.handles, late.handles);
   *flat = *flat && ok;
   return "peak memory " + std::to_string(early.memory_kb) + " -> " +
          std::to_string(late.memory_kb) + " KB, handles " +
-         std::to_string(early.handles) + " -> " +
-         std::to_string(late.handles) +
-         (ok ? " (flat)" : sampled ? " (GREW)" : " (TOO FEW SAMPLES)") +
-         ", " + std::to_string(samples_early) + " + " +
-         std::to_string(samples_late) + " samples";
+         std::to_string(early.handles) + " -> " + std::to_string(late.handles) +
+         (ok        ? " (flat)"
+          : sampled ? " (GREW)"
+                    : " (TOO FEW SAMPLES)") +
+         ", " + std::to_string(samples_early) + " + " + std::to_string(samples_late) +
+         " samples";
 }
 
 int RunSoak(const Options& options) {
@@ -119,12 +119,11 @@ int RunSoak(const Options& options) {
   std::ofstream(layout) << kSoakLayout;
 
   HostFile locked(&DOS, SoakDeclaration(file));
-  OutsideReader outside(Absolute(options.q9dos), file, layout, folder,
-                        &locked);
+  OutsideReader outside(Absolute(options.q9dos), file, layout, folder, &locked);
   const bool sql = outside.HasSql();
-  std::printf("soak: %d processes of %d threads for %d s on %s%s\n",
-              options.workers, kAppendersPerWorker + 3, options.seconds,
-              file.c_str(), sql ? "" : " (q9dos has no sql here)");
+  std::printf("soak: %d processes of %d threads for %d s on %s%s\n", options.workers,
+              kAppendersPerWorker + 3, options.seconds, file.c_str(),
+              sql ? "" : " (q9dos has no sql here)");
   std::fflush(stdout);
 
   const Clock::time_point start = Clock::now();
@@ -148,8 +147,7 @@ int RunSoak(const Options& options) {
     const double total = options.seconds;
     while (Clock::now() < end) {
       std::this_thread::sleep_for(kSamplePause);
-      const double elapsed =
-          std::chrono::duration<double>(Clock::now() - start).count();
+      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
       own.Add(elapsed / total, CurrentResourceUsage());
     }
   });
@@ -166,34 +164,29 @@ int RunSoak(const Options& options) {
   bool flat = true;
   std::vector<std::string> usage_lines;
   for (int w = 0; w < options.workers; ++w) {
-    const WorkerReport report =
-        WorkerReport::Decode(ReceiveLine(workers[w]->channel()));
+    const WorkerReport report = WorkerReport::Decode(ReceiveLine(workers[w]->channel()));
     const int status = workers[w]->Join();
     if (!report.failure.empty()) {
-      failures.push_back("worker " + std::to_string(w) + ": " +
-                         report.failure);
+      failures.push_back("worker " + std::to_string(w) + ": " + report.failure);
     } else if (status != 0) {
       failures.push_back("worker " + std::to_string(w) + " ended with " +
                          std::to_string(status));
     }
     for (size_t a = 0; a < report.appended.size(); ++a) {
-      appended[w * kAppendersPerWorker + static_cast<int>(a)] =
-          report.appended[a];
+      appended[w * kAppendersPerWorker + static_cast<int>(a)] = report.appended[a];
     }
     sum.updates += report.updates;
     sum.records_read += report.records_read;
     sum.scans += report.scans;
     sum.in_flight += report.in_flight;
-    usage_lines.push_back(
-        "soak usage: worker " + std::to_string(w) + ": " +
-        Flatness({report.memory_early_kb, report.handles_early},
-                 {report.memory_late_kb, report.handles_late},
-                 report.samples_early, report.samples_late, &flat));
+    usage_lines.push_back("soak usage: worker " + std::to_string(w) + ": " +
+                          Flatness({report.memory_early_kb, report.handles_early},
+                                   {report.memory_late_kb, report.handles_late},
+                                   report.samples_early, report.samples_late, &flat));
   }
   usage_lines.push_back(
       "soak usage: this process: " +
-      Flatness(own.early(), own.late(), own.early_samples(),
-               own.late_samples(), &flat));
+      Flatness(own.early(), own.late(), own.early_samples(), own.late_samples(), &flat));
   if (!reads.failure.empty()) failures.push_back(reads.failure);
   locked.Call(OP_CLOSE);
 
@@ -201,25 +194,23 @@ int RunSoak(const Options& options) {
   const std::string bytes(std::istreambuf_iterator<char>(in), {});
   const FileAccount account = AccountFor(bytes, appended);
   const bool versions_add_up = account.versions == sum.updates;
-  const double seconds =
-      std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-  std::printf("soak records: %s, in %.0f s\n", account.Summary().c_str(),
-              seconds);
+  std::printf("soak records: %s, in %.0f s\n", account.Summary().c_str(), seconds);
   std::printf("soak updates: %lld under OP_LOCK, versions add up to %lld%s\n",
               static_cast<long long>(sum.updates),
               static_cast<long long>(account.versions),
               versions_add_up ? "" : " (LOST UPDATES)");
-  std::printf("soak scans: %lld records read in %lld forward and backward "
-              "scans, %lld read again while being written\n",
-              static_cast<long long>(sum.records_read),
-              static_cast<long long>(sum.scans),
-              static_cast<long long>(sum.in_flight));
-  std::printf("soak outside: %d exports and %d SQL queries, %lld rows, %lld "
-              "read again while being written\n",
-              reads.exports, reads.queries,
-              static_cast<long long>(reads.rows),
-              static_cast<long long>(reads.in_flight));
+  std::printf(
+      "soak scans: %lld records read in %lld forward and backward "
+      "scans, %lld read again while being written\n",
+      static_cast<long long>(sum.records_read), static_cast<long long>(sum.scans),
+      static_cast<long long>(sum.in_flight));
+  std::printf(
+      "soak outside: %d exports and %d SQL queries, %lld rows, %lld "
+      "read again while being written\n",
+      reads.exports, reads.queries, static_cast<long long>(reads.rows),
+      static_cast<long long>(reads.in_flight));
   for (const std::string& line : usage_lines) std::printf("%s\n", line.c_str());
   if (reads.exports == 0) failures.push_back("no export ran to its end");
   if (!account.Clean()) failures.push_back("records not accounted for");
@@ -227,8 +218,7 @@ int RunSoak(const Options& options) {
   if (!flat) failures.push_back("memory or handles grew");
   for (const std::string& failure : failures)
     std::printf("soak FAILED: %s\n", failure.c_str());
-  if (failures.empty())
-    std::printf("soak passed: every record accounted for\n");
+  if (failures.empty()) std::printf("soak passed: every record accounted for\n");
   return failures.empty() ? 0 : 1;
 }
 

@@ -32,8 +32,8 @@ std::string MakeSoakRecord(const SoakRecord& r) {
   // Sized for any int; within the soak's counts the text is 29 bytes.
   char text[80];
   const uint32_t sum = Checksum(r);
-  std::snprintf(text, sizeof text, "W%03dS%07dV%07dC%08X", r.writer,
-                r.sequence, r.version, sum);
+  std::snprintf(text, sizeof text, "W%03dS%07dV%07dC%08X", r.writer, r.sequence,
+                r.version, sum);
   std::string record(text);
   for (size_t i = record.size(); i < kSoakRecordLen; ++i) {
     record.push_back(kHexDigits[(sum >> (4 * (i % 8))) & 15]);
@@ -46,10 +46,9 @@ bool ReadSoakRecord(const std::string& bytes, SoakRecord* record) {
   SoakRecord r;
   unsigned sum = 0;
   if (bytes.size() != kSoakRecordLen ||
-      std::sscanf(bytes.c_str(), "W%3dS%7dV%7dC%8X", &r.writer, &r.sequence,
-                  &r.version, &sum) != 4 ||
-      r.writer < 0 || r.sequence < 0 || r.version < 0 ||
-      bytes != MakeSoakRecord(r)) {
+      std::sscanf(bytes.c_str(), "W%3dS%7dV%7dC%8X", &r.writer, &r.sequence, &r.version,
+                  &sum) != 4 ||
+      r.writer < 0 || r.sequence < 0 || r.version < 0 || bytes != MakeSoakRecord(r)) {
     return false;
   }
   *record = r;

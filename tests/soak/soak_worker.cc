@@ -35,8 +35,7 @@ constexpr auto kSamplePause = std::chrono::milliseconds(500);
 // What the threads of one worker share.
 class Shared {
  public:
-  Shared(std::string path, Clock::time_point end)
-      : path_(std::move(path)), end_(end) {}
+  Shared(std::string path, Clock::time_point end) : path_(std::move(path)), end_(end) {}
   const std::string& path() const { return path_; }
   bool Running() const { return !failed_ && Clock::now() < end_; }
   void Fail(const std::string& what) {
@@ -107,15 +106,15 @@ int64_t Update(Shared& shared, unsigned seed) {
     const CallResult count = file.Call(OP_RECORDS);
     bool updated = false;
     if (count.error == 0 && count.value > 0) {
-      const uint32_t pos = static_cast<uint32_t>(
-          random() % count.value * kSoakRecordLen + 1);
+      const uint32_t pos =
+          static_cast<uint32_t>(random() % count.value * kSoakRecordLen + 1);
       SoakRecord record;
       const CallResult got = file.Call(OP_GET, {pos});
       if (got.error != 0) {
         shared.Fail(Failed("updater read at " + std::to_string(pos), got));
       } else if (!ReadSoakRecord(file.RecordBytes(), &record)) {
-        shared.Fail("torn record under the lock at " + std::to_string(pos) +
-                    ": " + file.RecordBytes());
+        shared.Fail("torn record under the lock at " + std::to_string(pos) + ": " +
+                    file.RecordBytes());
       } else {
         ++record.version;
         file.SetRecord(MakeSoakRecord(record));
@@ -164,8 +163,7 @@ void Read(Shared& shared, WorkerReport& report) {
       }
       SoakRecord record;
       if (!ReadSoakRecord(file.RecordBytes(), &record)) {
-        const uint32_t pos =
-            static_cast<uint32_t>(file.Call(OP_POINTER).value);
+        const uint32_t pos = static_cast<uint32_t>(file.Call(OP_POINTER).value);
         const std::string failure = ReadUnderLock(file, pos, &record);
         if (failure.empty()) {
           ++report.in_flight;
@@ -176,12 +174,11 @@ void Read(Shared& shared, WorkerReport& report) {
       }
       ++report.records_read;
       const auto seen = last.find(record.writer);
-      if (seen != last.end() && (forward ? record.sequence <= seen->second
-                                         : record.sequence >= seen->second)) {
+      if (seen != last.end() &&
+          (forward ? record.sequence <= seen->second : record.sequence >= seen->second)) {
         shared.Fail("writer " + std::to_string(record.writer) + "'s record " +
                     std::to_string(record.sequence) + " out of order, " +
-                    (forward ? "after " : "before ") +
-                    std::to_string(seen->second));
+                    (forward ? "after " : "before ") + std::to_string(seen->second));
         break;
       }
       last[record.writer] = record.sequence;
@@ -216,17 +213,15 @@ int RunWorker(const std::vector<std::string>& args, ByteChannel& parent) {
       report.appended[a] = Append(shared, number * kAppendersPerWorker + a);
     });
   }
-  threads.emplace_back([&] {
-    report.updates = Update(shared, 1000u + static_cast<unsigned>(number));
-  });
+  threads.emplace_back(
+      [&] { report.updates = Update(shared, 1000u + static_cast<unsigned>(number)); });
   threads.emplace_back([&] { Read(shared, report); });
 
   UsageTrend trend;
   const double total = std::chrono::duration<double>(end - start).count();
   while (shared.Running()) {
     std::this_thread::sleep_for(kSamplePause);
-    const double elapsed =
-        std::chrono::duration<double>(Clock::now() - start).count();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     trend.Add(elapsed / total, CurrentResourceUsage());
   }
   for (std::thread& thread : threads) thread.join();
@@ -249,11 +244,10 @@ std::string WorkerReport::Encode() const {
   std::ostringstream out;
   out << appended.size();
   for (int a : appended) out << ' ' << a;
-  out << ' ' << updates << ' ' << records_read << ' ' << scans << ' '
-      << in_flight << ' ' << memory_early_kb << ' ' << memory_late_kb << ' '
-      << handles_early << ' ' << handles_late << ' ' << samples_early << ' '
-      << samples_late << ' '
-      << failure << '\n';
+  out << ' ' << updates << ' ' << records_read << ' ' << scans << ' ' << in_flight << ' '
+      << memory_early_kb << ' ' << memory_late_kb << ' ' << handles_early << ' '
+      << handles_late << ' ' << samples_early << ' ' << samples_late << ' ' << failure
+      << '\n';
   return out.str();
 }
 
@@ -264,10 +258,9 @@ WorkerReport WorkerReport::Decode(const std::string& line) {
   in >> appenders;
   report.appended.assign(appenders < 64 ? appenders : 0, 0);
   for (int& a : report.appended) in >> a;
-  in >> report.updates >> report.records_read >> report.scans >>
-      report.in_flight >> report.memory_early_kb >> report.memory_late_kb >>
-      report.handles_early >> report.handles_late >> report.samples_early >>
-      report.samples_late;
+  in >> report.updates >> report.records_read >> report.scans >> report.in_flight >>
+      report.memory_early_kb >> report.memory_late_kb >> report.handles_early >>
+      report.handles_late >> report.samples_early >> report.samples_late;
   if (!in) {
     report.failure = "the worker sent no report";
     return report;

@@ -16,8 +16,11 @@ using Strings = std::vector<std::string>;
 bool IsUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3
-                                     : (c >> 3) == 30  ? 4 : 0;
+    const size_t length = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (size_t k = 1; k < length; ++k)
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -89,9 +92,9 @@ TEST_F(SqlTest, ATableWhoseFilesHaveGoneCanBeDropped) {
   };
   for (const auto& c : kGone) {
     for (const std::string use : {"SELECT count(*) FROM ", "INSERT INTO "}) {
-      const std::string sql =
-          use + c.table + (use[0] == 'I' ? " DEFAULT VALUES" : "");
-      EXPECT_NE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+      const std::string sql = use + c.table + (use[0] == 'I' ? " DEFAULT VALUES" : "");
+      EXPECT_NE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+          << sql;
       EXPECT_NE(std::string(sqlite3_errmsg(db)).find(c.message), std::string::npos)
           << sql << ": " << sqlite3_errmsg(db);
     }

@@ -25,8 +25,9 @@ TEST_F(SqlTest, ABufferedTableSeesItsOwnCommitsThroughEveryOpenFile) {
     EXPECT_EQ(One("SELECT last_insert_rowid()"), std::to_string(375151 + 150 * i));
     EXPECT_EQ(Rows(kSelfJoin), Strings{std::to_string(2502 + i) + "|2"});
   }
-  Rows("BEGIN; INSERT INTO c(ID) VALUES (3); UPDATE c SET STATUS = 6 WHERE rowid = 151;"
-       "COMMIT");
+  Rows(
+      "BEGIN; INSERT INTO c(ID) VALUES (3); UPDATE c SET STATUS = 6 WHERE rowid = 151;"
+      "COMMIT");
   EXPECT_EQ(Rows("SELECT rowid, ID, STATUS FROM c WHERE rowid IN (1, 151, 375001) "
                  "OR rowid > 375451"),
             Strings({"1|100001|5", "151|100002|6", "375001|1|5", "375601|3|0"}));

@@ -90,7 +90,8 @@ TEST_F(CommitFaultTest, AFailedCommitLeavesTheFileAsItWas) {
       const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &message);
       const std::string error = message != nullptr ? message : "";
       sqlite3_free(message);
-      const std::string where = std::string(kind.name) + " at call " + std::to_string(call);
+      const std::string where =
+          std::string(kind.name) + " at call " + std::to_string(call);
       if (armed.fired == 0) {
         reached_end = true;
         EXPECT_EQ(rc, SQLITE_OK) << where << ": " << error;

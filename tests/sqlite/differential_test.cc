@@ -47,8 +47,9 @@ Outcome RunSql(sqlite3* db, const std::string& sql) {
       std::string row;
       for (int c = 0; c < sqlite3_column_count(statement); ++c) {
         const unsigned char* text = sqlite3_column_text(statement, c);
-        row += (c > 0 ? "|" : "") +
-               std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
+        row +=
+            (c > 0 ? "|" : "") +
+            std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
       }
       outcome.rows.push_back(row);
     }
@@ -78,13 +79,18 @@ class DifferentialTest : public SqlTest {
         ASSERT_EQ(sqlite3_open(":memory:", &dos_[side]), SQLITE_OK);
         ASSERT_EQ(RegisterDosFileModule(dos_[side], &context_, nullptr), SQLITE_OK);
       }
-      ASSERT_TRUE(RunSql(dos_[side], "CREATE VIRTUAL TABLE t USING dosfile('d.dat', 'd.layout')").ok);
+      ASSERT_TRUE(
+          RunSql(dos_[side], "CREATE VIRTUAL TABLE t USING dosfile('d.dat', 'd.layout')")
+              .ok);
       ASSERT_EQ(sqlite3_open("native.db", &native_[side]), SQLITE_OK);
       sqlite3_busy_timeout(native_[side], 2000);
     }
-    ASSERT_TRUE(RunSql(native_[0], "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; CREATE TABLE t(ID INTEGER, "
-                                "QTY INTEGER, PRICE REAL, NAME TEXT, FLAG INTEGER)")
-                    .ok);
+    ASSERT_TRUE(
+        RunSql(
+            native_[0],
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; CREATE TABLE t(ID INTEGER, "
+            "QTY INTEGER, PRICE REAL, NAME TEXT, FLAG INTEGER)")
+            .ok);
   }
   void TearDown() override {
     sqlite3_close(dos_[1]);
@@ -92,7 +98,9 @@ class DifferentialTest : public SqlTest {
     SqlTest::TearDown();
   }
 
-  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  int Pick(int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random_);
+  }
   bool Chance(int percent) { return Pick(1, 100) <= percent; }
 
   std::string Price() {
@@ -113,37 +121,58 @@ class DifferentialTest : public SqlTest {
   }
   std::string Condition() {
     switch (Pick(0, 7)) {
-      case 0: return "rowid = " + Rowid();
-      case 1: return "rowid > " + Rowid();
-      case 2: return "rowid >= " + Rowid() + " AND rowid < " + Rowid();
-      case 3: return "ID < " + std::to_string(Pick(-1000, 1000));
-      case 4: return "NAME LIKE '" + std::string(1, static_cast<char>('a' + Pick(0, 5))) + "%'";
-      case 5: return "QTY BETWEEN " + std::to_string(Pick(0, 500)) + " AND " +
-                     std::to_string(Pick(500, 1000));
-      case 6: return "FLAG % 3 = " + std::to_string(Pick(0, 2));
-      default: return "rowid IN (" + Rowid() + ", " + Rowid() + ")";
+      case 0:
+        return "rowid = " + Rowid();
+      case 1:
+        return "rowid > " + Rowid();
+      case 2:
+        return "rowid >= " + Rowid() + " AND rowid < " + Rowid();
+      case 3:
+        return "ID < " + std::to_string(Pick(-1000, 1000));
+      case 4:
+        return "NAME LIKE '" + std::string(1, static_cast<char>('a' + Pick(0, 5))) + "%'";
+      case 5:
+        return "QTY BETWEEN " + std::to_string(Pick(0, 500)) + " AND " +
+               std::to_string(Pick(500, 1000));
+      case 6:
+        return "FLAG % 3 = " + std::to_string(Pick(0, 2));
+      default:
+        return "rowid IN (" + Rowid() + ", " + Rowid() + ")";
     }
   }
   std::string Query() {
     const std::string where = " WHERE " + Condition();
     switch (Pick(0, 5)) {
-      case 0: return "SELECT rowid, * FROM t" + where;
-      case 1: return "SELECT count(*), sum(QTY), min(PRICE), max(NAME), total(PRICE) FROM t" + where;
-      case 2: return "SELECT rowid, ID FROM t" + where + " ORDER BY rowid DESC LIMIT 5";
-      case 3: return "SELECT rowid, PRICE FROM t ORDER BY PRICE, rowid LIMIT 7";
-      case 4: return "SELECT count(*) FROM t a JOIN t b ON a.ID = b.ID AND a.rowid < b.rowid WHERE a." + Condition();
-      default: return "SELECT FLAG, count(*) FROM t" + where + " GROUP BY FLAG ORDER BY FLAG";
+      case 0:
+        return "SELECT rowid, * FROM t" + where;
+      case 1:
+        return "SELECT count(*), sum(QTY), min(PRICE), max(NAME), total(PRICE) FROM t" +
+               where;
+      case 2:
+        return "SELECT rowid, ID FROM t" + where + " ORDER BY rowid DESC LIMIT 5";
+      case 3:
+        return "SELECT rowid, PRICE FROM t ORDER BY PRICE, rowid LIMIT 7";
+      case 4:
+        return "SELECT count(*) FROM t a JOIN t b ON a.ID = b.ID AND a.rowid < b.rowid "
+               "WHERE a." +
+               Condition();
+      default:
+        return "SELECT FLAG, count(*) FROM t" + where + " GROUP BY FLAG ORDER BY FLAG";
     }
   }
   std::string Update() {
     switch (Pick(0, 3)) {
-      case 0: return "UPDATE t SET QTY = QTY + " + std::to_string(Pick(-3, 3)) +
-                     " WHERE " + Condition();
-      case 1: return "UPDATE t SET PRICE = " + Price() + " WHERE " + Condition();
-      case 2: return "UPDATE t SET NAME = " + Name() + ", FLAG = (FLAG + 1) % 200 WHERE " +
-                     Condition();
-      default: return "UPDATE t SET ID = ID + 1 WHERE rowid IN (SELECT rowid FROM t WHERE " +
-                      Condition() + " LIMIT 3)";
+      case 0:
+        return "UPDATE t SET QTY = QTY + " + std::to_string(Pick(-3, 3)) + " WHERE " +
+               Condition();
+      case 1:
+        return "UPDATE t SET PRICE = " + Price() + " WHERE " + Condition();
+      case 2:
+        return "UPDATE t SET NAME = " + Name() + ", FLAG = (FLAG + 1) % 200 WHERE " +
+               Condition();
+      default:
+        return "UPDATE t SET ID = ID + 1 WHERE rowid IN (SELECT rowid FROM t WHERE " +
+               Condition() + " LIMIT 3)";
     }
   }
 
@@ -152,7 +181,8 @@ class DifferentialTest : public SqlTest {
     log_ += (side == 0 ? "A: " : "B: ") + sql + "\n";
     const Outcome dos = RunSql(dos_[side], sql);
     const Outcome native = RunSql(native_[side], sql);
-    EXPECT_EQ(dos.ok, native.ok) << "dosfile: " << dos.error << "\nnative: " << native.error;
+    EXPECT_EQ(dos.ok, native.ok)
+        << "dosfile: " << dos.error << "\nnative: " << native.error;
     EXPECT_EQ(dos.rows, native.rows);
     return dos.ok == native.ok && dos.rows == native.rows;
   }
@@ -162,14 +192,16 @@ class DifferentialTest : public SqlTest {
     const std::string values = std::to_string(Pick(-1000, 1000)) + ", " +
                                std::to_string(Pick(0, 1000)) + ", " + Price() + ", " +
                                Name() + ", " + std::to_string(Pick(0, 199));
-    const std::string sql = "INSERT INTO t(" + std::string(kColumns) + ") VALUES (" + values + ")";
+    const std::string sql =
+        "INSERT INTO t(" + std::string(kColumns) + ") VALUES (" + values + ")";
     log_ += (side == 0 ? "A: " : "B: ") + sql + "\n";
     const Outcome dos = RunSql(dos_[side], sql);
     EXPECT_TRUE(dos.ok) << dos.error;
     if (!dos.ok) return false;
     const std::string rowid = std::to_string(sqlite3_last_insert_rowid(dos_[side]));
-    const Outcome native = RunSql(native_[side], "INSERT INTO t(rowid, " + std::string(kColumns) +
-                                                  ") VALUES (" + rowid + ", " + values + ")");
+    const Outcome native =
+        RunSql(native_[side], "INSERT INTO t(rowid, " + std::string(kColumns) +
+                                  ") VALUES (" + rowid + ", " + values + ")");
     EXPECT_TRUE(native.ok) << native.error;
     ++records_;
     return native.ok;
@@ -187,13 +219,15 @@ class DifferentialTest : public SqlTest {
       return Same(side, "SAVEPOINT " + savepoints->back());
     }
     if (choice < 81 && !savepoints->empty()) {
-      const size_t keep = static_cast<size_t>(Pick(0, static_cast<int>(savepoints->size()) - 1));
+      const size_t keep =
+          static_cast<size_t>(Pick(0, static_cast<int>(savepoints->size()) - 1));
       const std::string name = (*savepoints)[keep];
       savepoints->resize(keep + 1);
       return Same(side, "ROLLBACK TO " + name);
     }
     if (choice < 87 && !savepoints->empty()) {
-      const size_t keep = static_cast<size_t>(Pick(0, static_cast<int>(savepoints->size()) - 1));
+      const size_t keep =
+          static_cast<size_t>(Pick(0, static_cast<int>(savepoints->size()) - 1));
       const std::string name = (*savepoints)[keep];
       savepoints->resize(keep);
       return Same(side, "RELEASE " + name);
@@ -233,7 +267,8 @@ TEST_F(DifferentialTest, RandomStatementsMatchANativeTable) {
       }
       ASSERT_TRUE(same) << log_;
     }
-    ASSERT_EQ(sqlite3_get_autocommit(dos_[side]), sqlite3_get_autocommit(native_[side])) << log_;
+    ASSERT_EQ(sqlite3_get_autocommit(dos_[side]), sqlite3_get_autocommit(native_[side]))
+        << log_;
   }
   // The seed reaches what the test is for.
   for (const char* kind : {"A: ROLLBACK TO", "B: ROLLBACK TO", "RELEASE", "A: COMMIT",

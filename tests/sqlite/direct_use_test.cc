@@ -15,11 +15,12 @@ TEST_F(SqlTest, SchemaObjectsCannotReachAFile) {
   CreateCustomers();
   const std::string before = FileBytes();
   Rows("PRAGMA trusted_schema = ON");
-  Rows("CREATE TABLE audit(x);"
-       "CREATE TRIGGER append_on_audit AFTER INSERT ON audit BEGIN "
-       "  INSERT INTO c(ID) VALUES (666); END;"
-       "CREATE TRIGGER rewrite_on_audit AFTER UPDATE ON audit BEGIN "
-       "  UPDATE c SET STATUS = 9 WHERE rowid = 1; END");
+  Rows(
+      "CREATE TABLE audit(x);"
+      "CREATE TRIGGER append_on_audit AFTER INSERT ON audit BEGIN "
+      "  INSERT INTO c(ID) VALUES (666); END;"
+      "CREATE TRIGGER rewrite_on_audit AFTER UPDATE ON audit BEGIN "
+      "  UPDATE c SET STATUS = 9 WHERE rowid = 1; END");
   const char* kUses[] = {
       "CREATE VIEW report AS SELECT * FROM dosfile('customers.dat', "
       "'customers.layout'); SELECT * FROM report",

@@ -52,8 +52,10 @@ TEST_F(ExtensionLoadTest, NamesTheDriverItLookedForInItsOwnFolder) {
   fs::create_directory(alone);
   fs::copy_file(fs::path(Q9_BINARY_DIR) / kExtensionFile, alone / kExtensionFile);
   const std::string error = LoadExtension(db_, alone / kExtensionFile);
-  EXPECT_NE(error.find("dosfile: cannot load driver library"), std::string::npos) << error;
-  EXPECT_NE(error.find((alone / kDefaultDriverName).string()), std::string::npos) << error;
+  EXPECT_NE(error.find("dosfile: cannot load driver library"), std::string::npos)
+      << error;
+  EXPECT_NE(error.find((alone / kDefaultDriverName).string()), std::string::npos)
+      << error;
 }
 
 }  // namespace

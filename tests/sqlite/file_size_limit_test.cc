@@ -15,14 +15,16 @@ TEST_F(SqlTest, AppendsKeepASharedFileBelowTwoGigabytes) {
   CreateCustomers();
   Rows("BEGIN; INSERT INTO c(ID) VALUES (1)");
   EXPECT_EQ(One("SELECT last_insert_rowid()"), "2147483401");
-  EXPECT_NE(Error("INSERT INTO c(ID) VALUES (2)")
-                .find("customers.dat: appending would take the file to 2147483700 bytes; "
-                      "a file shared with other programs must stay below 2147483648 bytes"),
-            std::string::npos);
+  EXPECT_NE(
+      Error("INSERT INTO c(ID) VALUES (2)")
+          .find("customers.dat: appending would take the file to 2147483700 bytes; "
+                "a file shared with other programs must stay below 2147483648 bytes"),
+      std::string::npos);
   Rows("COMMIT");
   EXPECT_EQ(std::filesystem::file_size(dir_ / "customers.dat"), 2147483550u);
   EXPECT_EQ(One("SELECT ID FROM c WHERE rowid = 2147483401"), "1");
-  EXPECT_NE(Error("INSERT INTO c(ID) VALUES (3)").find("must stay below"), std::string::npos);
+  EXPECT_NE(Error("INSERT INTO c(ID) VALUES (3)").find("must stay below"),
+            std::string::npos);
 }
 
 }  // namespace

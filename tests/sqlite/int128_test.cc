@@ -65,10 +65,8 @@ TEST(Int128, ConvertsToInt64OnlyWhenItFits) {
     bool fits;
     int64_t expected;
   } kCases[] = {
-      {INT64_MAX, 0, true, INT64_MAX},
-      {INT64_MIN, 0, true, INT64_MIN},
-      {INT64_MAX, 1, false, 0},
-      {INT64_MIN, -1, false, 0},
+      {INT64_MAX, 0, true, INT64_MAX},  {INT64_MIN, 0, true, INT64_MIN},
+      {INT64_MAX, 1, false, 0},         {INT64_MIN, -1, false, 0},
       {INT64_MIN, INT64_MAX, true, -1},
   };
   for (const auto& c : kCases) {

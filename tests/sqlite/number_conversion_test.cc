@@ -50,9 +50,10 @@ TEST_F(NumberTest, DecimalsTooBigForTheFieldAreRefusedNotWrapped) {
   }
   EXPECT_EQ(FileBytes("n.dat"), "");
   // The largest values of each field are stored exactly.
-  Rows("INSERT INTO n(AMOUNT, WHOLE, FINE) VALUES "
-       "(9999999999999, 999999999999999999, 99), "
-       "('-9999999999999.99999', -999999999999999999, -0.000000000000001)");
+  Rows(
+      "INSERT INTO n(AMOUNT, WHOLE, FINE) VALUES "
+      "(9999999999999, 999999999999999999, 99), "
+      "('-9999999999999.99999', -999999999999999999, -0.000000000000001)");
   EXPECT_EQ(Rows("SELECT AMOUNT_DIGITS, WHOLE, FINE_DIGITS FROM n"),
             Strings({"9999999999999.00000|999999999999999999|99.000000000000000",
                      "-9999999999999.99999|-999999999999999999|-0.000000000000001"}));
@@ -63,8 +64,9 @@ TEST_F(NumberTest, DecimalsTooBigForTheFieldAreRefusedNotWrapped) {
 // its exact digits are in the hidden NAME_DIGITS column, which also sets
 // them.
 TEST_F(NumberTest, LongDecimalsOrderAsNumbersAndKeepTheirDigits) {
-  const char* kValues[] = {"9999999999999.99999", "5.5", "-1", "1234567890123.45678",
-                           "99999.99999", "-1234567890123.45678", "10"};
+  const char* kValues[] = {
+      "9999999999999.99999",  "5.5", "-1", "1234567890123.45678", "99999.99999",
+      "-1234567890123.45678", "10"};
   Rows("CREATE TABLE r(a REAL)");
   for (const char* value : kValues) {
     Rows(std::string("INSERT INTO n(AMOUNT_DIGITS) VALUES ('") + value + "')");
@@ -74,15 +76,17 @@ TEST_F(NumberTest, LongDecimalsOrderAsNumbersAndKeepTheirDigits) {
   EXPECT_EQ(Rows("SELECT AMOUNT_DIGITS FROM n ORDER BY AMOUNT"),
             Strings({"-1234567890123.45678", "-1.00000", "5.50000", "10.00000",
                      "99999.99999", "1234567890123.45678", "9999999999999.99999"}));
-  EXPECT_EQ(Rows("SELECT group_concat(AMOUNT, ',') FROM (SELECT AMOUNT FROM n ORDER BY AMOUNT)"),
-            Rows("SELECT group_concat(a, ',') FROM (SELECT a FROM r ORDER BY a)"));
+  EXPECT_EQ(
+      Rows(
+          "SELECT group_concat(AMOUNT, ',') FROM (SELECT AMOUNT FROM n ORDER BY AMOUNT)"),
+      Rows("SELECT group_concat(a, ',') FROM (SELECT a FROM r ORDER BY a)"));
   EXPECT_EQ(Rows("SELECT min(AMOUNT), max(AMOUNT) FROM n"),
             Rows("SELECT min(a), max(a) FROM r"));
-  EXPECT_EQ(Rows("SELECT AMOUNT_DIGITS FROM n WHERE AMOUNT = (SELECT max(AMOUNT) FROM n)"),
-            Strings{"9999999999999.99999"});
+  EXPECT_EQ(
+      Rows("SELECT AMOUNT_DIGITS FROM n WHERE AMOUNT = (SELECT max(AMOUNT) FROM n)"),
+      Strings{"9999999999999.99999"});
   // SELECT * leaves the hidden column out; UPDATE sets exact digits.
-  EXPECT_EQ(Rows("SELECT * FROM n LIMIT 1"),
-            Strings{"10000000000000.0|0|0.0|0|"});
+  EXPECT_EQ(Rows("SELECT * FROM n LIMIT 1"), Strings{"10000000000000.0|0|0.0|0|"});
   Rows("UPDATE n SET AMOUNT_DIGITS = '9999999999999.99998' WHERE rowid = 1");
   EXPECT_EQ(One("SELECT AMOUNT_DIGITS FROM n WHERE rowid = 1"), "9999999999999.99998");
 }
@@ -126,8 +130,9 @@ TEST_F(NumberTest, RealsAndUnpackedDigitsKeepTheirTextFormsMeaning) {
                                "DIGITS  unpacked-decimal(6,2)\n";
   std::ofstream("q.dat");
   Rows("CREATE VIRTUAL TABLE q USING dosfile('q.dat', 'q.layout')");
-  Rows("INSERT INTO q VALUES (0.1, 0.1, 1234.5), (16777217.0, 1e300, 0), "
-       "(3.4e38, -0.0, 9999.99), (1e-45, 5e-324, 0.01)");
+  Rows(
+      "INSERT INTO q VALUES (0.1, 0.1, 1234.5), (16777217.0, 1e300, 0), "
+      "(3.4e38, -0.0, 9999.99), (1e-45, 5e-324, 0.01)");
   EXPECT_EQ(Rows("SELECT SINGLE, DOUBLE, DIGITS FROM q"),
             Strings({"0.1|0.1|1234.5", "16777216.0|1.0e+300|0.0", "3.4e+38|0.0|9999.99",
                      "1.0e-45|4.94065645841247e-324|0.01"}));
@@ -147,9 +152,10 @@ TEST_F(NumberTest, RealsAndUnpackedDigitsKeepTheirTextFormsMeaning) {
       {"DIGITS", "0.125", "has more than 2 decimal places"},
   };
   for (const auto& c : kRefused)
-    EXPECT_NE(Error(std::string("INSERT INTO q(") + c.column + ") VALUES (" + c.value + ")")
-                  .find(c.problem),
-              std::string::npos)
+    EXPECT_NE(
+        Error(std::string("INSERT INTO q(") + c.column + ") VALUES (" + c.value + ")")
+            .find(c.problem),
+        std::string::npos)
         << c.column << " " << c.value;
   EXPECT_EQ(FileBytes("q.dat"), bytes);
 }

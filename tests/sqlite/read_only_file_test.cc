@@ -54,14 +54,16 @@ TEST_F(SqlTest, AFileThatMayOnlyBeReadServesReadsAndRefusesWrites) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
     std::string lines;
     for (const char* sql : kStatements) lines += Answer(db_, sql) + "\n";
-    if (write(answers[1], lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
+    if (write(answers[1], lines.data(), lines.size()) !=
+        static_cast<ssize_t>(lines.size()))
       _exit(3);
     _exit(0);
   }
   close(answers[1]);
   std::string lines;
   char buffer[512];
-  for (ssize_t n; (n = read(answers[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, n);
+  for (ssize_t n; (n = read(answers[0], buffer, sizeof buffer)) > 0;)
+    lines.append(buffer, n);
   close(answers[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

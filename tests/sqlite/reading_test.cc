@@ -68,7 +68,8 @@ TEST_F(SqlTest, PlansUseTheRowidAndConsumeItsOrder) {
   };
   EXPECT_EQ(plan("SELECT * FROM c ORDER BY rowid DESC").find("TEMP B-TREE"),
             std::string::npos);
-  EXPECT_EQ(plan("SELECT * FROM c ORDER BY rowid").find("TEMP B-TREE"), std::string::npos);
+  EXPECT_EQ(plan("SELECT * FROM c ORDER BY rowid").find("TEMP B-TREE"),
+            std::string::npos);
   EXPECT_NE(plan("SELECT * FROM c ORDER BY ID").find("TEMP B-TREE"), std::string::npos);
   // A join looks records up by rowid rather than scanning for each row.
   EXPECT_EQ(Rows("SELECT b.ID FROM c a JOIN c b ON b.rowid = a.rowid + 150 "
@@ -81,9 +82,11 @@ TEST_F(SqlTest, TableValuedFormReadsWithoutATable) {
                  "record->>'DISCOUNT' FROM dosfile('customers.dat', 'customers.layout') "
                  "WHERE rowid > 300 LIMIT 1"),
             Strings{"301|100003|Olga|0.125"});
-  EXPECT_EQ(One("SELECT count(*) FROM dosfile('customers.dat', 'customers.layout', 0x20)"),
-            "2500");
-  EXPECT_NE(Error("SELECT * FROM dosfile('customers.dat')").find("needs the file and the layout"),
+  EXPECT_EQ(
+      One("SELECT count(*) FROM dosfile('customers.dat', 'customers.layout', 0x20)"),
+      "2500");
+  EXPECT_NE(Error("SELECT * FROM dosfile('customers.dat')")
+                .find("needs the file and the layout"),
             std::string::npos);
   EXPECT_NE(Error("INSERT INTO dosfile(record) VALUES ('x')").find("only reads"),
             std::string::npos);
@@ -94,7 +97,8 @@ TEST_F(SqlTest, BadTablesAreRefusedWithTheReason) {
     const char* arguments;
     const char* message;
   } kCases[] = {
-      {"'missing.dat', 'customers.layout'", "missing.dat: OP_OPEN: error 2 (file not found)"},
+      {"'missing.dat', 'customers.layout'",
+       "missing.dat: OP_OPEN: error 2 (file not found)"},
       {"'customers.dat', 'missing.layout'", "layout missing.layout: cannot read it"},
       {"'customers.dat'", "the layout file is missing"},
       {"'customers.dat', 'customers.layout', mode=banana", "mode \"banana\""},

@@ -21,15 +21,17 @@ TEST_F(SqlTest, RollingBackToTheOpeningSavepointDropsEveryWrite) {
   };
   for (const char* write : kWrites) {
     Rows(std::string("SAVEPOINT s; ") + write + "; ROLLBACK TO s");
-    EXPECT_EQ(Rows("SELECT count(*), sum(STATUS = 7) FROM c"), Strings{"2500|0"}) << write;
+    EXPECT_EQ(Rows("SELECT count(*), sum(STATUS = 7) FROM c"), Strings{"2500|0"})
+        << write;
     Rows("RELEASE s");
     EXPECT_TRUE(FileBytes() == before) << write;
   }
   // Nested: rolling back to the outer savepoint drops the inner one's
   // writes too, and the transaction goes on from there.
-  Rows("SAVEPOINT outer_sp; INSERT INTO c(ID) VALUES (1); SAVEPOINT inner_sp;"
-       "INSERT INTO c(ID) VALUES (2); ROLLBACK TO outer_sp; INSERT INTO c(ID) VALUES (3);"
-       "RELEASE outer_sp");
+  Rows(
+      "SAVEPOINT outer_sp; INSERT INTO c(ID) VALUES (1); SAVEPOINT inner_sp;"
+      "INSERT INTO c(ID) VALUES (2); ROLLBACK TO outer_sp; INSERT INTO c(ID) VALUES (3);"
+      "RELEASE outer_sp");
   EXPECT_EQ(Rows("SELECT rowid, ID FROM c WHERE rowid > 374851"), Strings{"375001|3"});
   EXPECT_EQ(FileBytes().size(), before.size() + kCustomerLength);
 }

@@ -25,9 +25,10 @@ TEST_F(SqlTest, AStatementSeesTheFileAsItWasWhenItStarted) {
   const std::string before = FileBytes();
   sqlite3_stmt* forward = nullptr;
   sqlite3_stmt* backward = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db_, "SELECT rowid FROM c", -1, &forward, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_prepare_v2(db_, "SELECT rowid FROM c ORDER BY rowid DESC", -1, &backward,
-                               nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(db_, "SELECT rowid FROM c", -1, &forward, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db_, "SELECT rowid FROM c ORDER BY rowid DESC", -1,
+                               &backward, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(forward), SQLITE_ROW);
   ASSERT_EQ(sqlite3_step(backward), SQLITE_ROW);
@@ -66,10 +67,11 @@ TEST_F(CommitWritesTest, ACommitWritesRunsOfRecords) {
   files_.Put((dir_ / "customers.dat").string(), before);
   files_.Put("customers.dat", before);
   CreateCustomers();
-  Rows("BEGIN; UPDATE c SET STATUS = 7 WHERE rowid IN (1, 151, 301);"
-       "INSERT INTO c(ID) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-       "WHERE i < 1000) SELECT 7000 + i FROM n;"
-       "UPDATE c SET STATUS = 8 WHERE ID IN (7001, 8000)");
+  Rows(
+      "BEGIN; UPDATE c SET STATUS = 7 WHERE rowid IN (1, 151, 301);"
+      "INSERT INTO c(ID) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+      "WHERE i < 1000) SELECT 7000 + i FROM n;"
+      "UPDATE c SET STATUS = 8 WHERE ID IN (7001, 8000)");
   files_.ClearLog();
   Rows("COMMIT");
   int writes = 0;

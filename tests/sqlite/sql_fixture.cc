@@ -34,7 +34,8 @@ void SqlTest::SetUp() {
   fs::current_path(dir_);
   std::string why;
   ASSERT_EQ(DriverLibrary::Load((fs::path(Q9_BINARY_DIR) / kDefaultDriverName).string(),
-                                &driver_, &why), 0)
+                                &driver_, &why),
+            0)
       << why;
   context_.dos = driver_.Entry();
   ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
@@ -53,7 +54,7 @@ namespace {
 
 // Runs every statement of `sql`; false with the message on an error.
 bool RunSqlText(sqlite3* db, const std::string& sql, std::vector<std::string>* rows,
-         std::string* error) {
+                std::string* error) {
   const char* rest = sql.c_str();
   while (*rest != 0) {
     sqlite3_stmt* statement = nullptr;
@@ -67,8 +68,9 @@ bool RunSqlText(sqlite3* db, const std::string& sql, std::vector<std::string>* r
       std::string row;
       for (int c = 0; c < sqlite3_column_count(statement); ++c) {
         const unsigned char* text = sqlite3_column_text(statement, c);
-        row += (c > 0 ? "|" : "") +
-               std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
+        row +=
+            (c > 0 ? "|" : "") +
+            std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "NULL");
       }
       rows->push_back(row);
     }

@@ -39,8 +39,9 @@ class TwoConnectionsTest : public SqlTest {
 // lock, that each still holds what the transaction read: another
 // program's change is never written over.
 TEST_F(TwoConnectionsTest, ACommitOverAnotherProgramsChangeWritesNothing) {
-  Rows("BEGIN; UPDATE c SET STATUS = 2 WHERE rowid IN (1, 301);"
-       "INSERT INTO c(ID) VALUES (7)");
+  Rows(
+      "BEGIN; UPDATE c SET STATUS = 2 WHERE rowid IN (1, 301);"
+      "INSERT INTO c(ID) VALUES (7)");
   Other("UPDATE c SET BALANCE = 99 WHERE rowid = 301");
   const std::string before = FileBytes();
   const std::string error = Error("COMMIT");
@@ -77,8 +78,9 @@ TEST_F(TwoConnectionsTest, AppendsOfAnotherProgramShowBeforeThisTransactionsAppe
   EXPECT_EQ(Rows("SELECT ID, STATUS FROM c WHERE rowid = 375301"), Strings{"7002|0"});
   Other("INSERT INTO c(ID) VALUES (8002)");
   Rows("COMMIT");
-  EXPECT_EQ(Rows("SELECT rowid, ID, STATUS FROM c WHERE rowid > 374851"),
-            Strings({"375001|8001|5", "375151|8002|0", "375301|7001|5", "375451|7002|0"}));
+  EXPECT_EQ(
+      Rows("SELECT rowid, ID, STATUS FROM c WHERE rowid > 374851"),
+      Strings({"375001|8001|5", "375151|8002|0", "375301|7001|5", "375451|7002|0"}));
 }
 
 }  // namespace

@@ -12,11 +12,11 @@ namespace {
 using Strings = std::vector<std::string>;
 
 TEST(SqlColumnNames, MakeEveryColumnUsableWithoutQuotes) {
-  EXPECT_EQ(SqlColumnNames({"ID", "NAME.FIRST", "MONTHLY[1]", "SCORES[2,3]",
-                            "LINES[2].QTY", "A$B:C-D", "9LIVES", "rowid", "NAME_FIRST",
-                            "name_first"}),
-            Strings({"ID", "NAME_FIRST", "MONTHLY_1", "SCORES_2_3", "LINES_2_QTY",
-                     "A_B_C_D", "_9LIVES", "rowid_", "NAME_FIRST_2", "name_first_3"}));
+  EXPECT_EQ(
+      SqlColumnNames({"ID", "NAME.FIRST", "MONTHLY[1]", "SCORES[2,3]", "LINES[2].QTY",
+                      "A$B:C-D", "9LIVES", "rowid", "NAME_FIRST", "name_first"}),
+      Strings({"ID", "NAME_FIRST", "MONTHLY_1", "SCORES_2_3", "LINES_2_QTY", "A_B_C_D",
+               "_9LIVES", "rowid_", "NAME_FIRST_2", "name_first_3"}));
 }
 
 TEST(SqlTableArguments, ReadsPositionalAndNamedArguments) {
@@ -55,7 +55,8 @@ TEST(SqlTableArguments, ReadsPositionalAndNamedArguments) {
   };
   for (const auto& c : kBad) {
     TableArguments parsed;
-    EXPECT_NE(ParseTableArguments(c.arguments, &parsed).find(c.problem), std::string::npos)
+    EXPECT_NE(ParseTableArguments(c.arguments, &parsed).find(c.problem),
+              std::string::npos)
         << c.problem;
   }
 }
@@ -67,7 +68,8 @@ TEST_F(SqlTest, SumsAddDecimalsExactly) {
   } kCases[] = {
       {"dos_sum(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2)", "0.3"},
       {"dos_total(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2)", "0.3"},
-      {"dos_avg(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2 UNION ALL SELECT NULL)", "0.15"},
+      {"dos_avg(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2 UNION ALL SELECT NULL)",
+       "0.15"},
       {"typeof(dos_sum(x)) FROM (SELECT 1 x UNION ALL SELECT 2)", "integer"},
       {"dos_sum(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT -5)",
        "9223372036854775802"},
@@ -92,9 +94,10 @@ TEST_F(SqlTest, SumsAddDecimalsExactly) {
   };
   for (const auto& c : kCases)
     EXPECT_EQ(One(std::string("SELECT ") + c.select), c.result) << c.select;
-  EXPECT_NE(Error("SELECT dos_sum(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT 1)")
-                .find("integer overflow"),
-            std::string::npos);
+  EXPECT_NE(
+      Error("SELECT dos_sum(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT 1)")
+          .find("integer overflow"),
+      std::string::npos);
   EXPECT_NE(Error("SELECT dos_total(x) FROM (SELECT 9e999 x UNION ALL SELECT -9e999)")
                 .find("both +Inf and -Inf"),
             std::string::npos);

@@ -12,8 +12,9 @@ using Strings = std::vector<std::string>;
 TEST_F(SqlTest, InsertAppendsAndAnswersThePosition) {
   CreateCustomers();
   const std::string before = FileBytes();
-  Rows("INSERT INTO c(ID, NAME_FIRST, BALANCE, CREDIT_LIMIT, MONTHLY_2) "
-       "VALUES (7, 'Zoe', -12.5, 100, 3)");
+  Rows(
+      "INSERT INTO c(ID, NAME_FIRST, BALANCE, CREDIT_LIMIT, MONTHLY_2) "
+      "VALUES (7, 'Zoe', -12.5, 100, 3)");
   EXPECT_EQ(One("SELECT last_insert_rowid()"), "375001");
   const std::string after = FileBytes();
   ASSERT_EQ(after.size(), before.size() + kCustomerLength);
@@ -23,7 +24,8 @@ TEST_F(SqlTest, InsertAppendsAndAnswersThePosition) {
             Strings{"7|Zoe||-12.5|100|0|3|0"});
   // The record as a cleared record with the values in it: the balance
   // packed with sign D, the branch as ASCII zeros.
-  EXPECT_EQ(after.substr(before.size() + 102, 6), std::string("\x00\x00\x00\x01\x25\x0d", 6));
+  EXPECT_EQ(after.substr(before.size() + 102, 6),
+            std::string("\x00\x00\x00\x01\x25\x0d", 6));
   EXPECT_EQ(after.substr(before.size() + 144, 6), "000000");
 }
 
@@ -62,7 +64,8 @@ TEST_F(SqlTest, RefusedWritesLeaveTheFileAsItWas) {
       {"DELETE FROM c WHERE ID = 100001", "DELETE is refused"},
       {"UPDATE c SET NAME_FIRST = 'Bartholomew-Maximilian' WHERE ID = 100001",
        "column NAME_FIRST (STRING(12)): \"Bartholomew-Maximilian\" is longer than 12"},
-      {"UPDATE c SET ORDERS = 70000 WHERE rowid = 1", "column ORDERS (USHORT): \"70000\" is outside"},
+      {"UPDATE c SET ORDERS = 70000 WHERE rowid = 1",
+       "column ORDERS (USHORT): \"70000\" is outside"},
       {"UPDATE c SET BALANCE = 0.1 + 0.2 WHERE rowid = 1",
        "\"0.30000000000000004\" has more than 2 decimal places"},
       {"UPDATE c SET rowid = 2 WHERE rowid = 1", "cannot change"},
@@ -99,8 +102,9 @@ TEST_F(SqlTest, WritesWaitForTheCommitAndARollbackDropsThem) {
 
   // A savepoint and a failed statement inside a transaction undo only
   // their own part.
-  Rows("BEGIN; INSERT INTO c(ID) VALUES (1); SAVEPOINT s; INSERT INTO c(ID) VALUES (2);"
-       "ROLLBACK TO s; INSERT INTO c(ID) VALUES (3)");
+  Rows(
+      "BEGIN; INSERT INTO c(ID) VALUES (1); SAVEPOINT s; INSERT INTO c(ID) VALUES (2);"
+      "ROLLBACK TO s; INSERT INTO c(ID) VALUES (3)");
   Error("INSERT INTO c(ID, NAME_FIRST) VALUES (4, 'x'), (5, 'Bartholomew-Maximilian')");
   Rows("UPDATE c SET ORDERS = 9 WHERE ID = 3; COMMIT");
   EXPECT_EQ(Rows("SELECT rowid, ID, ORDERS FROM c WHERE rowid > 374851"),

@@ -15,16 +15,14 @@ std::map<std::string, const ChildRole*>& Roles() {
 
 }  // namespace
 
-ChildRole::ChildRole(const char* name, ChildBody body)
-    : name_(name), body_(body) {
+ChildRole::ChildRole(const char* name, ChildBody body) : name_(name), body_(body) {
   if (!Roles().emplace(name, this).second) {
     std::fprintf(stderr, "two child roles are called %s\n", name);
     std::abort();
   }
 }
 
-int ChildRole::Run(const std::vector<std::string>& args,
-                   ByteChannel& parent) const {
+int ChildRole::Run(const std::vector<std::string>& args, ByteChannel& parent) const {
   const int result = body_(args, parent);
   return result >= 0 && result <= 255 ? result : 255;
 }

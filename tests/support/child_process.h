@@ -62,8 +62,7 @@ class ByteChannel {
   intptr_t out_ = -1;
 };
 
-using ChildBody = int (*)(const std::vector<std::string>& args,
-                          ByteChannel& parent);
+using ChildBody = int (*)(const std::vector<std::string>& args, ByteChannel& parent);
 
 // A role that a child process can run. The result of the body is the
 // child's exit status: keep it within 0 to 255 (any other value is reported
@@ -90,8 +89,7 @@ class ChildRole {
 // A child process running one role, started by the constructor.
 class ChildProcess {
  public:
-  ChildProcess(const ChildRole& role,
-               const std::vector<std::string>& args = {});
+  ChildProcess(const ChildRole& role, const std::vector<std::string>& args = {});
   // A child that is still running is killed.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -114,8 +112,7 @@ class ChildProcess {
 };
 
 // Runs `role` in a child process and returns its result, as Join.
-int RunInChild(const ChildRole& role,
-               const std::vector<std::string>& args = {});
+int RunInChild(const ChildRole& role, const std::vector<std::string>& args = {});
 
 // For the test programs' main: whether this process was started to run a
 // child role (Windows only; a POSIX child never comes back to main). If so,

@@ -31,8 +31,7 @@ std::set<int>& ParentEnds() {
 
 bool ByteChannel::Send(char byte) {
   // MSG_NOSIGNAL: a child that has gone is an answer, not a SIGPIPE.
-  return out_ >= 0 &&
-         send(static_cast<int>(out_), &byte, 1, MSG_NOSIGNAL) == 1;
+  return out_ >= 0 && send(static_cast<int>(out_), &byte, 1, MSG_NOSIGNAL) == 1;
 }
 
 int ByteChannel::Receive() {
@@ -46,8 +45,7 @@ int ByteChannel::Receive() {
 
 bool ByteChannel::Ready() {
   char byte = 0;
-  return in_ >= 0 &&
-         recv(static_cast<int>(in_), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+  return in_ >= 0 && recv(static_cast<int>(in_), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
 }
 
 void ByteChannel::Close() {
@@ -58,8 +56,7 @@ void ByteChannel::Close() {
   in_ = out_ = -1;
 }
 
-ChildProcess::ChildProcess(const ChildRole& role,
-                           const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const ChildRole& role, const std::vector<std::string>& args) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
     ADD_FAILURE() << "no channel for child " << role.name();

@@ -25,9 +25,7 @@ constexpr char kRoleFlag[] = "--child-role";
 constexpr UINT kKilledExitCode = 0x10000;
 
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-intptr_t FromHandle(HANDLE handle) {
-  return reinterpret_cast<intptr_t>(handle);
-}
+intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
 
 // `arg` quoted so that the C runtime splits the command line back into the
 // same argument: backslashes are doubled only before a quote.
@@ -60,15 +58,13 @@ bool MakePipe(HANDLE* read, HANDLE* write, bool child_reads) {
 
 bool ByteChannel::Send(char byte) {
   DWORD put = 0;
-  return out_ != -1 && WriteFile(AsHandle(out_), &byte, 1, &put, nullptr) &&
-         put == 1;
+  return out_ != -1 && WriteFile(AsHandle(out_), &byte, 1, &put, nullptr) && put == 1;
 }
 
 int ByteChannel::Receive() {
   unsigned char byte = 0;
   DWORD got = 0;
-  if (in_ == -1 || !ReadFile(AsHandle(in_), &byte, 1, &got, nullptr) ||
-      got != 1)
+  if (in_ == -1 || !ReadFile(AsHandle(in_), &byte, 1, &got, nullptr) || got != 1)
     return -1;
   return byte;
 }
@@ -76,8 +72,7 @@ int ByteChannel::Receive() {
 bool ByteChannel::Ready() {
   DWORD waiting = 0;
   return in_ != -1 &&
-         PeekNamedPipe(AsHandle(in_), nullptr, 0, nullptr, &waiting,
-                       nullptr) &&
+         PeekNamedPipe(AsHandle(in_), nullptr, 0, nullptr, &waiting, nullptr) &&
          waiting > 0;
 }
 
@@ -87,8 +82,7 @@ void ByteChannel::Close() {
   in_ = out_ = -1;
 }
 
-ChildProcess::ChildProcess(const ChildRole& role,
-                           const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const ChildRole& role, const std::vector<std::string>& args) {
   HANDLE child_in = nullptr, to_child = nullptr;
   HANDLE from_child = nullptr, child_out = nullptr;
   if (!MakePipe(&child_in, &to_child, /*child_reads=*/true)) {
@@ -105,25 +99,23 @@ ChildProcess::ChildProcess(const ChildRole& role,
 
   char program[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, program, sizeof program);
-  std::string command = Quoted(program) + " " + kRoleFlag + " " +
-                        Quoted(role.name()) + " " +
-                        std::to_string(FromHandle(child_in)) + " " +
+  std::string command = Quoted(program) + " " + kRoleFlag + " " + Quoted(role.name()) +
+                        " " + std::to_string(FromHandle(child_in)) + " " +
                         std::to_string(FromHandle(child_out));
   for (const std::string& arg : args) command += " " + Quoted(arg);
 
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};
-  const BOOL ok = CreateProcessA(program, command.data(), nullptr, nullptr,
-                                 /*bInheritHandles=*/TRUE, 0, nullptr,
-                                 nullptr, &startup, &started);
+  const BOOL ok =
+      CreateProcessA(program, command.data(), nullptr, nullptr,
+                     /*bInheritHandles=*/TRUE, 0, nullptr, nullptr, &startup, &started);
   const DWORD error = GetLastError();
   CloseHandle(child_in);
   CloseHandle(child_out);
   if (!ok) {
     channel_.Close();
-    ADD_FAILURE() << "could not start child " << role.name() << ": error "
-                  << error;
+    ADD_FAILURE() << "could not start child " << role.name() << ": error " << error;
     return;
   }
   CloseHandle(started.hThread);

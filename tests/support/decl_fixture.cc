@@ -61,8 +61,7 @@ void DeclFixture::Push(const std::string& text) {
   Qor$PushString(text.data(), static_cast<uint32_t>(text.size()));
 }
 
-uintptr_t DeclFixture::Call(int32_t opcode,
-                            std::initializer_list<uintptr_t> args) {
+uintptr_t DeclFixture::Call(int32_t opcode, std::initializer_list<uintptr_t> args) {
   std::vector<uintptr_t> block(std::max(kArgumentSlots, args.size()), 0);
   std::copy(args.begin(), args.end(), block.begin());
   return DOS(opcode, &decl_, block.data());

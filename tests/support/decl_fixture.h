@@ -62,8 +62,7 @@ class DeclFixture {
 
  private:
   // Keeps `text` in `store`; returns the length to declare for it.
-  static int32_t KeepText(std::string* store, const std::string& text,
-                          int32_t length);
+  static int32_t KeepText(std::string* store, const std::string& text, int32_t length);
 
   FileDecl decl_{};
   std::string name_, options_, owner_;

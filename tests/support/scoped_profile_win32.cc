@@ -18,9 +18,7 @@ ScopedProfile::ScopedProfile(const Entries& entries) {
   }
 }
 
-ScopedProfile::~ScopedProfile() {
-  WriteProfileStringA(kSection, nullptr, nullptr);
-}
+ScopedProfile::~ScopedProfile() { WriteProfileStringA(kSection, nullptr, nullptr); }
 
 }  // namespace q9dos
 

@@ -9,8 +9,8 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/guess/field_problem.h"
 #include "layout/base/record_error.h"
+#include "layout/guess/field_problem.h"
 #include "layout/session/record_reader.h"
 #include "tools/q9dos/check_report.h"
 #include "tools/q9dos/commands.h"
@@ -77,8 +77,9 @@ class CheckCommand : public Command {
  public:
   CLI::App* AddTo(CLI::App* app) override {
     auto* command = app->add_subcommand(
-        "check", "check every field of every record against its layout (exit status 1 "
-                 "when a value or the file's length is bad)");
+        "check",
+        "check every field of every record against its layout (exit status 1 "
+        "when a value or the file's length is bad)");
     command->add_option("FILE", options_.file, "DOS file")->required();
     AddRecordOptions(command, &options_.record, /*layout_required=*/true);
     command->add_option("-f,--format", options_.format, "text or json")

@@ -16,8 +16,8 @@ namespace q9dos {
 struct CheckOptions {
   std::string file;
   RecordSource record;
-  std::string format = "text";  // text, json
-  uint64_t limit = 20;          // problems reported one by one; 0: all
+  std::string format = "text";   // text, json
+  uint64_t limit = 20;           // problems reported one by one; 0: all
   bool allow_nonfinite = false;  // NaN and infinity are values of real fields
 };
 

@@ -58,11 +58,11 @@ void CheckReport::Problem(uint32_t position, size_t column, const std::string& p
   const std::string hex = HexDigits(bytes, count, ' ');
   if (json_) {
     out_ << (shown_ == 0 ? "" : ",") << "\n{\"position\":" << position
-         << ",\"field\":" << JsonQuote(columns_[column]) << ",\"problem\":" << JsonQuote(problem)
-         << ",\"bytes\":\"" << hex << "\"}";
+         << ",\"field\":" << JsonQuote(columns_[column])
+         << ",\"problem\":" << JsonQuote(problem) << ",\"bytes\":\"" << hex << "\"}";
   } else {
-    out_ << "record at " << position << ": " << columns_[column] << ": " << problem << " ["
-         << hex << "]\n";
+    out_ << "record at " << position << ": " << columns_[column] << ": " << problem
+         << " [" << hex << "]\n";
   }
   ++shown_;
 }
@@ -71,8 +71,8 @@ void CheckReport::ShortRecord(uint32_t position, uint32_t got) {
   short_position_ = position;
   short_bytes_ = got;
   if (!json_)
-    out_ << "record at " << position << ": short record: " << got << " of " << record_length_
-         << " bytes (the file is no whole number of records)\n";
+    out_ << "record at " << position << ": short record: " << got << " of "
+         << record_length_ << " bytes (the file is no whole number of records)\n";
 }
 
 void CheckReport::Finish(uint64_t records) {
@@ -84,7 +84,8 @@ void CheckReport::Finish(uint64_t records) {
 
 void CheckReport::FinishText(uint64_t records) {
   if (shown_ < bad_values_)
-    out_ << "(" << bad_values_ - shown_ << " more problems not shown; --limit 0 shows all)\n";
+    out_ << "(" << bad_values_ - shown_
+         << " more problems not shown; --limit 0 shows all)\n";
   uint64_t bad_fields = 0;
   TextTable table({"FIELD", "BAD", "FIRST AT"});
   for (size_t c = 0; c < tallies_.size(); ++c) {
@@ -98,13 +99,16 @@ void CheckReport::FinishText(uint64_t records) {
     table.Add({columns_[c], std::to_string(tally.bad), first});
   }
   if (bad_fields > 0) table.Print(out_);
-  out_ << file_ << ": " << Plural(records, "record") << " of " << record_length_ << " bytes";
-  if (short_position_ != 0) out_ << " and a short last record of " << short_bytes_ << " bytes";
+  out_ << file_ << ": " << Plural(records, "record") << " of " << record_length_
+       << " bytes";
+  if (short_position_ != 0)
+    out_ << " and a short last record of " << short_bytes_ << " bytes";
   out_ << ": ";
   if (bad_values_ == 0)
     out_ << "no bad values\n";
   else
-    out_ << Plural(bad_values_, "bad value") << " in " << Plural(bad_fields, "field") << '\n';
+    out_ << Plural(bad_values_, "bad value") << " in " << Plural(bad_fields, "field")
+         << '\n';
 }
 
 void CheckReport::FinishJson(uint64_t records) {
@@ -125,8 +129,8 @@ void CheckReport::FinishJson(uint64_t records) {
     out_ << "null";
   else
     out_ << "{\"position\":" << short_position_ << ",\"bytes\":" << short_bytes_ << "}";
-  out_ << ",\"bad_values\":" << bad_values_ << ",\"clean\":" << (Clean() ? "true" : "false")
-       << "}\n";
+  out_ << ",\"bad_values\":" << bad_values_
+       << ",\"clean\":" << (Clean() ? "true" : "false") << "}\n";
 }
 
 }  // namespace q9dos

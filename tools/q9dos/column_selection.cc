@@ -3,9 +3,9 @@
 #include <set>
 
 #include "host/host_errors.h"
-#include "layout/codec/column_lookup.h"
 #include "layout/base/name_suggestion.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/column_lookup.h"
 #include "tools/q9dos/usage_error.h"
 
 namespace q9dos {
@@ -19,7 +19,8 @@ std::vector<size_t> ColumnsBelow(const RecordLayout& layout, const std::string& 
     std::vector<size_t> below;
     for (size_t c = 0; c < layout.Columns().size(); ++c) {
       const std::string& name = layout.Columns()[c].name;
-      if (name.size() <= prefix.size() || (name[prefix.size()] != '.' && name[prefix.size()] != '['))
+      if (name.size() <= prefix.size() ||
+          (name[prefix.size()] != '.' && name[prefix.size()] != '['))
         continue;
       const std::string head = name.substr(0, prefix.size());
       if (exact ? head == prefix : SameNameIgnoringCase(head, prefix)) below.push_back(c);

@@ -22,14 +22,16 @@ std::string CommandFooter(const std::string& command) {
       {"export",
        "Defaults: CSV (--format) on standard output (--output); the file opened shared "
        "read-only (mode 0x40: other programs may go on reading and writing it).\n"
-       "Example: q9dos export customers.dat -l customers.layout -f json -o customers.jsonl"},
+       "Example: q9dos export customers.dat -l customers.layout -f json -o "
+       "customers.jsonl"},
       {"import",
        "Defaults: the format from the input's name (JSON lines for .json and .jsonl, "
        "else CSV); the file must exist unless --create. A file that holds records "
        "needs --append (adds them in place in shared mode 0x42, beside other programs "
        "that share the file) or --replace (refused while another program has the file "
        "open; an input without rows empties it only with --allow-empty).\n"
-       "Example: q9dos import copy.dat -l customers.layout --from customers.csv --create"},
+       "Example: q9dos import copy.dat -l customers.layout --from customers.csv "
+       "--create"},
       {"stat",
        "Defaults: without --layout or --record-length, the record lengths that divide "
        "the file's size; the file opened shared read-only (mode 0x40).\n"
@@ -44,7 +46,8 @@ std::string CommandFooter(const std::string& command) {
        "q9dos run --file customers.dat -l customers.layout"},
       {"guess",
        "Defaults: the record length found from the bytes (--record-length), every field "
-       "guessed (--fields pins those known), 5 records previewed as comments (--preview); "
+       "guessed (--fields pins those known), 5 records previewed as comments "
+       "(--preview); "
        "a large file is sampled from its start. The output is a layout file.\n"
        "Example: q9dos guess old.dat > old.layout && q9dos check old.dat -l old.layout"},
       {"check",
@@ -56,7 +59,8 @@ std::string CommandFooter(const std::string& command) {
       {"sql",
        "Defaults: the SQL from standard input when no STATEMENT is given; a table "
        "(--format).\n"
-       "Example: q9dos sql -t c=customers.dat:customers.layout \"SELECT COUNT(*) FROM c\""},
+       "Example: q9dos sql -t c=customers.dat:customers.layout \"SELECT COUNT(*) FROM "
+       "c\""},
   };
   auto found = kFooters.find(command);
   return found == kFooters.end() ? "" : found->second;

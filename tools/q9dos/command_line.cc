@@ -37,7 +37,8 @@ void CheckCommandName(CLI::App* app, int argc, char** argv) {
     const std::string word = argv[i];
     if (word == "--") return;
     if (word.size() > 1 && word[0] == '-') {
-      const CLI::Option* option = app->get_option_no_throw(word.substr(0, word.find('=')));
+      const CLI::Option* option =
+          app->get_option_no_throw(word.substr(0, word.find('=')));
       if (option != nullptr && option->get_expected_min() > 0 &&
           word.find('=') == std::string::npos)
         ++i;  // its value
@@ -46,7 +47,8 @@ void CheckCommandName(CLI::App* app, int argc, char** argv) {
     bool known = false;
     for (CLI::App* command : Commands(app)) known = known || command->check_name(word);
     if (!known)
-      throw UsageError("unknown command '" + word + "'" + DidYouMean(word, CommandNames(app)));
+      throw UsageError("unknown command '" + word + "'" +
+                       DidYouMean(word, CommandNames(app)));
     return;
   }
 }
@@ -71,8 +73,9 @@ std::string ShortHelp(CLI::App* app) {
     text += "  " + name + std::string(name.size() < 8 ? 8 - name.size() : 1, ' ') +
             command->get_description() + "\n";
   }
-  return text + "\nGive q9dos --help for the global options, q9dos COMMAND --help for a "
-                "command's.\n";
+  return text +
+         "\nGive q9dos --help for the global options, q9dos COMMAND --help for a "
+         "command's.\n";
 }
 
 void ParseCommandLine(CLI::App* app, int argc, char** argv) {

@@ -89,11 +89,10 @@ void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields,
   out << "\r\n";
 }
 
-std::string ReadCsv(std::istream& in,
-                    const std::function<bool(const std::vector<std::string>&,
-                                             uint64_t line)>& row,
-                    const std::function<void(uint64_t bytes)>& progress,
-                    char delimiter) {
+std::string ReadCsv(
+    std::istream& in,
+    const std::function<bool(const std::vector<std::string>&, uint64_t line)>& row,
+    const std::function<void(uint64_t bytes)>& progress, char delimiter) {
   csv_parser parser;
   if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
     return "cannot start the CSV reader";
@@ -116,8 +115,8 @@ std::string ReadCsv(std::istream& in,
     line += '\n';
     if (csv_parse(&parser, line.data(), line.size(), OnField, OnRowEnd, &state) !=
         line.size()) {
-      problem = "line " + std::to_string(line_number) + ": " +
-                csv_strerror(csv_error(&parser));
+      problem =
+          "line " + std::to_string(line_number) + ": " + csv_strerror(csv_error(&parser));
       break;
     }
     deliver();
@@ -125,8 +124,8 @@ std::string ReadCsv(std::istream& in,
   }
   if (problem.empty() && !stopped) {
     if (csv_fini(&parser, OnField, OnRowEnd, &state) != 0)
-      problem = "line " + std::to_string(line_number) + ": " +
-                csv_strerror(csv_error(&parser));
+      problem =
+          "line " + std::to_string(line_number) + ": " + csv_strerror(csv_error(&parser));
     else
       deliver();
   }

@@ -35,11 +35,10 @@ void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields,
 // which the row ends (1-based). `row` returns false to stop. `progress`
 // gets the bytes read so far after every line. Returns "" or the problem,
 // naming the line.
-std::string ReadCsv(std::istream& in,
-                    const std::function<bool(const std::vector<std::string>&,
-                                             uint64_t line)>& row,
-                    const std::function<void(uint64_t bytes)>& progress,
-                    char delimiter = ',');
+std::string ReadCsv(
+    std::istream& in,
+    const std::function<bool(const std::vector<std::string>&, uint64_t line)>& row,
+    const std::function<void(uint64_t bytes)>& progress, char delimiter = ',');
 
 // A number's text with its decimal comma as a point: "-12,50" -> "-12.50".
 // A text with a point already, or with more than one comma, stays as it is.

@@ -32,7 +32,8 @@ bool LeavesNoRecord(int32_t opcode) {
 
 // A write of length 0 cuts the file at its position instead of writing.
 bool Cuts(int32_t opcode, const std::vector<uintptr_t>& values) {
-  if (opcode == OP_ADD_LEN || opcode == OP_APPEND_LEN) return !values.empty() && values[0] == 0;
+  if (opcode == OP_ADD_LEN || opcode == OP_APPEND_LEN)
+    return !values.empty() && values[0] == 0;
   if (opcode == OP_PUT_POS_LEN) return values.size() > 1 && values[1] == 0;
   return false;
 }

@@ -20,8 +20,8 @@ class CurrentRecord {
   // Takes the outcome of one call of `opcode` with number arguments
   // `values`; `fcb` is the file's control block after it (null before the
   // driver made one).
-  void After(int32_t opcode, const std::vector<uintptr_t>& values, const CallResult& result,
-             const Drv_FCB* fcb);
+  void After(int32_t opcode, const std::vector<uintptr_t>& values,
+             const CallResult& result, const Drv_FCB* fcb);
   bool Valid() const { return valid_; }
 
  private:

@@ -107,9 +107,10 @@ class DumpCommand : public Command {
         ->check(CLI::IsMember({"table", "csv", "json", "hex"}));
     command->add_option("--from", options_.from, "1-based byte position to start at");
     command->add_option("-n,--count", options_.count, "records to show (default: all)");
-    command->add_option("-c,--columns", options_.columns,
-                        "columns to show, in this order, e.g. QTY,NAME or qty,name_first (a "
-                        "group stands for its members)")
+    command
+        ->add_option("-c,--columns", options_.columns,
+                     "columns to show, in this order, e.g. QTY,NAME or qty,name_first (a "
+                     "group stands for its members)")
         ->delimiter(',');
     command->add_flag("-b,--backward", options_.backward,
                       "read backward (OP_PREVIOUS) from --from or the last record");

@@ -66,10 +66,11 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
     output.open(options.output, std::ios::binary | std::ios::trunc);
     if (!output)
       throw RecordError(errno == ENOENT ? kErrPathNotFound : kErrAccessDenied,
-                     options.output + ": cannot write it");
+                        options.output + ": cannot write it");
   }
   std::ostream& sink = options.output.empty() ? out : output;
-  const std::string sink_name = options.output.empty() ? "standard output" : options.output;
+  const std::string sink_name =
+      options.output.empty() ? "standard output" : options.output;
   RecordRowWriter rows(layout, format, sink, columns);
   rows.SetCsvDialect(options.record.csv);
   rows.Begin();
@@ -110,9 +111,10 @@ class ExportCommand : public Command {
     command->add_option("-f,--format", options_.format, "csv or json")
         ->check(CLI::IsMember({"csv", "json"}));
     command->add_option("-o,--output", options_.output, "output file (default: stdout)");
-    command->add_option("-c,--columns", options_.columns,
-                        "columns to write, in this order, e.g. ID,NAME (a group stands "
-                        "for its members; default: all that import takes back)")
+    command
+        ->add_option("-c,--columns", options_.columns,
+                     "columns to write, in this order, e.g. ID,NAME (a group stands "
+                     "for its members; default: all that import takes back)")
         ->delimiter(',');
     command->add_flag("--include-short", options_.include_short,
                       "export a short last record too, filled up as a whole record");

@@ -16,7 +16,8 @@ void AddOpenModeOptions(CLI::App* app, SessionOptions* session) {
       "open mode passed to OP_OPEN in hexadecimal, e.g. 0x22: access (0 read, 1 write, "
       "2 both) plus sharing (0x10 deny all, 0x20 deny write, 0x30 deny read, 0x40 deny "
       "none); default: 0x40 to read (dump, export, stat), 0x42 to write beside others "
-      "(import --append, run, sql), 0x12 to build a new file (import --create, --replace)");
+      "(import --append, run, sql), 0x12 to build a new file (import --create, "
+      "--replace)");
   auto* shared = app->add_flag_callback(
       "--shared", [session] { session->mode = "0x42"; },
       "open to read and write beside other programs that share the file too (mode 0x42)");
@@ -39,13 +40,14 @@ void AddGlobalOptions(CLI::App* app, GlobalOptions* options) {
   SessionOptions* session = &options->session;
   app->add_flag("--version", options->version,
                 "the version of q9dos and the driver library it loads");
-  app->add_option("--driver", session->driver,
-                  std::string("driver library (default: ") + kDefaultDriverName +
-                      " beside q9dos)");
+  app->add_option(
+      "--driver", session->driver,
+      std::string("driver library (default: ") + kDefaultDriverName + " beside q9dos)");
   AddOpenModeOptions(app, session);
   app->add_option("--owner", session->owner, "owner text of the declaration");
-  app->add_option("--options", session->options,
-                  "driver option text of the declaration, e.g. /FILEBUFFERS=16/QUICKSCAN=ON");
+  app->add_option(
+      "--options", session->options,
+      "driver option text of the declaration, e.g. /FILEBUFFERS=16/QUICKSCAN=ON");
   app->add_flag("--oem", session->oem,
                 "declare the OEM attribute: text fields converted OEM<->ANSI");
   app->add_flag("--create-allowed", session->create_allowed,

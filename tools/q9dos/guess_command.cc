@@ -13,10 +13,10 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/guess/field_guess.h"
-#include "layout/codec/layout_parser.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/layout_parser.h"
 #include "layout/codec/record_layout.h"
+#include "layout/guess/field_guess.h"
 #include "layout/guess/record_length_guess.h"
 #include "layout/session/record_reader.h"
 #include "runtime/records/class_descriptor_builder.h"
@@ -32,15 +32,16 @@ namespace {
 
 constexpr uint32_t kChunk = 32768;
 constexpr size_t kSampleBytes = 4u << 20;
-constexpr size_t kHeadBytes = 256u << 10;   // for the record length and the preview
-constexpr size_t kStretches = 64;           // places across a large file
+constexpr size_t kHeadBytes = 256u << 10;  // for the record length and the preview
+constexpr size_t kStretches = 64;          // places across a large file
 constexpr size_t kMaxSampleRecords = 20000;
 
 // The file, open read-only and shared, read in stretches at any position.
 class SampleReader {
  public:
   SampleReader(const SessionOptions& host, const std::string& name) : session_(host) {
-    file_ = session_.Declare(name, kChunk, ClassDescriptorBuilder().RecordSize(kChunk).Build());
+    file_ = session_.Declare(name, kChunk,
+                             ClassDescriptorBuilder().RecordSize(kChunk).Build());
     file_->Must(OP_OPEN, {session_.OpenMode(kModeRead)});
     size_ = file_->Must(OP_BYTES).value;
   }
@@ -93,7 +94,8 @@ std::string Preview(const std::string& layout_text, const std::vector<uint8_t>& 
                     uint32_t length, uint32_t records) {
   const ParsedLayout parsed = ParseLayout(layout_text, "guessed layout");
   if (!parsed.error.empty())
-    throw RecordError(kErrInvalidParameter, "the guessed layout does not parse: " + parsed.error);
+    throw RecordError(kErrInvalidParameter,
+                      "the guessed layout does not parse: " + parsed.error);
   const RecordLayout layout(parsed.descriptor);
   std::vector<std::string> header{"POS"};
   for (const Column& column : layout.Columns()) header.push_back(column.name);
@@ -115,13 +117,16 @@ std::string Preview(const std::string& layout_text, const std::vector<uint8_t>& 
 
 }  // namespace
 
-void RunGuess(const SessionOptions& host, const GuessOptions& options, std::ostream& out) {
-  std::vector<GuessedField> pinned = ParseFieldHints(options.fields, options.record_length);
+void RunGuess(const SessionOptions& host, const GuessOptions& options,
+              std::ostream& out) {
+  std::vector<GuessedField> pinned =
+      ParseFieldHints(options.fields, options.record_length);
   SampleReader reader(host, options.file);
   const uint64_t file_size = reader.Size();
   if (file_size == 0)
-    throw RecordError(kErrInvalidParameter, options.file + ": the file is empty: no record "
-                                                           "structure found");
+    throw RecordError(kErrInvalidParameter, options.file +
+                                                ": the file is empty: no record "
+                                                "structure found");
   std::vector<uint8_t> head;
   reader.Read(0, static_cast<size_t>(std::min<uint64_t>(file_size, kHeadBytes)), &head);
   RecordLengthGuess length;
@@ -131,14 +136,16 @@ void RunGuess(const SessionOptions& host, const GuessOptions& options, std::ostr
   } else {
     length = GuessRecordLength(head.data(), head.size(), file_size);
     if (length.length == 0)
-      throw RecordError(kErrInvalidParameter,
-                        options.file + ": no record structure found (give --record-length)");
+      throw RecordError(
+          kErrInvalidParameter,
+          options.file + ": no record structure found (give --record-length)");
     pinned = ParseFieldHints(options.fields, length.length);
   }
   if (length.length > file_size)
-    throw RecordError(kErrInvalidParameter,
-                      options.file + ": the record length " + std::to_string(length.length) +
-                          " is more than the file's " + std::to_string(file_size) + " bytes");
+    throw RecordError(kErrInvalidParameter, options.file + ": the record length " +
+                                                std::to_string(length.length) +
+                                                " is more than the file's " +
+                                                std::to_string(file_size) + " bytes");
   const std::vector<uint8_t> sample = SampleRecords(reader, length.length);
   const size_t records = std::min(sample.size() / length.length, kMaxSampleRecords);
   const std::vector<GuessedField> fields =

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "layout/codec/layout_parser.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/layout_parser.h"
 #include "layout/codec/record_layout.h"
 #include "tools/q9dos/usage_error.h"
 
@@ -35,13 +35,15 @@ GuessedField ParseHint(const std::string& hint) {
   const std::string offset = hint.substr(at + 1);
   if (offset.empty() || offset.find_first_not_of("0123456789") != std::string::npos ||
       offset.size() > 9)
-    throw UsageError("--fields \"" + hint + "\": offset \"" + offset + "\" is not a number",
-                     "guess");
+    throw UsageError(
+        "--fields \"" + hint + "\": offset \"" + offset + "\" is not a number", "guess");
   field.offset = static_cast<uint32_t>(std::stoul(offset));
-  const ParsedLayout parsed = ParseLayout(field.name + " " + field.type + "\n", "--fields");
+  const ParsedLayout parsed =
+      ParseLayout(field.name + " " + field.type + "\n", "--fields");
   if (!parsed.error.empty())
     throw UsageError(
-        "--fields \"" + hint + "\": " + parsed.error.substr(parsed.error.find(' ') + 1), "guess");
+        "--fields \"" + hint + "\": " + parsed.error.substr(parsed.error.find(' ') + 1),
+        "guess");
   const RecordLayout layout(parsed.descriptor);
   field.size = layout.RecordSize();
   field.confidence = 1;
@@ -52,24 +54,29 @@ GuessedField ParseHint(const std::string& hint) {
 
 }  // namespace
 
-std::vector<GuessedField> ParseFieldHints(const std::string& text, uint32_t record_length) {
+std::vector<GuessedField> ParseFieldHints(const std::string& text,
+                                          uint32_t record_length) {
   std::vector<GuessedField> fields;
   if (text.empty()) return fields;
-  for (const std::string& hint : SplitOutsideParentheses(text)) fields.push_back(ParseHint(hint));
-  std::sort(fields.begin(), fields.end(),
-            [](const GuessedField& a, const GuessedField& b) { return a.offset < b.offset; });
+  for (const std::string& hint : SplitOutsideParentheses(text))
+    fields.push_back(ParseHint(hint));
+  std::sort(
+      fields.begin(), fields.end(),
+      [](const GuessedField& a, const GuessedField& b) { return a.offset < b.offset; });
   for (size_t i = 0; i < fields.size(); ++i) {
     const GuessedField& f = fields[i];
     const uint64_t end = uint64_t{f.offset} + f.size;
     if (i + 1 < fields.size() && end > fields[i + 1].offset)
-      throw UsageError("--fields: " + f.name + " (bytes " + std::to_string(f.offset) + ".." +
-                           std::to_string(end - 1) + ") overlaps " + fields[i + 1].name,
+      throw UsageError("--fields: " + f.name + " (bytes " + std::to_string(f.offset) +
+                           ".." + std::to_string(end - 1) + ") overlaps " +
+                           fields[i + 1].name,
                        "guess");
     if (i > 0 && f.name == fields[i - 1].name)
       throw UsageError("--fields: " + f.name + " is given twice", "guess");
     if (record_length != 0 && end > record_length)
       throw UsageError("--fields: " + f.name + " ends at byte " + std::to_string(end) +
-                           ", beyond the " + std::to_string(record_length) + "-byte record",
+                           ", beyond the " + std::to_string(record_length) +
+                           "-byte record",
                        "guess");
   }
   return fields;

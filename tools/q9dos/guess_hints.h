@@ -15,7 +15,8 @@ namespace q9dos {
 // The pinned fields, each with its size from its type. Throws UsageError
 // for a hint that does not parse, overlaps another or ends beyond
 // `record_length` (0: not known yet).
-std::vector<GuessedField> ParseFieldHints(const std::string& text, uint32_t record_length);
+std::vector<GuessedField> ParseFieldHints(const std::string& text,
+                                          uint32_t record_length);
 
 }  // namespace q9dos
 

@@ -20,7 +20,8 @@ std::string LayoutText(const std::string& file, const RecordLengthGuess& length,
                        bool length_given, const std::vector<GuessedField>& fields) {
   std::ostringstream text;
   text << "# guessed from " << file << ": record length " << length.length
-       << (length_given ? " (given)" : " (confidence " + Confidence(length.confidence) + ")")
+       << (length_given ? " (given)"
+                        : " (confidence " + Confidence(length.confidence) + ")")
        << "\nrecord GUESSED\n";
   size_t width = 8;
   for (const GuessedField& f : fields) width = std::max(width, f.name.size() + 2);

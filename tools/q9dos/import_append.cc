@@ -31,12 +31,14 @@ void WriteAll(DosFile& file, const std::vector<uint8_t>& records) {
 }
 
 // A length of 0 written at position end + 1 cuts the file there.
-void CutBack(DosFile& file, uint32_t end, const std::string& name, const RecordError& failure) {
+void CutBack(DosFile& file, uint32_t end, const std::string& name,
+             const RecordError& failure) {
   const CallResult cut = file.Call(OP_PUT_POS_LEN, {uintptr_t{end} + 1, 0});
   if (cut.error == 0) return;
   throw RecordError(failure.HostError(),
                     std::string(failure.what()) + "; cutting " + name + " back to its " +
-                        std::to_string(end) + " bytes failed too (error " + cut.Message() +
+                        std::to_string(end) + " bytes failed too (error " +
+                        cut.Message() +
                         "), so records of this import may remain at its end");
 }
 

@@ -39,7 +39,7 @@ struct ImportOptions {
   std::string file;
   RecordSource record;
   std::string input;
-  std::string format;  // csv, json; empty: from the input's extension
+  std::string format;        // csv, json; empty: from the input's extension
   bool append = false;       // add to the file's records, in place
   bool replace = false;      // replace the file's records
   bool create = false;       // make the file when it does not exist
@@ -157,8 +157,9 @@ void RunImport(const SessionOptions& host, const ImportOptions& options,
     throw RecordError(kErrFileNotFound,
                       options.file + ": no such file (--create makes a new one)");
   if (target.exists && target.size > 0 && !options.append && !options.replace)
-    throw UsageError(options.file + " already holds records: --append adds to them, "
-                                    "--replace replaces them",
+    throw UsageError(options.file +
+                         " already holds records: --append adds to them, "
+                         "--replace replaces them",
                      "import");
 
   DriverSession session(host);
@@ -177,14 +178,16 @@ class ImportCommand : public Command {
  public:
   CLI::App* AddTo(CLI::App* app) override {
     auto* command = app->add_subcommand(
-        "import", "write rows of CSV or JSON lines into a file as records (--append, "
-                  "--replace or --create)");
+        "import",
+        "write rows of CSV or JSON lines into a file as records (--append, "
+        "--replace or --create)");
     command->add_option("FILE", options_.file, "DOS file")->required();
     AddRecordOptions(command, &options_.record, /*layout_required=*/true);
     AddCsvOptions(command, &options_.record.csv);
     command->add_option("--from", options_.input, "CSV or JSON lines file")->required();
-    command->add_option("-f,--format", options_.format,
-                        "csv or json (default: json for .json/.jsonl, else csv)")
+    command
+        ->add_option("-f,--format", options_.format,
+                     "csv or json (default: json for .json/.jsonl, else csv)")
         ->check(CLI::IsMember({"csv", "json"}));
     auto* append = command->add_flag(
         "--append", options_.append,
@@ -194,9 +197,11 @@ class ImportCommand : public Command {
         "--replace", options_.replace,
         "replace the file's records (refused while another program has the file open)");
     append->excludes(replace);
-    command->add_flag("--create", options_.create, "make the file when it does not exist");
-    command->add_flag("--allow-empty", options_.allow_empty,
-                      "with --replace: let an input without rows empty the file")
+    command->add_flag("--create", options_.create,
+                      "make the file when it does not exist");
+    command
+        ->add_flag("--allow-empty", options_.allow_empty,
+                   "with --replace: let an input without rows empty the file")
         ->needs(replace);
     command->add_flag("--force", options_.force,
                       "write even when the file's size is not a whole number of the "

@@ -16,7 +16,11 @@ constexpr const char* kCsvHeaderLine = "1";
 
 ImportRows::ImportRows(const RecordLayout& layout, RowFormat format, std::string input,
                        CsvDialect dialect)
-    : layout_(layout), codec_(layout), format_(format), input_(std::move(input)), dialect_(dialect) {}
+    : layout_(layout),
+      codec_(layout),
+      format_(format),
+      input_(std::move(input)),
+      dialect_(dialect) {}
 
 uint64_t ImportRows::Read(
     std::istream& in, uint8_t* record, const std::function<void()>& take,
@@ -36,10 +40,11 @@ uint64_t ImportRows::Read(
           const std::string why =
               codec_.Write(columns[i], FieldInput::Text(values[i].second), record);
           if (!why.empty())
-            throw RecordError(kErrInvalidData,
-                              where + ": " +
-                                  codec_.Refusal("field " + layout_.Columns()[columns[i]].name,
-                                                 columns[i], why));
+            throw RecordError(
+                kErrInvalidData,
+                where + ": " +
+                    codec_.Refusal("field " + layout_.Columns()[columns[i]].name,
+                                   columns[i], why));
         }
         take();
         ++count;

@@ -30,12 +30,14 @@ class ImportRows {
   // bytes) with it and calls `take`. `progress` gets the bytes read and
   // the records taken so far. Returns the number of records. Throws
   // RecordError (13) naming the input's line on a bad name, value or row.
-  uint64_t Read(std::istream& in, uint8_t* record, const std::function<void()>& take,
-                const std::function<void(uint64_t bytes, uint64_t records)>& progress) const;
+  uint64_t Read(
+      std::istream& in, uint8_t* record, const std::function<void()>& take,
+      const std::function<void(uint64_t bytes, uint64_t records)>& progress) const;
 
  private:
   // The column of each name of a row, in the row's order.
-  std::vector<size_t> ColumnsOf(const NamedValues& values, const std::string& where) const;
+  std::vector<size_t> ColumnsOf(const NamedValues& values,
+                                const std::string& where) const;
 
   const RecordLayout& layout_;
   RowCodec codec_;

@@ -35,7 +35,8 @@ fs::path FileBehindLinks(const std::string& name) {
     path = to.is_absolute() ? to : path.parent_path() / to;
   }
   if (error)
-    throw RecordError(HostErrorOf(error, name), name + ": cannot look it up: " + error.message());
+    throw RecordError(HostErrorOf(error, name),
+                      name + ": cannot look it up: " + error.message());
   return path;
 }
 
@@ -49,22 +50,25 @@ ImportTarget LookUpTarget(const std::string& name) {
   if (!error) target.real = FileBehindLinks(name);
   if (!error && target.exists) target.size = fs::file_size(target.real, error);
   if (error)
-    throw RecordError(HostErrorOf(error, name), name + ": cannot look it up: " + error.message());
+    throw RecordError(HostErrorOf(error, name),
+                      name + ": cannot look it up: " + error.message());
   return target;
 }
 
 void OpenUnshared(DosFile& file, uint32_t mode, const std::string& name) {
   const CallResult opened = file.Call(OP_OPEN, {mode});
   if (opened.error == kErrSharingViolation)
-    throw RecordError(kErrSharingViolation, name + ": the file is open in another program");
+    throw RecordError(kErrSharingViolation,
+                      name + ": the file is open in another program");
   file.Check(OP_OPEN, opened);
 }
 
 void RequireWholeRecords(const std::string& name, uint64_t size, uint32_t record_length) {
   const std::string problem = RecordFitProblem(name, size, record_length);
   if (!problem.empty())
-    throw RecordError(kErrInvalidData,
-                      problem + "; is the layout the file's own? (--force imports anyway)");
+    throw RecordError(
+        kErrInvalidData,
+        problem + "; is the layout the file's own? (--force imports anyway)");
 }
 
 WorkFile::WorkFile(const fs::path& target)
@@ -83,7 +87,8 @@ void WorkFile::Replace(const ImportTarget& target) {
   }
   fs::rename(path_, target.real, error);
   if (error)
-    throw RecordError(kErrAccessDenied, target.name + ": cannot replace it: " + error.message());
+    throw RecordError(kErrAccessDenied,
+                      target.name + ": cannot replace it: " + error.message());
   renamed_ = true;
 }
 

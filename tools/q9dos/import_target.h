@@ -14,7 +14,7 @@ struct ImportTarget {
   std::string name;            // as the user gave it, for messages
   std::filesystem::path real;  // the file behind any symbolic links
   bool exists = false;
-  uint64_t size = 0;           // 0 when it does not exist
+  uint64_t size = 0;  // 0 when it does not exist
 };
 
 // Looks `name` up; throws RecordError when it cannot be looked up.

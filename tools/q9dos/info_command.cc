@@ -20,8 +20,7 @@ std::string RecordText(const char* text, size_t size) {
 }
 
 // Items set out in lines of at most 78 characters, indented by `indent`.
-void WrapItems(std::ostream& out, const std::vector<std::string>& items,
-               size_t indent) {
+void WrapItems(std::ostream& out, const std::vector<std::string>& items, size_t indent) {
   std::string line;
   for (size_t i = 0; i < items.size(); ++i) {
     std::string item = items[i] + (i + 1 < items.size() ? "," : "");
@@ -47,10 +46,9 @@ void RunInfo(const SessionOptions& host, std::ostream& out) {
       << "copyright     " << RecordText(reg.copyright, sizeof reg.copyright) << '\n'
       << "loaded from   " << library.Path() << '\n'
       << "flags         " << flags << '\n'
-      << "record sizes  field entry " << RecordU32(reg.field_info_size)
-      << ", key block " << RecordU32(reg.kcb_size) << ", memo entry "
-      << RecordU32(reg.memo_size) << ", file control block "
-      << RecordU32(reg.fcb_size) << '\n';
+      << "record sizes  field entry " << RecordU32(reg.field_info_size) << ", key block "
+      << RecordU32(reg.kcb_size) << ", memo entry " << RecordU32(reg.memo_size)
+      << ", file control block " << RecordU32(reg.fcb_size) << '\n';
 
   std::vector<std::string> operations;
   for (uint8_t code : library.SupportedOperations()) {

@@ -24,8 +24,8 @@ using CommandMaker = std::unique_ptr<Command> (*)();
 
 // The commands, in the order of q9dos's help.
 constexpr CommandMaker kCommands[] = {
-    MakeInfoCommand,  MakeDumpCommand,  MakeExportCommand, MakeImportCommand,
-    MakeStatCommand,  MakeGuessCommand, MakeCheckCommand,  MakeRunCommand,
+    MakeInfoCommand, MakeDumpCommand,  MakeExportCommand, MakeImportCommand,
+    MakeStatCommand, MakeGuessCommand, MakeCheckCommand,  MakeRunCommand,
 #ifdef Q9_HAVE_SQL
     MakeSqlCommand,
 #endif
@@ -62,9 +62,10 @@ int Main(int argc, char** argv) {
   SetBinaryStdio();
   // Named here, so that help reads "q9dos" whatever path started it
   // ("q9dos.exe" on Windows).
-  CLI::App app{"q9dos: inspect, dump, export, import and script DOS files through the "
-               "DOS file driver",
-               "q9dos"};
+  CLI::App app{
+      "q9dos: inspect, dump, export, import and script DOS files through the "
+      "DOS file driver",
+      "q9dos"};
   app.require_subcommand(0, 1);
   app.fallthrough();  // commands inherit it: global options may follow the command
   GlobalOptions global;

@@ -56,8 +56,8 @@ void ProgressBar::Draw(int percent, uint64_t count) {
   int filled = percent * kBarWidth / 100;
   fprintf(stderr, "\r%s  [%s%s]  %3d%%  %llu records", label_.c_str(),
           std::string(static_cast<size_t>(filled), '#').c_str(),
-          std::string(static_cast<size_t>(kBarWidth - filled), '.').c_str(),
-          percent, static_cast<unsigned long long>(count));
+          std::string(static_cast<size_t>(kBarWidth - filled), '.').c_str(), percent,
+          static_cast<unsigned long long>(count));
   fflush(stderr);
 }
 

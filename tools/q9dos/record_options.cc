@@ -14,9 +14,10 @@ void AddRecordOptions(CLI::App* command, RecordSource* record, bool layout_requi
   command->add_option("--record-length", record->record_length,
                       "record length in bytes (without --layout: raw records;"
                       " with it: a longer record)");
-  command->add_option("--encoding", record->encoding,
-                      "code page of the text fields, e.g. 850, 1252, latin1: CSV and JSON "
-                      "text is UTF-8 (default: text is ASCII, other bytes as hex:...)")
+  command
+      ->add_option("--encoding", record->encoding,
+                   "code page of the text fields, e.g. 850, 1252, latin1: CSV and JSON "
+                   "text is UTF-8 (default: text is ASCII, other bytes as hex:...)")
       ->check([](const std::string& name) {
         try {
           TextEncoding encoding(name);

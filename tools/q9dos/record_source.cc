@@ -1,8 +1,8 @@
 #include "tools/q9dos/record_source.h"
 
 #include "host/host_errors.h"
-#include "layout/codec/layout_parser.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/layout_parser.h"
 #include "layout/text/text_encoding.h"
 #include "runtime/records/byte_coding.h"
 #include "runtime/records/class_descriptor_builder.h"

@@ -12,13 +12,15 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 bool ColumnTakesDecimalComma(const RecordLayout& layout, const std::string& name) {
   const int column = layout.FindColumn(name);
-  return column >= 0 && TakesDecimalComma(layout.Columns()[static_cast<size_t>(column)].field);
+  return column >= 0 &&
+         TakesDecimalComma(layout.Columns()[static_cast<size_t>(column)].field);
 }
 
-std::string ReadCsvRows(
-    std::istream& in, const CsvDialect& dialect, const RecordLayout* layout,
-    const std::function<void(const NamedValues&, uint64_t line)>& row,
-    const std::function<void(uint64_t bytes)>& progress, const HeaderNames& names) {
+std::string ReadCsvRows(std::istream& in, const CsvDialect& dialect,
+                        const RecordLayout* layout,
+                        const std::function<void(const NamedValues&, uint64_t line)>& row,
+                        const std::function<void(uint64_t bytes)>& progress,
+                        const HeaderNames& names) {
   std::vector<bool> decimal_comma;  // by the header's columns
   std::vector<std::string> header;
   std::string problem;
@@ -41,8 +43,8 @@ std::string ReadCsvRows(
         }
         NamedValues values;
         for (size_t i = 0; i < fields.size(); ++i)
-          values.emplace_back(header[i],
-                              decimal_comma[i] ? DecimalCommaAsPoint(fields[i]) : fields[i]);
+          values.emplace_back(
+              header[i], decimal_comma[i] ? DecimalCommaAsPoint(fields[i]) : fields[i]);
         row(values, line);
         return true;
       },
@@ -51,8 +53,7 @@ std::string ReadCsvRows(
 }
 
 std::string ReadJsonRows(
-    std::istream& in,
-    const std::function<void(const NamedValues&, uint64_t line)>& row,
+    std::istream& in, const std::function<void(const NamedValues&, uint64_t line)>& row,
     const std::function<void(uint64_t bytes)>& progress) {
   std::string text;
   uint64_t line = 0, bytes = 0;

@@ -42,8 +42,8 @@ bool IsColumn(const std::string& name, const void* context) {
 }
 
 bool ReadsRecord(int32_t op) {
-  return op == OP_GET || op == OP_GET_LEN || op == OP_NEXT ||
-         op == OP_PREVIOUS || op == OP_REGET;
+  return op == OP_GET || op == OP_GET_LEN || op == OP_NEXT || op == OP_PREVIOUS ||
+         op == OP_REGET;
 }
 
 bool HasValue(int32_t op) {
@@ -64,7 +64,8 @@ std::string RecordText(const RecordLayout& layout, const uint8_t* record,
   std::string text;
   for (size_t c = 0; c < layout.Columns().size(); ++c) {
     std::string value = layout.Decode(c, record);
-    if (value.find(' ') != std::string::npos || value.empty()) value = "\"" + value + "\"";
+    if (value.find(' ') != std::string::npos || value.empty())
+      value = "\"" + value + "\"";
     text += (c > 0 ? " " : "") + layout.Columns()[c].name + "=" + value;
   }
   return text;
@@ -91,7 +92,8 @@ std::string SetFields(const RecordLayout& layout, const ScriptLine& line,
       return e.what();
     }
     if (column < 0)
-      return "the layout has no field \"" + field + "\"" + DidYouMean(field, ColumnNames(layout));
+      return "the layout has no field \"" + field + "\"" +
+             DidYouMean(field, ColumnNames(layout));
     std::string bad = layout.Encode(static_cast<size_t>(column), value, record->data());
     if (!bad.empty()) return bad;
   }
@@ -115,7 +117,8 @@ class FailureLog {
   void Finish() const {
     if (failures_ == 0) return;
     throw ScriptError(source_ + ": " + std::to_string(failures_) +
-                      (failures_ == 1 ? " line" : " lines") + " failed, the first " + first_);
+                      (failures_ == 1 ? " line" : " lines") + " failed, the first " +
+                      first_);
   }
 
  private:
@@ -133,7 +136,8 @@ void RunScript(const SessionOptions& host, const RunOptions& options, std::ostre
   std::ifstream file_in;
   if (!from_stdin) {
     file_in.open(options.script);
-    if (!file_in) throw RecordError(kErrFileNotFound, options.script + ": cannot read it");
+    if (!file_in)
+      throw RecordError(kErrFileNotFound, options.script + ": cannot read it");
   }
   std::istream& in = from_stdin ? std::cin : file_in;
   FailureLog failures(from_stdin ? "stdin" : options.script, options.keep_going);
@@ -156,8 +160,9 @@ void RunScript(const SessionOptions& host, const RunOptions& options, std::ostre
     if (line.opcode < 0) continue;
     const std::string name = OpcodeName(line.opcode);
     if (line.opcode == OP_PUT && !current.Valid())
-      why = "no current record to put back (get, next, previous or reget one first; "
-            "put_pos writes at a position)";
+      why =
+          "no current record to put back (get, next, previous or reget one first; "
+          "put_pos writes at a position)";
     std::vector<uint8_t> record(dos.Record(), dos.Record() + dos.RecordLen());
     if (why.empty()) why = SetFields(layout, line, &record);
     if (!why.empty()) {
@@ -207,7 +212,8 @@ class RunCommand : public Command {
   CLI::App* AddTo(CLI::App* app) override {
     auto* command =
         app->add_subcommand("run", "run a script of driver operations on a file");
-    command->add_option("SCRIPT", options_.script, "script file (default: standard input)");
+    command->add_option("SCRIPT", options_.script,
+                        "script file (default: standard input)");
     command->add_option("--file", options_.file, "the DOS file the script works on")
         ->required();
     AddRecordOptions(command, &options_.record, /*layout_required=*/false);

@@ -23,11 +23,17 @@ struct Word {
 std::string SplitWords(const std::string& text, std::vector<Word>* words) {
   size_t at = 0;
   while (at < text.size()) {
-    if (isspace(static_cast<unsigned char>(text[at]))) { ++at; continue; }
+    if (isspace(static_cast<unsigned char>(text[at]))) {
+      ++at;
+      continue;
+    }
     if (text[at] == '#') break;
     Word word{"", false, text[at] == '"'};
     while (at < text.size() && !isspace(static_cast<unsigned char>(text[at]))) {
-      if (text[at] != '"') { word.text += text[at++]; continue; }
+      if (text[at] != '"') {
+        word.text += text[at++];
+        continue;
+      }
       word.quoted = true;
       for (++at;; ++at) {
         if (at >= text.size()) return "quoted text without its closing quote";
@@ -119,7 +125,8 @@ std::string ParseScriptLine(const std::string& text,
     } else if (equals != std::string::npos && equals > 0 &&
                ((WritesRecord(line->opcode) && !word.starts_quoted) ||
                 is_field(word.text.substr(0, equals), context))) {
-      line->fields.emplace_back(word.text.substr(0, equals), word.text.substr(equals + 1));
+      line->fields.emplace_back(word.text.substr(0, equals),
+                                word.text.substr(equals + 1));
     } else if (!word.quoted && IsHexValue(word.text)) {
       std::string bytes((word.text.size() - 4) / 2, '\0');
       why = ParseHexValue(word.text, bytes.size(),

@@ -33,7 +33,7 @@
 namespace q9dos {
 
 struct ScriptLine {
-  int32_t opcode = -1;     // -1: an empty or comment-only line
+  int32_t opcode = -1;  // -1: an empty or comment-only line
   std::vector<uintptr_t> values;
   std::vector<std::string> strings;
   std::vector<std::pair<std::string, std::string>> fields;  // FIELD=VALUE
@@ -46,7 +46,8 @@ bool WritesRecord(int32_t opcode);
 // Parses `text`; `is_field` says whether a name is a column of the record.
 // Returns "" or the problem.
 std::string ParseScriptLine(const std::string& text,
-                            bool (*is_field)(const std::string& name, const void* context),
+                            bool (*is_field)(const std::string& name,
+                                             const void* context),
                             const void* context, ScriptLine* line);
 
 }  // namespace q9dos

@@ -70,7 +70,8 @@ std::string TableStatement(const SessionOptions& host, const std::string& table)
 
 std::string CellText(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL: return "";
+    case SQLITE_NULL:
+      return "";
     case SQLITE_BLOB:
       return HexValue(static_cast<const uint8_t*>(sqlite3_column_blob(statement, column)),
                       static_cast<size_t>(sqlite3_column_bytes(statement, column)));
@@ -81,8 +82,10 @@ std::string CellText(sqlite3_stmt* statement, int column) {
 
 nlohmann::ordered_json CellJson(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL: return nullptr;
-    case SQLITE_INTEGER: return sqlite3_column_int64(statement, column);
+    case SQLITE_NULL:
+      return nullptr;
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(statement, column);
     case SQLITE_FLOAT: {
       // SQLite's own text of the value (15 digits) keeps decimals as they
       // show; JSON has no infinity, which stays text.
@@ -90,7 +93,8 @@ nlohmann::ordered_json CellJson(sqlite3_stmt* statement, int column) {
       auto number = nlohmann::ordered_json::parse(text, nullptr, false);
       return number.is_discarded() ? nlohmann::ordered_json(text) : number;
     }
-    default: return CellText(statement, column);
+    default:
+      return CellText(statement, column);
   }
 }
 
@@ -140,13 +144,15 @@ void RunScript(sqlite3* db, const std::string& script, const std::string& format
 
 void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream& out) {
   if (options.format != "table" && options.format != "csv" && options.format != "json")
-    throw UsageError("format \"" + options.format + "\" is not table, csv or json", "sql");
+    throw UsageError("format \"" + options.format + "\" is not table, csv or json",
+                     "sql");
   std::vector<std::string> creates;
   for (const std::string& table : options.tables)
     creates.push_back(TableStatement(host, table));
   std::string script = options.statement;
   if (script.empty())
-    script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    script.assign(std::istreambuf_iterator<char>(std::cin),
+                  std::istreambuf_iterator<char>());
 
   DriverSession session(host);
   DosModuleContext context;

@@ -21,9 +21,9 @@
 namespace q9dos {
 
 struct SqlOptions {
-  std::string statement;             // empty: a script from standard input
-  std::vector<std::string> tables;   // NAME=FILE:LAYOUT
-  std::string format = "table";      // table, csv, json
+  std::string statement;            // empty: a script from standard input
+  std::vector<std::string> tables;  // NAME=FILE:LAYOUT
+  std::string format = "table";     // table, csv, json
 };
 
 void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream& out);

@@ -8,8 +8,8 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
-#include "layout/codec/field_codec.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/field_codec.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
@@ -39,8 +39,8 @@ constexpr int kPropMayCreate = 31942;
 constexpr int kPropDriverName = 29453;
 
 std::string Property(DosFile* file, int number, int32_t index) {
-  return file->Must(OP_GET_PROP, {static_cast<uintptr_t>(index)},
-                    {std::to_string(number)})
+  return file
+      ->Must(OP_GET_PROP, {static_cast<uintptr_t>(index)}, {std::to_string(number)})
       .text;
 }
 
@@ -52,8 +52,8 @@ int FieldCount(DosFile* file) {
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, count);
   if (!text.empty() && (error != std::errc() || stop != end || count < 0))
-    throw RecordError(kErrInvalidData, file->Name() + ": the driver's field count \"" + text +
-                                        "\" is not a count");
+    throw RecordError(kErrInvalidData, file->Name() + ": the driver's field count \"" +
+                                           text + "\" is not a count");
   return count;
 }
 
@@ -115,11 +115,13 @@ void RunStat(const SessionOptions& host, const std::string& name,
   TextTable table({"#", "NAME", "TYPE", "OFFSET", "SIZE", "ELEMENTS", "MEMBERS",
                    "OVERLAYS", "LABEL"});
   for (int i = 1; i <= fields; ++i) {
-    const DescriptorField* field =
-        static_cast<size_t>(i) <= layout.Fields().size() ? &layout.Fields()[i - 1] : nullptr;
+    const DescriptorField* field = static_cast<size_t>(i) <= layout.Fields().size()
+                                       ? &layout.Fields()[i - 1]
+                                       : nullptr;
     std::string label = Property(f, kPropLabel, i);
     std::string field_name = Property(f, kPropName, i);
-    if (field_name.empty()) field_name = label;  // the driver omits a name equal to its label
+    if (field_name.empty())
+      field_name = label;  // the driver omits a name equal to its label
     std::string type = Property(f, kPropTypeName, i);
     std::string members = Property(f, kPropFieldCount, i);
     std::string overlaid = Property(f, kPropOverlaid, i);
@@ -129,13 +131,13 @@ void RunStat(const SessionOptions& host, const std::string& name,
     if (field != nullptr &&
         (DescribeFieldType(*field).rfind(type, 0) == 0 || IsRawBytes(*field)))
       shown_type = DescribeFieldType(*field);
-    std::string indent(field != nullptr && field->level > 1 ? 2 * (field->level - 1) : 0, ' ');
-    table.Add({std::to_string(i), indent + field_name,
-               shown_type,
+    std::string indent(field != nullptr && field->level > 1 ? 2 * (field->level - 1) : 0,
+                       ' ');
+    table.Add({std::to_string(i), indent + field_name, shown_type,
                field != nullptr ? std::to_string(field->offset) : "",
                Property(f, kPropSize, i), Property(f, kPropElements, i),
-               type == "GROUP" ? members : "",
-               overlaid == "0" ? "" : "#" + overlaid, label});
+               type == "GROUP" ? members : "", overlaid == "0" ? "" : "#" + overlaid,
+               label});
   }
   table.Print(out);
 }

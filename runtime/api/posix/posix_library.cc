@@ -15,9 +15,7 @@ void* OpenSharedLibrary(const std::string& path, std::string* error) {
   return handle;
 }
 
-void* FindSharedSymbol(void* library, const char* name) {
-  return dlsym(library, name);
-}
+void* FindSharedSymbol(void* library, const char* name) { return dlsym(library, name); }
 
 void CloseSharedLibrary(void* library) { dlclose(library); }
 

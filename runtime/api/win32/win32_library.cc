@@ -28,12 +28,9 @@ void* OpenSharedLibrary(const std::string& path, std::string* error) {
 }
 
 void* FindSharedSymbol(void* library, const char* name) {
-  return reinterpret_cast<void*>(
-      GetProcAddress(static_cast<HMODULE>(library), name));
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void CloseSharedLibrary(void* library) {
-  FreeLibrary(static_cast<HMODULE>(library));
-}
+void CloseSharedLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
 }  // namespace q9dos

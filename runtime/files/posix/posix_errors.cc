@@ -61,8 +61,7 @@ int HostErrorFromErrno(int err, const std::string& path) {
   }
 }
 
-int PosixFailure(const char* call, const std::string& path, int err,
-                 int line) {
+int PosixFailure(const char* call, const std::string& path, int err, int line) {
   return RecordOsFailure(call, path, err, HostErrorFromErrno(err, path), line);
 }
 

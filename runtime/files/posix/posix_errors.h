@@ -30,8 +30,7 @@ namespace q9dos {
 
 // Maps `err`, records the failure (runtime/files/os_failure.h) and returns the
 // host error.
-int PosixFailure(const char* call, const std::string& path, int err,
-                 int line);
+int PosixFailure(const char* call, const std::string& path, int err, int line);
 
 }  // namespace q9dos
 

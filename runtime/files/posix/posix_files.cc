@@ -43,19 +43,16 @@ int OpenFlags(const OpenIntent& intent) {
 
 // Opens `name` for `intent`, claims its sharing and adds the handle; with
 // `cut`, the file is created when missing and cut to 0 once granted.
-int OpenAndClaim(const char* name, const OpenIntent& intent, bool cut,
-                 uint32_t* handle) {
+int OpenAndClaim(const char* name, const OpenIntent& intent, bool cut, uint32_t* handle) {
   if (name == nullptr || handle == nullptr) return kErrInvalidParameter;
   auto open = std::make_unique<PosixOpenFile>();
   open->path = name;
   open->intent = intent;
   const int flags = OpenFlags(intent) | (cut ? O_CREAT : 0);
-  if (int err = RobustOpen(name, flags, &open->fd, &open->device,
-                           &open->inode);
-      err != 0)
+  if (int err = RobustOpen(name, flags, &open->fd, &open->device, &open->inode); err != 0)
     return FAIL("open", open->path, err);
-  int rc = SharingResult(ClaimSharing(open->fd, intent.reads, intent),
-                         "fcntl", open->path);
+  int rc =
+      SharingResult(ClaimSharing(open->fd, intent.reads, intent), "fcntl", open->path);
   if (rc == kErrNone && cut && ftruncate(open->fd, 0) != 0)
     rc = FAIL("ftruncate", open->path, errno);
   if (rc != kErrNone) {
@@ -108,28 +105,24 @@ int PosixRead(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
   if (got != nullptr) *got = 0;
   auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
-  if (got == nullptr || (buf == nullptr && count != 0))
-    return kErrInvalidParameter;
+  if (got == nullptr || (buf == nullptr && count != 0)) return kErrInvalidParameter;
   if (!open->intent.reads) return kErrAccessDenied;
   uint32_t done = 0;
-  const int err = ReadAt(open->fd, open->position,
-                         ReadableCount(open->position, count), buf, &done);
+  const int err =
+      ReadAt(open->fd, open->position, ReadableCount(open->position, count), buf, &done);
   if (err != 0) return FAIL("pread", open->path, err);
   open->position += done;
   *got = done;
   return kErrNone;
 }
 
-int PosixWrite(uint32_t handle, uint32_t count, const void* buf,
-               uint32_t* put) {
+int PosixWrite(uint32_t handle, uint32_t count, const void* buf, uint32_t* put) {
   if (put != nullptr) *put = 0;
   auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
-  if (put == nullptr || (buf == nullptr && count != 0))
-    return kErrInvalidParameter;
+  if (put == nullptr || (buf == nullptr && count != 0)) return kErrInvalidParameter;
   if (!open->intent.writes) return kErrAccessDenied;
-  if (int rc = CheckWriteRange(open->position, count); rc != kErrNone)
-    return rc;
+  if (int rc = CheckWriteRange(open->position, count); rc != kErrNone) return rc;
   if (count == 0) return kErrNone;
   uint32_t done = 0;
   const int err = WriteAt(open->fd, open->position, count, buf, &done);
@@ -201,9 +194,8 @@ int PosixLock(uint32_t handle, uint32_t offset, uint32_t length) {
   // A handle's own ranges exclude each other too, as on Windows; OFD locks
   // of one open would silently merge instead.
   if (open->locked.Overlaps(offset, length)) return kErrSharingViolation;
-  const int rc = SharingResult(
-      LockRange(open->fd, open->intent.writes, offset, length), "fcntl",
-      open->path);
+  const int rc = SharingResult(LockRange(open->fd, open->intent.writes, offset, length),
+                               "fcntl", open->path);
   if (rc == kErrNone) open->locked.Add(offset, length);
   return rc;
 }
@@ -212,8 +204,8 @@ int PosixUnlock(uint32_t handle, uint32_t offset, uint32_t length) {
   auto open = PosixHandles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
   if (!open->locked.Holds(offset, length)) return kErrInvalidParameter;
-  const int rc = SharingResult(UnlockRange(open->fd, offset, length), "fcntl",
-                               open->path);
+  const int rc =
+      SharingResult(UnlockRange(open->fd, offset, length), "fcntl", open->path);
   if (rc == kErrNone) open->locked.Remove(offset, length);
   return rc;
 }
@@ -221,10 +213,9 @@ int PosixUnlock(uint32_t handle, uint32_t offset, uint32_t length) {
 #undef FAIL
 
 const FileServices kPosixServices = {
-    sizeof(FileServices), PosixOpen,     PosixCreate, PosixClose,
-    PosixRead,            PosixWrite,    PosixSeek,   PosixCommit,
-    PosixRemove,          PosixTruncate, PosixGetPos, PosixGetLen,
-    PosixLock,            PosixUnlock};
+    sizeof(FileServices), PosixOpen,   PosixCreate, PosixClose,  PosixRead,
+    PosixWrite,           PosixSeek,   PosixCommit, PosixRemove, PosixTruncate,
+    PosixGetPos,          PosixGetLen, PosixLock,   PosixUnlock};
 
 }  // namespace
 

@@ -26,8 +26,7 @@ int AvoidStandardDescriptors(int* fd) {
 
 }  // namespace
 
-int RobustOpen(const char* path, int flags, int* fd, uint64_t* device,
-               uint64_t* inode) {
+int RobustOpen(const char* path, int flags, int* fd, uint64_t* device, uint64_t* inode) {
   int opened;
   do {
     opened = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -42,8 +41,7 @@ int RobustOpen(const char* path, int flags, int* fd, uint64_t* device,
     err = EISDIR;
   } else if (!S_ISREG(st.st_mode)) {
     err = EACCES;
-  } else if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) !=
-             0) {
+  } else if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
     err = errno;
   }
   if (err != 0) {
@@ -62,8 +60,8 @@ int ReadAt(int fd, uint64_t offset, uint32_t count, void* buf, uint32_t* got) {
   auto* bytes = static_cast<char*>(buf);
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = pread(fd, bytes + done, count - done,
-                            static_cast<off_t>(offset + done));
+    const ssize_t n =
+        pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *got = done;
@@ -76,13 +74,12 @@ int ReadAt(int fd, uint64_t offset, uint32_t count, void* buf, uint32_t* got) {
   return 0;
 }
 
-int WriteAt(int fd, uint64_t offset, uint32_t count, const void* buf,
-            uint32_t* put) {
+int WriteAt(int fd, uint64_t offset, uint32_t count, const void* buf, uint32_t* put) {
   const auto* bytes = static_cast<const char*>(buf);
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = pwrite(fd, bytes + done, count - done,
-                             static_cast<off_t>(offset + done));
+    const ssize_t n =
+        pwrite(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *put = done;

@@ -15,8 +15,7 @@ namespace q9dos {
 // cleared again once the file is known to be a regular file, so that a FIFO
 // cannot hang the open). A folder gives EISDIR, any other kind of
 // non-regular file EACCES. Stores the descriptor and the file's identity.
-int RobustOpen(const char* path, int flags, int* fd, uint64_t* device,
-               uint64_t* inode);
+int RobustOpen(const char* path, int flags, int* fd, uint64_t* device, uint64_t* inode);
 
 // Closes `fd` once.
 int RobustClose(int fd);
@@ -27,8 +26,7 @@ int ReadAt(int fd, uint64_t offset, uint32_t count, void* buf, uint32_t* got);
 
 // Writes all `count` bytes at `offset`; stores the number written, which is
 // less than `count` only when an error is returned.
-int WriteAt(int fd, uint64_t offset, uint32_t count, const void* buf,
-            uint32_t* put);
+int WriteAt(int fd, uint64_t offset, uint32_t count, const void* buf, uint32_t* put);
 
 // The file's length in bytes.
 int LengthOf(int fd, uint64_t* length);

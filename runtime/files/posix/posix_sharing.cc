@@ -56,7 +56,8 @@ int64_t NextPrivateSlot() {
   static std::atomic<uint32_t> counter{0};
   const uint64_t pid = static_cast<uint64_t>(getpid());
   return static_cast<int64_t>(((pid << 20) + counter++) %
-                              static_cast<uint64_t>(kMarkerSpan - 1)) + 1;
+                              static_cast<uint64_t>(kMarkerSpan - 1)) +
+         1;
 }
 
 int HoldMarker(int fd, bool readable, Marker marker) {
@@ -148,8 +149,8 @@ int LockRange(int fd, bool writable, uint64_t offset, uint64_t length) {
 }
 
 int UnlockRange(int fd, uint64_t offset, uint64_t length) {
-  const int err = SetLock(fd, F_UNLCK, static_cast<int64_t>(offset),
-                          static_cast<int64_t>(length));
+  const int err =
+      SetLock(fd, F_UNLCK, static_cast<int64_t>(offset), static_cast<int64_t>(length));
   return err == 0 ? 0 : -err;
 }
 

@@ -30,8 +30,7 @@ namespace q9dos {
 
 // Maps `error`, records the failure (runtime/files/os_failure.h) and returns the
 // host error.
-int Win32Failure(const char* call, const std::string& path, uint32_t error,
-                 int line);
+int Win32Failure(const char* call, const std::string& path, uint32_t error, int line);
 
 }  // namespace q9dos
 

@@ -45,9 +45,8 @@ int OpenWith(const char* name, const OpenIntent& intent, DWORD disposition,
   auto open = std::make_unique<Win32OpenFile>();
   open->path = name;
   open->intent = intent;
-  if (uint32_t err = RobustCreateFile(name, AccessFlags(intent),
-                                      ShareFlags(intent), disposition,
-                                      &open->file);
+  if (uint32_t err = RobustCreateFile(name, AccessFlags(intent), ShareFlags(intent),
+                                      disposition, &open->file);
       err != 0)
     return FAIL("CreateFileA", open->path, err);
   *handle = Win32Handles().Add(std::move(open));
@@ -71,8 +70,7 @@ int Win32Close(uint32_t handle) {
   auto open = Win32Handles().Take(handle);
   if (open == nullptr) return kErrInvalidHandle;
   // Closing releases the open's share access and its locks.
-  if (!CloseHandle(open->file))
-    return FAIL("CloseHandle", open->path, GetLastError());
+  if (!CloseHandle(open->file)) return FAIL("CloseHandle", open->path, GetLastError());
   return kErrNone;
 }
 
@@ -87,13 +85,11 @@ int Win32Read(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
   if (got != nullptr) *got = 0;
   auto open = Win32Handles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
-  if (got == nullptr || (buf == nullptr && count != 0))
-    return kErrInvalidParameter;
+  if (got == nullptr || (buf == nullptr && count != 0)) return kErrInvalidParameter;
   if (!open->intent.reads) return kErrAccessDenied;
   uint32_t done = 0;
   if (uint32_t err = Win32ReadAt(open->file, open->position,
-                                 ReadableCount(open->position, count), buf,
-                                 &done);
+                                 ReadableCount(open->position, count), buf, &done);
       err != 0)
     return FAIL("ReadFile", open->path, err);
   open->position += done;
@@ -101,20 +97,16 @@ int Win32Read(uint32_t handle, uint32_t count, void* buf, uint32_t* got) {
   return kErrNone;
 }
 
-int Win32Write(uint32_t handle, uint32_t count, const void* buf,
-               uint32_t* put) {
+int Win32Write(uint32_t handle, uint32_t count, const void* buf, uint32_t* put) {
   if (put != nullptr) *put = 0;
   auto open = Win32Handles().Find(handle);
   if (open == nullptr) return kErrInvalidHandle;
-  if (put == nullptr || (buf == nullptr && count != 0))
-    return kErrInvalidParameter;
+  if (put == nullptr || (buf == nullptr && count != 0)) return kErrInvalidParameter;
   if (!open->intent.writes) return kErrAccessDenied;
-  if (int rc = CheckWriteRange(open->position, count); rc != kErrNone)
-    return rc;
+  if (int rc = CheckWriteRange(open->position, count); rc != kErrNone) return rc;
   if (count == 0) return kErrNone;
   uint32_t done = 0;
-  const uint32_t err =
-      Win32WriteAt(open->file, open->position, count, buf, &done);
+  const uint32_t err = Win32WriteAt(open->file, open->position, count, buf, &done);
   // Bytes written before a failure stay written and count.
   open->position += done;
   *put = done;
@@ -154,8 +146,7 @@ int Win32Truncate(uint32_t handle) {
   at.QuadPart = static_cast<LONGLONG>(open->position);
   if (!SetFilePointerEx(open->file, at, nullptr, FILE_BEGIN))
     return FAIL("SetFilePointerEx", open->path, GetLastError());
-  if (!SetEndOfFile(open->file))
-    return FAIL("SetEndOfFile", open->path, GetLastError());
+  if (!SetEndOfFile(open->file)) return FAIL("SetEndOfFile", open->path, GetLastError());
   return kErrNone;
 }
 
@@ -203,10 +194,9 @@ int Win32Unlock(uint32_t handle, uint32_t offset, uint32_t length) {
 #undef FAIL
 
 const FileServices kWin32Services = {
-    sizeof(FileServices), Win32Open,     Win32Create, Win32Close,
-    Win32Read,            Win32Write,    Win32Seek,   Win32Commit,
-    Win32Remove,          Win32Truncate, Win32GetPos, Win32GetLen,
-    Win32Lock,            Win32Unlock};
+    sizeof(FileServices), Win32Open,   Win32Create, Win32Close,  Win32Read,
+    Win32Write,           Win32Seek,   Win32Commit, Win32Remove, Win32Truncate,
+    Win32GetPos,          Win32GetLen, Win32Lock,   Win32Unlock};
 
 }  // namespace
 

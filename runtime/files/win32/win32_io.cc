@@ -16,8 +16,8 @@ OVERLAPPED At(uint64_t offset) {
 
 }  // namespace
 
-uint32_t RobustCreateFile(const char* path, DWORD access, DWORD share,
-                          DWORD disposition, HANDLE* file) {
+uint32_t RobustCreateFile(const char* path, DWORD access, DWORD share, DWORD disposition,
+                          HANDLE* file) {
   for (int attempt = 0;; ++attempt) {
     HANDLE h = CreateFileA(path, access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -30,8 +30,7 @@ uint32_t RobustCreateFile(const char* path, DWORD access, DWORD share,
       return 0;
     }
     const DWORD error = GetLastError();
-    if (error != ERROR_SHARING_VIOLATION || attempt == kSharingRetries)
-      return error;
+    if (error != ERROR_SHARING_VIOLATION || attempt == kSharingRetries) return error;
     Sleep(kRetryPauseMs * (attempt + 1));
   }
 }
@@ -40,8 +39,7 @@ uint32_t RobustDeleteFile(const char* path) {
   for (int attempt = 0;; ++attempt) {
     if (DeleteFileA(path)) return 0;
     const DWORD error = GetLastError();
-    if (error != ERROR_SHARING_VIOLATION || attempt == kSharingRetries)
-      return error;
+    if (error != ERROR_SHARING_VIOLATION || attempt == kSharingRetries) return error;
     Sleep(kRetryPauseMs * (attempt + 1));
   }
 }
@@ -66,8 +64,8 @@ uint32_t Win32ReadAt(HANDLE file, uint64_t offset, uint32_t count, void* buf,
   return 0;
 }
 
-uint32_t Win32WriteAt(HANDLE file, uint64_t offset, uint32_t count,
-                      const void* buf, uint32_t* put) {
+uint32_t Win32WriteAt(HANDLE file, uint64_t offset, uint32_t count, const void* buf,
+                      uint32_t* put) {
   const auto* bytes = static_cast<const char*>(buf);
   uint32_t done = 0;
   while (done < count) {

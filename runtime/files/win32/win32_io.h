@@ -18,8 +18,8 @@ namespace q9dos {
 
 // CreateFileA with the retry policy; only disk files are accepted (a
 // device or pipe gives ERROR_ACCESS_DENIED).
-uint32_t RobustCreateFile(const char* path, DWORD access, DWORD share,
-                          DWORD disposition, HANDLE* file);
+uint32_t RobustCreateFile(const char* path, DWORD access, DWORD share, DWORD disposition,
+                          HANDLE* file);
 
 // DeleteFileA with the retry policy.
 uint32_t RobustDeleteFile(const char* path);
@@ -31,8 +31,8 @@ uint32_t Win32ReadAt(HANDLE file, uint64_t offset, uint32_t count, void* buf,
 
 // Writes all `count` bytes at `offset`; stores the number written, which is
 // less than `count` only when an error is returned.
-uint32_t Win32WriteAt(HANDLE file, uint64_t offset, uint32_t count,
-                      const void* buf, uint32_t* put);
+uint32_t Win32WriteAt(HANDLE file, uint64_t offset, uint32_t count, const void* buf,
+                      uint32_t* put);
 
 uint32_t Win32LengthOf(HANDLE file, uint64_t* length);
 

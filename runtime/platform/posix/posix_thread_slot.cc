@@ -21,8 +21,7 @@ ThreadSlot::ThreadSlot() {
 }
 
 ThreadOwned* ThreadSlot::Get() const {
-  return ready_ ? static_cast<ThreadOwned*>(pthread_getspecific(KeyOf(key_)))
-                : nullptr;
+  return ready_ ? static_cast<ThreadOwned*>(pthread_getspecific(KeyOf(key_))) : nullptr;
 }
 
 bool ThreadSlot::Set(ThreadOwned* owned) {

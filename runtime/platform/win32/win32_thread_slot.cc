@@ -18,8 +18,9 @@ ThreadSlot::ThreadSlot() {
   // for a program that loads and frees it again (SQLite unloads
   // dosfile.dll, and q9runx.dll with it, when its database closes).
   HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                     reinterpret_cast<LPCWSTR>(&DeleteOwned), &self);
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+      reinterpret_cast<LPCWSTR>(&DeleteOwned), &self);
   const DWORD index = FlsAlloc(DeleteOwned);
   ready_ = index != FLS_OUT_OF_INDEXES;
   if (ready_) key_ = index;

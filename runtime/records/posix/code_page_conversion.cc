@@ -4,13 +4,9 @@
 
 namespace q9dos {
 
-void PlatformOemToAnsi(uint8_t* text, size_t length) {
-  TableOemToAnsi(text, length);
-}
+void PlatformOemToAnsi(uint8_t* text, size_t length) { TableOemToAnsi(text, length); }
 
-void PlatformAnsiToOem(uint8_t* text, size_t length) {
-  TableAnsiToOem(text, length);
-}
+void PlatformAnsiToOem(uint8_t* text, size_t length) { TableAnsiToOem(text, length); }
 
 bool PlatformConvertsCp437Cp1252() { return true; }
 

@@ -31,8 +31,6 @@ void PlatformAnsiToOem(uint8_t* text, size_t length) {
   }
 }
 
-bool PlatformConvertsCp437Cp1252() {
-  return GetOEMCP() == 437 && GetACP() == 1252;
-}
+bool PlatformConvertsCp437Cp1252() { return GetOEMCP() == 437 && GetACP() == 1252; }
 
 }  // namespace q9dos

@@ -13,9 +13,9 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 #include "runtime/files/open_mode.h"
-#include "runtime/services/platform_names.h"
 #include "runtime/files/posix/posix_errors.h"
 #include "runtime/files/posix/posix_sharing.h"
+#include "runtime/services/platform_names.h"
 
 namespace q9dos {
 
@@ -90,13 +90,12 @@ bool CopyByReading(int in, int out) {
 // Copies `in` to `out` in the kernel where the file systems allow it.
 bool CopyContents(int in, int out) {
   for (;;) {
-    const ssize_t moved =
-        copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    const ssize_t moved = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
     if (moved > 0) continue;
     if (moved == 0) return true;
     if (errno == EINTR) continue;
-    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-        errno == EOPNOTSUPP || errno == EBADF) {
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+        errno == EBADF) {
       return CopyByReading(in, out);  // offsets already moved stay valid
     }
     return false;
@@ -110,8 +109,7 @@ int PlatformFullName(const char* name, std::string* full) {
   if (name[0] != '/') {
     std::vector<char> folder(4096);
     while (getcwd(folder.data(), folder.size()) == nullptr) {
-      if (errno != ERANGE) return errno == ENOENT ? kErrPathNotFound
-                                                  : kErrAccessDenied;
+      if (errno != ERANGE) return errno == ENOENT ? kErrPathNotFound : kErrAccessDenied;
       folder.resize(folder.size() * 2);
     }
     joined = folder.data();
@@ -168,8 +166,7 @@ int PlatformCopyFile(const std::string& from, const std::string& to) {
                ? refused
                : PosixFailure("fcntl", from, refused, __LINE__);
   }
-  const int out = OpenRetrying(to.c_str(), O_WRONLY | O_CREAT,
-                               info.st_mode & 0777);
+  const int out = OpenRetrying(to.c_str(), O_WRONLY | O_CREAT, info.st_mode & 0777);
   if (out < 0) {
     const int error = errno;
     close(in);
@@ -179,9 +176,8 @@ int PlatformCopyFile(const std::string& from, const std::string& to) {
   if (refused != 0) {
     close(out);
     close(in);
-    return refused == kErrSharingViolation
-               ? refused
-               : PosixFailure("fcntl", to, refused, __LINE__);
+    return refused == kErrSharingViolation ? refused
+                                           : PosixFailure("fcntl", to, refused, __LINE__);
   }
   int error = ftruncate(out, 0) == 0 && CopyContents(in, out) ? 0 : errno;
   if (close(out) != 0 && error == 0) error = errno;
@@ -198,12 +194,10 @@ int PlatformRenameFile(const std::string& from, const std::string& to) {
   }
   // A file that any open holds keeps its name, as on Windows.
   if (const int busy = CheckNotOpen(from); busy != 0) {
-    return busy == kErrSharingViolation
-               ? busy
-               : PosixFailure("fcntl", from, busy, __LINE__);
+    return busy == kErrSharingViolation ? busy
+                                        : PosixFailure("fcntl", from, busy, __LINE__);
   }
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                RENAME_NOREPLACE) == 0) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return 0;
   }
   int error = errno;

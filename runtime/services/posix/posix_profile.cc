@@ -61,20 +61,17 @@ std::string DefaultText(const char* default_value) {
 
 extern "C" {
 
-uint32_t GetProfileIntA(const char* section, const char* key,
-                        int32_t default_value) {
+uint32_t GetProfileIntA(const char* section, const char* key, int32_t default_value) {
   std::string value;
   if (section == nullptr || key == nullptr ||
-      !FindProfileValue(ReadProfile(), section, key, &value) ||
-      value.empty()) {
+      !FindProfileValue(ReadProfile(), section, key, &value) || value.empty()) {
     return static_cast<uint32_t>(default_value);
   }
   return ProfileNumber(value);
 }
 
 uint32_t GetProfileStringA(const char* section, const char* key,
-                           const char* default_value, char* buffer,
-                           uint32_t size) {
+                           const char* default_value, char* buffer, uint32_t size) {
   if (buffer == nullptr || size == 0) return 0;
   const Profile profile = ReadProfile();
   if (section == nullptr) {

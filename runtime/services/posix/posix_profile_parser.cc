@@ -24,7 +24,7 @@ void ReadLikeWindows() {
     ini_allow_inline_comments = false;  // ";" inside a value is kept
     ini_allow_bom = true;
     ini_allow_no_value = false;
-    ini_stop_on_first_error = false;    // a bad line is skipped, not fatal
+    ini_stop_on_first_error = false;  // a bad line is skipped, not fatal
     // A line buffer on the heap that grows to the longest line, so that no
     // line is cut into two.
     ini_use_stack = false;
@@ -70,14 +70,12 @@ char* ReadLine(char* buffer, int size, void* stream) {
   return buffer;
 }
 
-int OnEntry(void* user, const char* section, const char* key,
-            const char* value) {
+int OnEntry(void* user, const char* section, const char* key, const char* value) {
   Reading* reading = static_cast<Reading*>(user);
   if (reading->marker_read) {
     AddProfileSection(&reading->profile, section);
   } else {
-    AddProfileEntry(&reading->profile, section, key,
-                    value == nullptr ? "" : value);
+    AddProfileEntry(&reading->profile, section, key, value == nullptr ? "" : value);
   }
   return 1;
 }

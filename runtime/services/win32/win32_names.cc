@@ -15,23 +15,41 @@ namespace {
 // The host number for a Windows error; most are the same number.
 int Win32NameError(DWORD error) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND: return kErrFileNotFound;
-    case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH: return kErrPathNotFound;
-    case ERROR_TOO_MANY_OPEN_FILES: return kErrTooManyOpenFiles;
-    case ERROR_ACCESS_DENIED: case ERROR_WRITE_PROTECT:
-    case ERROR_CURRENT_DIRECTORY: return kErrAccessDenied;
-    case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY:
+    case ERROR_FILE_NOT_FOUND:
+      return kErrFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return kErrPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return kErrTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_CURRENT_DIRECTORY:
+      return kErrAccessDenied;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
       return kErrNotEnoughMemory;
-    case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
       return kErrSharingViolation;
-    case ERROR_HANDLE_DISK_FULL: case ERROR_DISK_FULL: return kErrDiskFull;
-    case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS: return kErrAlreadyExists;
-    case ERROR_INVALID_NAME: case ERROR_BAD_PATHNAME: return kErrInvalidName;
-    case ERROR_FILENAME_EXCED_RANGE: return kErrNameTooLong;
-    case ERROR_INVALID_PARAMETER: return kErrInvalidParameter;
-    case ERROR_NOT_SUPPORTED: return kErrNotSupported;
-    default: return kErrGeneralFailure;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+      return kErrDiskFull;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return kErrAlreadyExists;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return kErrInvalidName;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kErrNameTooLong;
+    case ERROR_INVALID_PARAMETER:
+      return kErrInvalidParameter;
+    case ERROR_NOT_SUPPORTED:
+      return kErrNotSupported;
+    default:
+      return kErrGeneralFailure;
   }
 }
 
@@ -39,8 +57,7 @@ int Win32NameError(DWORD error) {
 bool HasRefusedCharacter(const char* name) {
   for (size_t i = 0; name[i] != '\0'; ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 32 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' ||
-        c == '*') {
+    if (c < 32 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*') {
       return true;
     }
     if (c == ':' && !(i == 1 && std::isalpha(static_cast<unsigned char>(name[0])))) {
@@ -58,9 +75,9 @@ std::string Lowered(std::string text) {
 }
 
 bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
-  HANDLE handle = CreateFileA(
-      name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool known = GetFileInformationByHandle(handle, info) != 0;
   CloseHandle(handle);
@@ -73,8 +90,8 @@ bool FileIdentity(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
 // failure 0 as well, so that the operation itself meets and reports it.
 int ProbeSharing(const std::string& name, DWORD access, DWORD share,
                  HANDLE* held = nullptr) {
-  HANDLE handle = CreateFileA(name.c_str(), access, share, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(name.c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
@@ -95,8 +112,8 @@ int PlatformFullName(const char* name, std::string* full) {
   if (HasRefusedCharacter(name)) return kErrInvalidName;
   std::vector<char> buffer(MAX_PATH + 1);
   for (;;) {
-    const DWORD length = GetFullPathNameA(
-        name, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    const DWORD length =
+        GetFullPathNameA(name, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length == 0) return Win32NameError(GetLastError());
     if (length < buffer.size()) {
       full->assign(buffer.data(), length);

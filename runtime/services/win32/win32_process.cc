@@ -5,9 +5,7 @@
 
 namespace q9dos {
 
-uint32_t PlatformProcessId() {
-  return static_cast<uint32_t>(GetCurrentProcessId());
-}
+uint32_t PlatformProcessId() { return static_cast<uint32_t>(GetCurrentProcessId()); }
 
 std::tm PlatformLocalTime(std::time_t when) {
   std::tm broken{};

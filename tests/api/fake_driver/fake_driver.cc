@@ -14,9 +14,7 @@ namespace q9dos {
 #define Q9_FAKE_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" Q9_FAKE_EXPORT uintptr_t DOS(int32_t, FileDecl*, uintptr_t*) {
-  return 0;
-}
+extern "C" Q9_FAKE_EXPORT uintptr_t DOS(int32_t, FileDecl*, uintptr_t*) { return 0; }
 
 namespace {
 

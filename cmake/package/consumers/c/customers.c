@@ -9,15 +9,15 @@
 
 #include <q9dos/q9dos.h>
 
-static int fail(const char *what) {
+static int fail(const char* what) {
   fprintf(stderr, "customers: %s: %s\n", what, q9dos_last_error());
   return 1;
 }
 
 /* Unscaled digits ("-12345", scale 2) as "-123.45". */
-static void print_decimal(const char *digits, int32_t scale) {
-  const char *sign = digits[0] == '-' ? "-" : "";
-  const char *body = digits + (digits[0] == '-');
+static void print_decimal(const char* digits, int32_t scale) {
+  const char* sign = digits[0] == '-' ? "-" : "";
+  const char* body = digits + (digits[0] == '-');
   size_t length = strlen(body);
   size_t places = (size_t)scale;
   printf("%s", sign);
@@ -32,9 +32,9 @@ static void print_decimal(const char *digits, int32_t scale) {
   }
 }
 
-int main(int argc, char **argv) {
-  q9dos_layout *layout;
-  q9dos_file *file;
+int main(int argc, char** argv) {
+  q9dos_layout* layout;
+  q9dos_file* file;
   size_t id, balance, first, last;
   q9dos_column_info info;
   int64_t total = 0;
@@ -56,14 +56,15 @@ int main(int argc, char **argv) {
 
   printf("library %s\n", q9dos_version());
   while ((status = q9dos_next(file)) == 0) {
-    const uint8_t *record = q9dos_record(file);
+    const uint8_t* record = q9dos_record(file);
     char digits[40], first_name[64], last_name[64];
     int32_t scale;
     int64_t number;
     if (q9dos_get_decimal(layout, record, balance, digits, sizeof digits, &scale) != 0)
       return fail("BALANCE");
     if (scale != info.places) {
-      fprintf(stderr, "customers: BALANCE has scale %d, not %d\n", (int)scale, (int)info.places);
+      fprintf(stderr, "customers: BALANCE has scale %d, not %d\n", (int)scale,
+              (int)info.places);
       return 1;
     }
     total += strtoll(digits, NULL, 10);

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     uint64_t records = 0;
     while (file.Next()) {
       const auto [digits, scale] = file.Decimal(balance);
-      if (scale != places) throw q9dos::Error(13, "BALANCE has another scale than its places");
+      if (scale != places)
+        throw q9dos::Error(13, "BALANCE has another scale than its places");
       total += std::stoll(digits);
       if (records++ >= 3) continue;
       std::printf("%lld %s %s %s\n", static_cast<long long>(file.Int64(id)),
