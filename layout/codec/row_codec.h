@@ -1,5 +1,6 @@
 // Rows of named values as records of a layout: the one way a row becomes a
-// record, for import, SQL INSERT and UPDATE and the C library alike.
+// record, for import and SQL INSERT and UPDATE. The C library sets one
+// column at a time through the same writer (field_input.h).
 //
 // A row names its columns by layout name ("NAME.FIRST") or SQL name
 // ("NAME_FIRST"). A column that lies over another field cannot be written

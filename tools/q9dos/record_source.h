@@ -23,8 +23,8 @@ struct RecordSource {
   CsvDialect csv;
 };
 
-// Throws RecordError when there is neither a layout nor a length, or the
-// layout file cannot be read or built.
+// Throws UsageError when there is neither a layout nor a length, and
+// RecordError when the layout file cannot be read or built.
 RecordLayout LoadRecordSource(const RecordSource& source);
 
 }  // namespace q9dos
