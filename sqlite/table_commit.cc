@@ -6,45 +6,23 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
+#include "layout/session/guarded_change.h"
 #include "sqlite/append_check.h"
-#include "sqlite/commit_undo.h"
-#include "sqlite/commit_writes.h"
 
 namespace q9dos {
 
 namespace {
 
-// How long a commit waits for another program to give up the file's lock.
-constexpr uintptr_t kLockWaitSeconds = 5;
-
-// Holds the file's lock for a scope.
-class FileLock {
- public:
-  explicit FileLock(DosFile* file) : file_(file) {}
-  ~FileLock() {
-    if (held_) file_->Call(OP_UNLOCK);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  // The driver's answer: error 0 when the lock is held.
-  CallResult Take() {
-    const CallResult result = file_->Call(OP_LOCK_WAIT, {kLockWaitSeconds});
-    held_ = result.error == 0;
-    return result;
-  }
-
- private:
-  DosFile* file_;
-  bool held_ = false;
-};
+// How long a commit waits for another program to give up the file's locks.
+constexpr int32_t kLockWaitMs = 5000;
 
 // "" or why the pending writes cannot go to the file as it is now.
-std::string CommitProblem(DosTable* table, DosFile* file) {
+std::string CommitProblem(DosTable* table, DosFile* file, uint64_t size) {
   const PendingWrites& pending = *table->pending;
   const uint32_t length = table->source->RecordLength();
   if (pending.HasAppends()) {
     const std::string problem =
-        AppendProblem(table->source->Arguments().file, file->Must(OP_BYTES).value, length,
+        AppendProblem(table->source->Arguments().file, size, length,
                       pending.AppendCount(), IsOpenShared(file));
     if (!problem.empty()) return problem;
   }
@@ -62,50 +40,51 @@ std::string CommitProblem(DosTable* table, DosFile* file) {
   return "";
 }
 
+// The records the transaction writes: each rewritten record of the file
+// once, with its last bytes, and the appends in order (a rewrite of an
+// append changes the append's bytes).
+RecordChange ChangeOf(const PendingWrites& pending, uint32_t length) {
+  RecordChange change(length);
+  for (const PendingWrites::Write& write : pending.Writes())
+    if (!write.append && !write.original.empty())
+      change.Overwrite(write.position, pending.Find(write.position));
+  for (uint32_t position : pending.AppendedPositions())
+    change.Append(pending.Find(position), length);
+  return change;
+}
+
 }  // namespace
 
 int CommitPendingWrites(DosTable* table) {
   if (table->pending == nullptr || table->pending->Empty()) return SQLITE_OK;
-  const std::string& name = table->source->Arguments().file;
+  bool stale = false;
   try {
-    // A block handle, where the source has them, writes many appended
-    // records in one call.
+    // A block handle, where the source has them, writes many records in
+    // one call.
     BorrowedFile file(table->source.get(), /*block=*/true);
-    FileLock lock(file.get());
-    const CallResult locked = lock.Take();
-    if (locked.error == kErrSharingViolation)
-      return TableError(table, SQLITE_BUSY,
-                        "commit: " + name + " stayed locked by another program for " +
-                            std::to_string(kLockWaitSeconds) +
-                            " seconds; nothing was written (COMMIT again to retry)");
-    file->Check(OP_LOCK_WAIT, locked);
-    const std::string problem = CommitProblem(table, file.get());
-    if (!problem.empty())
-      return TableError(table, SQLITE_BUSY,
-                        "commit: " + problem +
-                            "; nothing was written (ROLLBACK, then "
-                            "run the transaction again)");
-    const CommitUndo undo(file->Must(OP_BYTES).value, *table->pending);
+    const RecordChange change = ChangeOf(*table->pending, table->source->RecordLength());
+    ChangeOptions options;
+    options.lock_wait_ms = kLockWaitMs;
     try {
-      WritePendingWrites(*table->pending, file.get(), table->source->RecordLength());
+      ApplyChange(*file.get(), change, options, [&](DosFile& locked, uint64_t size) {
+        std::string problem = CommitProblem(table, &locked, size);
+        stale = !problem.empty();
+        return problem;
+      });
     } catch (...) {
-      const std::string failure = DescribeCurrentException();
-      const std::string restore = undo.Restore(file.get());
       // The other open files may hold the bytes of the failed writes.
       table->source->CloseIdleFilesExcept(file.get());
-      if (restore.empty())
-        return TableError(
-            table, SQLITE_IOERR,
-            "commit: " + failure + "; the file was put back as it was before the commit");
-      return TableError(table, SQLITE_IOERR,
-                        "commit: " + failure + "; putting the file back failed too (" +
-                            restore + "), so part of the commit may be in the file");
+      throw;
     }
     table->source->CloseIdleFilesExcept(file.get());
     return SQLITE_OK;
+  } catch (const ChangeRefused& refused) {
+    return TableError(table, SQLITE_BUSY,
+                      std::string("commit: ") + refused.what() +
+                          (stale ? " (ROLLBACK, then run the transaction again)"
+                                 : " (COMMIT again to retry)"));
   } catch (...) {
-    return TableError(table, SQLITE_IOERR,
-                      "commit: " + DescribeCurrentException() + "; nothing was written");
+    return TableError(table, SQLITE_IOERR, "commit: " + DescribeCurrentException());
   }
 }
 

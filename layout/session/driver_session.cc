@@ -3,12 +3,25 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
+#include "layout/session/change_recovery.h"
 #include "layout/session/open_modes.h"
 
 namespace q9dos {
 
-DosFile::DosFile(DosEntryPoint dos, FileDeclaration declaration)
+DosFile::DosFile(DosEntryPoint dos, FileDeclaration declaration, NoRecovery)
     : name_(declaration.name), host_(dos, std::move(declaration)) {}
+
+namespace {
+
+FileDeclaration Recovered(DosEntryPoint dos, FileDeclaration declaration) {
+  RecoverUnfinishedChange(dos, declaration);
+  return declaration;
+}
+
+}  // namespace
+
+DosFile::DosFile(DosEntryPoint dos, FileDeclaration declaration)
+    : DosFile(dos, Recovered(dos, std::move(declaration)), kNoRecovery) {}
 
 CallResult DosFile::Call(int32_t opcode, const std::vector<uintptr_t>& args,
                          const std::vector<std::string>& strings) {

@@ -42,7 +42,13 @@ constexpr uint32_t kModeReadOnlyShared = 0x40;
 // One declared file. Destroying it closes the file if open.
 class DosFile {
  public:
+  // Declares the file, first undoing a change of ours to it that a
+  // stopped program left unfinished (change_recovery.h); throws
+  // RecordError when that change cannot be undone.
   DosFile(DosEntryPoint dos, FileDeclaration declaration);
+  // Declares the file as it is, for the recovery itself.
+  enum NoRecovery { kNoRecovery };
+  DosFile(DosEntryPoint dos, FileDeclaration declaration, NoRecovery);
 
   CallResult Call(int32_t opcode, const std::vector<uintptr_t>& args = {},
                   const std::vector<std::string>& strings = {});

@@ -372,24 +372,23 @@ TEST_F(Q9dos, ImportWritesTheFileASymlinkNamesAndKeepsTheLink) {
 }
 
 // An append that fails part way (here the file may not grow past 1024
-// bytes) leaves the file as it was before the import.
+// bytes) leaves the file as it was before the import. q9dos ignores the
+// signal of a write past the limit, so that the write fails instead of the
+// process dying with part of the records written.
 TEST_F(Q9dos, AFailedAppendCutsTheFileBackToWhereItBegan) {
   WriteAll(dir_ / "start.csv", ManyRows(1, 20));
   ASSERT_EQ(Run("import items.dat -l item.layout --from start.csv --create").status, 0);
   const std::string before = ReadAll(dir_ / "items.dat");
   ASSERT_EQ(before.size(), 20 * kRecordLength);
   WriteAll(dir_ / "more.csv", ManyRows(21, 20));
-  // The shell ignores the signal of a write past the limit, so q9dos (which
-  // inherits that) sees the write fail instead of being stopped.
-  const std::string command = "cd '" + dir_.string() +
-                              "' && trap '' XFSZ && ulimit -f 2 && '" +
+  const std::string command = "cd '" + dir_.string() + "' && ulimit -f 2 && '" +
                               BuiltFile(kProgramName) +
                               "' import items.dat -l item.layout --from more.csv --append"
                               " >stdout.txt 2>stderr.txt";
   const int raw = std::system(command.c_str());
   EXPECT_NE(raw, 0);
   const std::string err = ReadAll(dir_ / "stderr.txt");
-  EXPECT_TRUE(Contains(err, "OP_ADD")) << err;
+  EXPECT_TRUE(Contains(err, "the file was put back as it was before")) << err;
   EXPECT_EQ(Lines(err), 1) << err;
   EXPECT_EQ(ReadAll(dir_ / "items.dat"), before);
 }

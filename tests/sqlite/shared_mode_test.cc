@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,17 @@ TEST_F(CommitWritesTest, ACommitWritesRunsOfRecords) {
       "UPDATE c SET STATUS = 8 WHERE ID IN (7001, 8000)");
   files_.ClearLog();
   Rows("COMMIT");
+  // Writes of bytes to the data file, not to the commit's journal.
+  std::set<uint32_t> journal_handles;
   int writes = 0;
-  for (const MemoryCall& call : files_.Calls())
-    if (call.service == FileService::kWrite) ++writes;
+  for (const MemoryCall& call : files_.Calls()) {
+    if ((call.service == FileService::kOpen || call.service == FileService::kCreate) &&
+        call.name.find(".q9journal") != std::string::npos)
+      journal_handles.insert(call.done);
+    if (call.service == FileService::kWrite && call.a > 0 &&
+        journal_handles.count(call.handle) == 0)
+      ++writes;
+  }
   EXPECT_EQ(writes, 1 + 3);  // the rewritten run; 1,000 appends in blocks of 436
   EXPECT_EQ(One("SELECT group_concat(STATUS) FROM c WHERE rowid <= 301"), "7,7,7");
   EXPECT_EQ(Rows("SELECT count(*), sum(ID), sum(STATUS = 8) FROM c WHERE rowid > 374851"),

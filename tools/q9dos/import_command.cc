@@ -3,7 +3,8 @@
 // A file that holds records is changed only as the user asks:
 //   --append   adds the records in place, through the driver in a shared
 //              mode, so that the programs that use the file may go on
-//              reading and appending meanwhile (import_append.h);
+//              reading and appending meanwhile, all of them or none, also
+//              when q9dos is stopped or killed (layout/session/guarded_change.h);
 //   --replace  builds a new file beside the target and renames it over the
 //              target, while an open that denies all others makes sure no
 //              other program has the file open.
@@ -20,13 +21,14 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
+#include "layout/session/guarded_change.h"
 #include "tools/q9dos/commands.h"
-#include "tools/q9dos/import_append.h"
 #include "tools/q9dos/import_rows.h"
 #include "tools/q9dos/import_target.h"
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/stop_signals.h"
 #include "tools/q9dos/usage_error.h"
 
 namespace q9dos {
@@ -137,9 +139,17 @@ uint64_t AppendToFile(const DriverSession& session, const RecordLayout& layout,
       input.stream, record.data(),
       [&] { records.insert(records.end(), record.begin(), record.end()); },
       [&](uint64_t bytes, uint64_t taken) { progress.Update(bytes, taken); });
-  if (count > 0) AppendUnderLock(*file, records, target.name, options.force);
-  file->Must(OP_CLOSE);
   progress.Finish(count);
+  if (count > 0) {
+    RecordChange change(layout.RecordSize());
+    change.Append(std::move(records));
+    const StopSignals stop;
+    ChangeOptions guard;
+    guard.force = options.force;
+    guard.stop = stop.Flag();
+    ApplyChange(*file, change, guard);
+  }
+  file->Must(OP_CLOSE);
   return count;
 }
 

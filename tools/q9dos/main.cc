@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "layout/base/record_error.h"
+#include "layout/session/guarded_change.h"
 #include "tools/q9dos/binary_stdio.h"
 #include "tools/q9dos/command_line.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/global_options.h"
 #include "tools/q9dos/script_error.h"
+#include "tools/q9dos/stop_signals.h"
 #include "tools/q9dos/usage_error.h"
 #include "tools/q9dos/version_command.h"
 
@@ -60,6 +62,7 @@ int RunChosen(const GlobalOptions& global, const std::vector<CommandEntry>& comm
 
 int Main(int argc, char** argv) {
   SetBinaryStdio();
+  IgnoreFileSizeSignal();
   // Named here, so that help reads "q9dos" whatever path started it
   // ("q9dos.exe" on Windows).
   CLI::App app{
@@ -100,6 +103,10 @@ int Main(int argc, char** argv) {
     const std::string command = e.Command().empty() ? ChosenCommand(&app) : e.Command();
     std::cerr << UsageError(e.what(), command).Line() << '\n';
     return 2;
+  } catch (const ChangeStopped& e) {
+    std::cout.flush();
+    std::cerr << "q9dos: " << e.what() << '\n';
+    return 130;
   } catch (const ScriptError& e) {
     std::cout.flush();
     std::cerr << "q9dos: " << e.what() << '\n';

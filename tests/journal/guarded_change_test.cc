@@ -1,0 +1,137 @@
+// A change made whole by the guarded write path, and every way it is
+// refused or stopped before the file is left changed.
+#include "layout/session/guarded_change.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "host/host_errors.h"
+#include "layout/session/change_journal.h"
+#include "layout/session/side_file.h"
+#include "tests/journal/journal_fixture.h"
+
+namespace q9dos {
+
+namespace {
+
+class GuardedChange : public JournalTest {
+ protected:
+  void SetUp() override {
+    JournalTest::SetUp();
+    MakeFile("d.dat", 10);
+    before_ = FileBytes(dir_ / "d.dat");
+  }
+  bool JournalLeft() { return SideFileExists(JournalFileName(PathOf("d.dat"))); }
+
+  std::string before_;
+};
+
+TEST_F(GuardedChange, WritesOverwritesAndAddedRecordsAndLeavesNoJournal) {
+  RecordChange change(kLength);
+  const std::vector<uint8_t> three = NumberedRecords(kLength, 3, 1, 1);
+  const std::vector<uint8_t> ten = NumberedRecords(kLength, 10, 1, 1);
+  const std::vector<uint8_t> added = NumberedRecords(kLength, 11, 3, 2);
+  change.Overwrite(101, NumberedRecords(kLength, 3, 1, 5).data());
+  change.Overwrite(101, three.data());  // the later bytes win
+  change.Overwrite(451, ten.data());
+  change.Append(std::vector<uint8_t>(added));
+  auto file = Open("d.dat");
+  const ChangeResult result = ApplyChange(*file, change, {});
+  EXPECT_EQ(result.size_before, 500u);
+  EXPECT_EQ(result.size_after, 650u);
+  const std::string expected =
+      before_.substr(0, 100) + std::string(three.begin(), three.end()) +
+      before_.substr(150, 300) + std::string(ten.begin(), ten.end()) +
+      std::string(added.begin(), added.end());
+  EXPECT_EQ(FileBytes(dir_ / "d.dat"), expected);
+  EXPECT_FALSE(JournalLeft());
+}
+
+TEST_F(GuardedChange, RefusesALayoutThatDoesNotFitAndPositionsWhereNoRecordStarts) {
+  const std::vector<uint8_t> record = NumberedRecords(kLength, 1, 1, 3);
+  const struct {
+    const char* what;
+    uint64_t position;  // 0: an append
+    std::string data;
+    const char* says;
+  } kCases[] = {
+      {"a short last record", 0, before_ + "abc",
+       "not a whole number of 50-byte records"},
+      {"inside a record", 2, before_, "no record of 50 bytes starts at position 2"},
+      {"at the end", 501, before_, "no record of 50 bytes starts at position 501"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteBytesTo(dir_ / "d.dat", c.data);
+    RecordChange change(kLength);
+    if (c.position == 0)
+      change.Append(record.data(), record.size());
+    else
+      change.Overwrite(c.position, record.data());
+    auto file = Open("d.dat");
+    try {
+      ApplyChange(*file, change, {});
+      ADD_FAILURE() << "not refused";
+    } catch (const ChangeRefused& refused) {
+      EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos)
+          << refused.what();
+      EXPECT_NE(std::string(refused.what()).find("nothing was written"),
+                std::string::npos)
+          << refused.what();
+    }
+    EXPECT_EQ(FileBytes(dir_ / "d.dat"), c.data);
+    EXPECT_FALSE(JournalLeft());
+  }
+}
+
+TEST_F(GuardedChange, WaitsABoundedTimeForAnotherWriterAndThenSaysBusy) {
+  ChangeLocks other(PathOf("d.dat"));
+  ASSERT_EQ(other.TakeWriter(0), 0);
+  RecordChange change(kLength);
+  change.Append(NumberedRecords(kLength, 11, 1, 0));
+  ChangeOptions options;
+  options.lock_wait_ms = 50;
+  auto file = Open("d.dat");
+  try {
+    ApplyChange(*file, change, options);
+    ADD_FAILURE() << "not refused";
+  } catch (const ChangeRefused& refused) {
+    EXPECT_EQ(refused.HostError(), kErrSharingViolation);
+    EXPECT_NE(std::string(refused.what()).find("busy"), std::string::npos);
+  }
+  other.ReleaseAll();
+  ApplyChange(*file, change, options);
+  EXPECT_EQ(FileBytes(dir_ / "d.dat").size(), 550u);
+}
+
+TEST_F(GuardedChange, AStopOrAFailedCheckLeavesTheFileAsItWas) {
+  RecordChange change(kLength);
+  change.Overwrite(1, NumberedRecords(kLength, 1, 1, 4).data());
+  change.Append(NumberedRecords(kLength, 11, 400, 0));
+  auto file = Open("d.dat");
+
+  EXPECT_THROW(ApplyChange(*file, change, {},
+                           [](DosFile&, uint64_t) { return std::string("stale"); }),
+               ChangeRefused);
+  EXPECT_EQ(FileBytes(dir_ / "d.dat"), before_);
+
+  const std::atomic<bool> stop{true};
+  ChangeOptions options;
+  options.stop = &stop;
+  try {
+    ApplyChange(*file, change, options);
+    ADD_FAILURE() << "not stopped";
+  } catch (const ChangeStopped& stopped) {
+    EXPECT_NE(std::string(stopped.what()).find("put back as it was"), std::string::npos)
+        << stopped.what();
+  }
+  EXPECT_EQ(FileBytes(dir_ / "d.dat"), before_);
+  EXPECT_FALSE(JournalLeft());
+}
+
+}  // namespace
+
+}  // namespace q9dos
