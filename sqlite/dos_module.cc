@@ -10,6 +10,7 @@
 #include "sqlite/append_check.h"
 #include "sqlite/dos_scan.h"
 #include "sqlite/sql_values.h"
+#include "sqlite/stored_tables.h"
 #include "sqlite/table_commit.h"
 #include "sqlite/utf8_escape.h"
 
@@ -26,11 +27,28 @@ int ConnectError(char** message, const std::string& text) {
 // database that holds it connects to it: enough to say why and to drop it.
 constexpr char kUnavailableSchema[] = "CREATE TABLE x(unavailable HIDDEN)";
 
+// The module arguments as one text, each followed by a unit separator.
+std::string ArgumentText(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 3; i < argc; ++i) text += std::string(argv[i]) + '\x1f';
+  return text;
+}
+
+// The key under which the context keeps a table that the connection made.
+std::string CreatedTableKey(const std::string& schema, const std::string& table,
+                            const std::string& argument_text) {
+  return schema + '\x1f' + table + '\x1f' + argument_text;
+}
+
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv,
             sqlite3_vtab** result, char** message, bool creating) {
   auto table = std::make_unique<DosTable>();
   table->db = db;
   table->context = static_cast<DosModuleContext*>(aux);
+  table->schema = argv[1];
+  table->argument_text = ArgumentText(argc, argv);
+  const std::string key = CreatedTableKey(argv[1], argv[2], table->argument_text);
+  table->made_here = creating || table->context->created_tables.count(key) > 0;
   std::string schema;
   if (argc <= 3) {
     table->table_function = true;
@@ -40,6 +58,15 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv,
     const std::string why =
         ParseTableArguments(std::vector<std::string>(argv + 3, argv + argc), &arguments);
     if (!why.empty()) return ConnectError(message, why);
+    // A table from a stored schema reaches only allowed folders. Refused
+    // here, it is not connected at all: every statement that names it
+    // fails with the reason, and once its folder is allowed the next one
+    // connects it.
+    if (!table->made_here) {
+      const std::string refused = StoredTableRefusal(
+          db, argv[1], argv[2], table->context->allowed_folders, &arguments);
+      if (!refused.empty()) return ConnectError(message, refused);
+    }
     try {
       table->source = std::make_unique<DosSource>(table->context->dos, arguments);
     } catch (...) {
@@ -62,20 +89,29 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv,
   // PRAGMA trusted_schema says. This holds for dosfile(...) as well.
   if (sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY) != SQLITE_OK)
     return ConnectError(message, "cannot restrict the table to direct use");
+  if (creating && !table->table_function) table->context->created_tables.insert(key);
   *result = &table.release()->base;
   return SQLITE_OK;
 }
 
-// Whether a CREATE statement is running on `db`: SQLite calls xCreate
-// from within it, and xConnect only while it prepares a statement.
-bool CreatingTable(sqlite3* db) {
+// Whether the CREATE VIRTUAL TABLE of these arguments is running on `db`:
+// SQLite calls xCreate from within it, and xConnect only while it prepares
+// a statement. SQLite takes each argument from the statement's text, so
+// that text holds them all; a CREATE of anything else does not make a
+// table of the stored schema count as made here.
+bool CreatingTable(sqlite3* db, int argc, const char* const* argv) {
   for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement != nullptr;
        statement = sqlite3_next_stmt(db, statement)) {
     if (!sqlite3_stmt_busy(statement)) continue;
     const char* sql = sqlite3_sql(statement);
     if (sql == nullptr) continue;
     while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r') ++sql;
-    if (sqlite3_strnicmp(sql, "CREATE", 6) == 0) return true;
+    if (sqlite3_strnicmp(sql, "CREATE", 6) != 0) continue;
+    const std::string text = sql;
+    bool holds_all = true;
+    for (int i = 3; i < argc && holds_all; ++i)
+      holds_all = text.find(argv[i]) != std::string::npos;
+    if (holds_all) return true;
   }
   return false;
 }
@@ -83,10 +119,11 @@ bool CreatingTable(sqlite3* db) {
 // xCreate and xConnect both, since SQLite makes a module's table-valued
 // form only when they are the same function. CREATE VIRTUAL TABLE needs
 // its file and layout to open; a table already in the database connects
-// without them, so that it can still be dropped.
+// without them, so that it can still be dropped, once its files lie in the
+// folders allowed (stored_tables.h).
 int DosConnect(sqlite3* db, void* aux, int argc, const char* const* argv,
                sqlite3_vtab** result, char** message) {
-  return Connect(db, aux, argc, argv, result, message, CreatingTable(db));
+  return Connect(db, aux, argc, argv, result, message, CreatingTable(db, argc, argv));
 }
 
 int DosDisconnect(sqlite3_vtab* vtab) {
@@ -230,7 +267,14 @@ int DosRollbackTo(sqlite3_vtab* vtab, int n) {
   return SQLITE_OK;
 }
 
-int DosRename(sqlite3_vtab*, const char*) { return SQLITE_OK; }
+// A table the connection made keeps its reach under its new name.
+int DosRename(sqlite3_vtab* vtab, const char* name) {
+  auto* table = reinterpret_cast<DosTable*>(vtab);
+  if (table->made_here && !table->table_function)
+    table->context->created_tables.insert(
+        CreatedTableKey(table->schema, name, table->argument_text));
+  return SQLITE_OK;
+}
 
 sqlite3_module MakeModule() {
   sqlite3_module module{};
@@ -267,7 +311,10 @@ const sqlite3_module kDosFileModule = MakeModule();
 
 int RegisterDosFileModule(sqlite3* db, DosModuleContext* context,
                           void (*destroy)(void*)) {
-  return sqlite3_create_module_v2(db, "dosfile", &kDosFileModule, context, destroy);
+  const int rc =
+      sqlite3_create_module_v2(db, "dosfile", &kDosFileModule, context, destroy);
+  if (rc != SQLITE_OK) return rc;
+  return RegisterAllowFolder(db, &context->allowed_folders);
 }
 
 }  // namespace q9dos

@@ -23,7 +23,10 @@
 //
 // Both forms serve only statements the user runs: a view or a trigger
 // stored in a database cannot reach a file ("unsafe use of virtual
-// table"), whatever PRAGMA trusted_schema says. A file that may only be
+// table"), whatever PRAGMA trusted_schema says. A table that a database's
+// schema holds, and that this connection did not make, reaches only files
+// in the folders the user allowed (stored_tables.h); any other connects
+// with an error that says so. A file that may only be
 // read is opened for reading when its mode asks to write as well; writes
 // are then refused.
 #ifndef Q9_SQLITE_DOS_MODULE_H_
@@ -35,7 +38,8 @@ namespace q9dos {
 
 // Registers the module "dosfile" on `db` with `context` (which must outlive
 // the connection's use of the module; `destroy`, when not null, is called
-// with it when the module goes). Returns an SQLite result code.
+// with it when the module goes), and the function dos_allow_folder() over
+// the context's folders. Returns an SQLite result code.
 int RegisterDosFileModule(sqlite3* db, DosModuleContext* context, void (*destroy)(void*));
 
 }  // namespace q9dos

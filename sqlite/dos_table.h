@@ -14,22 +14,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "layout/codec/record_layout.h"
 #include "layout/codec/row_codec.h"
 #include "layout/session/driver_session.h"
+#include "sqlite/folder_allow_list.h"
 #include "sqlite/pending_writes.h"
 #include "sqlite/sqlite_api.h"
 #include "sqlite/table_arguments.h"
 
 namespace q9dos {
 
-// What the module keeps for every table of a connection: the driver's
-// entry point.
+// What the module keeps for the tables of a connection: the driver's entry
+// point, the folders that tables from a stored schema may reach besides
+// their database's own (stored_tables.h), and the tables the connection
+// made itself (CreatedTableKey), which SQLite may connect to again when it
+// reads the schema anew.
 struct DosModuleContext {
   DosEntryPoint dos = nullptr;
+  FolderAllowList allowed_folders;
+  std::set<std::string> created_tables;
 };
 
 // A file and layout opened for reading (and, for a table, writing).
@@ -117,6 +124,12 @@ struct DosTable {
   std::vector<std::string> digit_column_names;
   std::unique_ptr<PendingWrites> pending;
   std::vector<size_t> savepoints;  // savepoint number -> pending mark
+  // The database's name and the module arguments as SQLite gave them, and
+  // whether this connection made the table (or its form dosfile(...)), so
+  // that it may reach any file.
+  std::string schema;
+  std::string argument_text;
+  bool made_here = false;
 };
 
 // Names the table's columns from its layout: column_names, and the digits

@@ -1,9 +1,9 @@
 // The loadable extension: `.load PATH/dosfile` in the sqlite3 shell,
 // conn.load_extension("PATH/dosfile") in Python. It loads the driver
 // library that sits beside it (libq9dosx.so, Q9DOSX.dll), or the one that
-// the environment variable Q9_DRIVER names, registers the dosfile module
-// and the exact sums (exact_sums.h).
-#include <cstddef>
+// the environment variable Q9_DRIVER names, takes the folders that tables
+// from a stored schema may reach from Q9_SQL_FOLDERS (stored_tables.h),
+// and registers the dosfile module and the exact sums (exact_sums.h).
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +11,7 @@
 #include "runtime/api/driver_library.h"
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
+#include "sqlite/stored_tables.h"
 
 SQLITE_EXTENSION_INIT1
 
@@ -25,16 +26,13 @@ namespace q9dos {
 
 namespace {
 
-struct LoadedDriver {
+// The module's context, with the driver library that its entry point is in.
+struct LoadedDriver : DosModuleContext {
   DriverLibrary library;
-  DosModuleContext context;
 };
 
 void DestroyDriver(void* context) {
-  // The context is the second member; the object began at the first.
-  auto* loaded = reinterpret_cast<LoadedDriver*>(static_cast<char*>(context) -
-                                                 offsetof(LoadedDriver, context));
-  delete loaded;
+  delete static_cast<LoadedDriver*>(static_cast<DosModuleContext*>(context));
 }
 
 std::string ChosenDriver() {
@@ -55,8 +53,9 @@ extern "C" Q9_EXTENSION_EXPORT int sqlite3_dosfile_init(sqlite3* db, char** mess
     *message = sqlite3_mprintf("dosfile: %s", why.c_str());
     return SQLITE_ERROR;
   }
-  loaded->context.dos = loaded->library.Entry();
-  int rc = RegisterDosFileModule(db, &loaded->context, DestroyDriver);
+  loaded->dos = loaded->library.Entry();
+  AllowFoldersFromEnvironment(&loaded->allowed_folders);
+  int rc = RegisterDosFileModule(db, loaded, DestroyDriver);
   if (rc == SQLITE_OK) rc = RegisterExactSums(db);
   if (rc != SQLITE_OK) *message = sqlite3_mprintf("dosfile: cannot register the module");
   return rc;

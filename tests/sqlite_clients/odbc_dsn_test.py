@@ -7,7 +7,11 @@
 The driver entry and the DSN live in a temporary folder (ODBCSYSINI,
 ODBCINI), so nothing is written to /etc or $HOME. The DSN's database is a
 temporary SQLite file: isql creates the dosfile table in it, and pyodbc
-finds it there. The test checks the DOS file's bytes afterwards: the two
+finds it there. A second DSN's database lies in a folder of its own: the
+table that isql makes there over the same file works in that session,
+and comes back from the stored schema refused, reading and writing, until
+the environment variable Q9_SQL_FOLDERS or dos_allow_folder() allows the
+file's folder. The test checks the DOS file's bytes afterwards: the two
 updated fields changed, and nothing else. Exits 77 (skipped) when isql,
 the SQLite ODBC driver or pyodbc is not installed."""
 import glob
@@ -31,6 +35,42 @@ def skip(why):
 def expect(what, wanted, got):
     if wanted != got:
         sys.exit(f"FAILED: {what}: wanted {wanted!r}, got {got!r}")
+
+
+def run_isql(dsn, statements, env=None):
+    """isql in batch mode; -v prints the driver's error messages."""
+    return subprocess.run(["isql", "-b", "-v", "-d|", dsn],
+                          input="\n".join(statements) + "\n",
+                          capture_output=True, text=True, timeout=60, env=env)
+
+
+def check_stored_table_is_refused(work, data, layout):
+    """A database in its own folder, with a table over a file outside it."""
+    elsewhere = os.path.join(work, "elsewhere")
+    os.mkdir(elsewhere)
+    made = run_isql("elsewhere", [
+        f"CREATE VIRTUAL TABLE s USING dosfile('{data}', '{layout}')",
+        "SELECT count(*) FROM s",
+    ])
+    expect("isql's count in the session that made the table (stderr: " + made.stderr + ")",
+           (0, ["2500"]), (made.returncode, made.stdout.split()))
+    for statement in ("SELECT count(*) FROM s", "INSERT INTO s(ID) VALUES (7)"):
+        refused = run_isql("elsewhere", [statement])
+        said = refused.stdout + refused.stderr
+        expect(f"{statement} on the stored table is refused (isql said: {said})",
+               (True, True, True),
+               ("comes from the database's stored schema" in said,
+                f"({os.path.realpath(data)}) lies outside" in said,
+                "Q9_SQL_FOLDERS" in said))
+    allowed = run_isql("elsewhere", ["SELECT count(*) FROM s"],
+                       env=dict(os.environ, Q9_SQL_FOLDERS=work))
+    expect("isql's count with the folder in Q9_SQL_FOLDERS (stderr: " + allowed.stderr + ")",
+           (0, ["2500"]), (allowed.returncode, allowed.stdout.split()))
+    allowed = run_isql("elsewhere", [f"SELECT dos_allow_folder('{work}')",
+                                     "SELECT count(*) FROM s"])
+    expect("isql's count after dos_allow_folder() (stderr: " + allowed.stderr + ")",
+           (0, [os.path.realpath(work), "2500"]),
+           (allowed.returncode, allowed.stdout.split()))
 
 
 def sqlite_odbc_driver():
@@ -65,6 +105,8 @@ def main():
             f.write(f"[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver={driver}\n")
         with open(os.path.join(work, "odbc.ini"), "w") as f:
             f.write(f"[dosfiles]\nDriver=SQLite3\nDatabase={work}/catalog.db\n"
+                    f"LoadExt={module}\n"
+                    f"[elsewhere]\nDriver=SQLite3\nDatabase={work}/elsewhere/catalog.db\n"
                     f"LoadExt={module}\n")
         os.environ["ODBCSYSINI"] = work
         os.environ["ODBCINI"] = os.path.join(work, "odbc.ini")
@@ -92,6 +134,8 @@ def main():
                cursor.execute("SELECT ORDERS FROM c WHERE rowid = 301").fetchone()[0])
         connection.close()
 
+        check_stored_table_is_refused(work, data, layout)
+
         wanted = bytearray(before)
         wanted[RECORD + STATUS_AT] = 2
         wanted[2 * RECORD + ORDERS_AT:2 * RECORD + ORDERS_AT + 2] = (777).to_bytes(2, "little")
@@ -102,7 +146,8 @@ def main():
         expect("bytes that differ from the two updates", [], changed[:10])
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("odbc: isql and pyodbc read and updated the DOS file through the DSN")
+    print("odbc: isql and pyodbc read and updated the DOS file through the DSN; "
+          "a stored table outside its database's folder was refused until allowed")
 
 
 if __name__ == "__main__":

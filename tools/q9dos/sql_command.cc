@@ -13,6 +13,7 @@
 #include "layout/base/record_error.h"
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
+#include "sqlite/stored_tables.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/csv_text.h"
 #include "tools/q9dos/table_text.h"
@@ -157,6 +158,7 @@ void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream&
   DriverSession session(host);
   DosModuleContext context;
   context.dos = session.Library().Entry();
+  AllowFoldersFromEnvironment(&context.allowed_folders);
   sqlite3* raw = nullptr;
   if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
     Database failed(raw);
