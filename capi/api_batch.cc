@@ -44,10 +44,11 @@ int q9dos_read_batch(q9dos_file* file, q9dos_column_batch* columns, size_t colum
   return Guarded([&] {
     RequireNonNull(records_read, "records_read");
     *records_read = 0;
-    FileCursor& cursor = CheckedCursor(file);
+    ApiFile& f = CheckedFile(file);
+    FileCursor& cursor = *f.cursor;
     if (max_records == 0)
       throw RecordError(kErrInvalidParameter, "a batch of at most 0 records");
-    BatchColumns batch(file->layout->records, cursor.Name(), columns, column_count);
+    BatchColumns batch(f.layout->records, cursor.Name(), columns, column_count);
     size_t count = 0;
     // Whatever ends the batch, the caller learns what it holds.
     struct Delivery {

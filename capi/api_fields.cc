@@ -13,14 +13,16 @@ namespace q9dos {
 namespace {
 
 struct FieldAccess {
+  const ApiLayout& layout;
   const Column& column;
   const uint8_t* bytes;
 };
 
 FieldAccess Access(const q9dos_layout* layout, const uint8_t* record, size_t column) {
-  const Column& c = CheckedColumn(layout, column);
+  const ApiLayout& l = CheckedLayout(layout);
+  const Column& c = CheckedColumn(l, column);
   RequireNonNull(record, "the record");
-  return {c, record + c.offset};
+  return {l, c, record + c.offset};
 }
 
 [[noreturn]] void Refuse(const Column& column, const std::string& why) {
@@ -65,9 +67,9 @@ extern "C" {
 
 int q9dos_clear_record(const q9dos_layout* layout, uint8_t* record) {
   return Guarded([&] {
-    RequireNonNull(layout, "the layout");
+    const ApiLayout& l = CheckedLayout(layout);
     RequireNonNull(record, "the record");
-    layout->records.Clear(record);
+    l.records.Clear(record);
     return 0;
   });
 }
@@ -77,7 +79,8 @@ int q9dos_get_text(const q9dos_layout* layout, const uint8_t* record, size_t col
   return Guarded([&] {
     FieldAccess field = Access(layout, record, column);
     if (capacity != 0) RequireNonNull(text, "the text buffer");
-    Deliver(layout->records.Decode(column, record), field.column, text, capacity, length);
+    Deliver(field.layout.records.Decode(column, record), field.column, text, capacity,
+            length);
     return 0;
   });
 }
@@ -89,7 +92,7 @@ int q9dos_set_text(const q9dos_layout* layout, uint8_t* record, size_t column,
     RequireNonNull(text, "the text");
     const std::string why =
         WriteFieldInput(field.column.field, FieldInput::Text(text),
-                        record + field.column.offset, layout->records.Encoding());
+                        record + field.column.offset, field.layout.records.Encoding());
     if (!why.empty()) Refuse(field.column, why);
     return 0;
   });

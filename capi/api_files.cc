@@ -1,7 +1,10 @@
 // Files: open and close, the record buffer, walks, and reads and writes at
 // positions.
+#include <vector>
+
 #include "capi/api_error.h"
 #include "capi/api_handles.h"
+#include "capi/handle_table.h"
 
 namespace q9dos {
 
@@ -20,12 +23,24 @@ CursorOptions CursorOptionsOf(const q9dos_open_options* options) {
 
 int WalkResult(bool read) { return read ? 0 : Q9DOS_END; }
 
+FileCursor& CheckedCursor(const q9dos_file* file) { return *CheckedFile(file).cursor; }
+
+// The bytes of each column in `columns[0..count)` of the file's layout.
+std::vector<ByteRange> ColumnBytes(const ApiFile& file, const size_t* columns,
+                                   size_t count) {
+  if (count != 0) RequireNonNull(columns, "the columns");
+  std::vector<ByteRange> ranges;
+  ranges.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Column& column = CheckedColumn(*file.layout, columns[i]);
+    ranges.push_back({column.offset, column.field.elem_size});
+  }
+  return ranges;
+}
+
 }  // namespace
 
-FileCursor& CheckedCursor(q9dos_file* file) {
-  RequireNonNull(file, "the file");
-  return *file->cursor;
-}
+ApiFile& CheckedFile(const q9dos_file* file) { return FindFile(file); }
 
 }  // namespace q9dos
 
@@ -40,30 +55,42 @@ int q9dos_open(const char* path, const q9dos_layout* layout,
     RequireNonNull(file, "the file result");
     *file = nullptr;
     RequireNonNull(path, "the path");
-    RequireNonNull(layout, "the layout");
+    const std::shared_ptr<ApiLayout>& records = FindLayout(layout);
     auto cursor =
-        std::make_unique<FileCursor>(path, layout->records, CursorOptionsOf(options));
-    *file = new q9dos_file{layout, std::move(cursor)};
+        std::make_unique<FileCursor>(path, records->records, CursorOptionsOf(options));
+    *file = AddFile(std::make_unique<ApiFile>(ApiFile{records, std::move(cursor)}));
     return 0;
   });
 }
 
 int q9dos_close(q9dos_file* file) {
   if (file == nullptr) return 0;
-  const int result = Guarded([&] {
-    file->cursor->Close();
+  return Guarded([&] {
+    // Out of the table first: the handle is refused from now on, also when
+    // closing fails.
+    std::unique_ptr<ApiFile> closing = TakeFile(file);
+    if (!closing) CheckedFile(file);  // throws: not a live file handle
+    closing->cursor->Close();
     return 0;
   });
-  delete file;
-  return result;
 }
 
 uint8_t* q9dos_record(q9dos_file* file) {
-  return file == nullptr ? nullptr : file->cursor->Record();
+  uint8_t* record = nullptr;
+  Guarded([&] {
+    record = CheckedCursor(file).Record();
+    return 0;
+  });
+  return record;
 }
 
 uint64_t q9dos_position(const q9dos_file* file) {
-  return file == nullptr ? 0 : file->cursor->Position();
+  uint64_t position = 0;
+  Guarded([&] {
+    position = CheckedCursor(file).Position();
+    return 0;
+  });
+  return position;
 }
 
 int q9dos_size(q9dos_file* file, uint64_t* bytes, uint64_t* records) {
@@ -99,10 +126,36 @@ int q9dos_get(q9dos_file* file, uint64_t position) {
   return Guarded([&] { return WalkResult(CheckedCursor(file).Get(position)); });
 }
 
+int q9dos_set_lock_wait(q9dos_file* file, int32_t seconds) {
+  return Guarded([&] {
+    CheckedCursor(file).SetLockWait(seconds);
+    return 0;
+  });
+}
+
 int q9dos_put(q9dos_file* file, uint64_t position) {
   return Guarded([&] {
     CheckedCursor(file).Put(position);
     return 0;
+  });
+}
+
+int q9dos_put_columns(q9dos_file* file, uint64_t position, const size_t* columns,
+                      size_t column_count) {
+  return Guarded([&] {
+    ApiFile& f = CheckedFile(file);
+    f.cursor->PutColumns(position, ColumnBytes(f, columns, column_count));
+    return 0;
+  });
+}
+
+int q9dos_put_if(q9dos_file* file, uint64_t position, const uint8_t* expected) {
+  return Guarded([&] {
+    FileCursor& cursor = CheckedCursor(file);
+    RequireNonNull(expected, "the expected record");
+    // A copy: `expected` may be the record buffer itself.
+    const std::vector<uint8_t> before(expected, expected + cursor.RecordSize());
+    return cursor.PutIf(position, before) ? 0 : Q9DOS_CHANGED;
   });
 }
 

@@ -1,4 +1,6 @@
-// What the opaque handles of the C API hold.
+// What the opaque handles of the C API stand for. The handles themselves
+// are numbers in the handle table (capi/handle_table.h); these are the
+// objects behind them.
 #ifndef Q9_CAPI_API_HANDLES_H_
 #define Q9_CAPI_API_HANDLES_H_
 
@@ -10,28 +12,33 @@
 #include "layout/codec/record_layout.h"
 #include "q9dos/q9dos.h"
 
-// The C header's opaque handles are global types.
-struct q9dos_layout {
-  explicit q9dos_layout(std::vector<uint8_t> descriptor);
+namespace q9dos {
 
-  q9dos::RecordLayout records;
+struct ApiLayout {
+  explicit ApiLayout(std::vector<uint8_t> descriptor);
+
+  RecordLayout records;
   std::vector<std::string> type_texts;  // per column, for q9dos_column_info
   std::vector<q9dos_kind> kinds;
 };
 
-struct q9dos_file {
-  const q9dos_layout* layout;
-  std::unique_ptr<q9dos::FileCursor> cursor;
+// A file keeps the layout it was opened with, so it works on after the
+// layout's handle is freed.
+struct ApiFile {
+  std::shared_ptr<const ApiLayout> layout;
+  std::unique_ptr<FileCursor> cursor;
 };
 
-namespace q9dos {
+// The layout behind a handle; throws RecordError(87) for null and (6) for
+// anything but a live layout handle.
+ApiLayout& CheckedLayout(const q9dos_layout* layout);
 
-// The layout's column `column`; throws RecordError(87) for a null layout or
-// a column out of range.
-const Column& CheckedColumn(const q9dos_layout* layout, size_t column);
+// The layout's column `column`; throws RecordError(87) for a column out of
+// range.
+const Column& CheckedColumn(const ApiLayout& layout, size_t column);
 
-// The open file of a handle; throws RecordError(87) for a null one.
-FileCursor& CheckedCursor(q9dos_file* file);
+// The file behind a handle, as CheckedLayout.
+ApiFile& CheckedFile(const q9dos_file* file);
 
 }  // namespace q9dos
 

@@ -3,6 +3,7 @@
 
 #include "capi/api_error.h"
 #include "capi/api_handles.h"
+#include "capi/handle_table.h"
 #include "layout/codec/field_codec.h"
 #include "layout/codec/field_value.h"
 #include "layout/codec/layout_parser.h"
@@ -29,20 +30,21 @@ q9dos_kind KindOf(const DescriptorField& field) {
 }
 
 int Adopt(std::vector<uint8_t> descriptor, q9dos_layout** layout) {
-  *layout = new q9dos_layout(std::move(descriptor));
+  *layout = AddLayout(std::make_shared<ApiLayout>(std::move(descriptor)));
   return 0;
 }
 
 }  // namespace
 
-const Column& CheckedColumn(const q9dos_layout* layout, size_t column) {
-  RequireNonNull(layout, "the layout");
-  const size_t count = layout->records.Columns().size();
+ApiLayout& CheckedLayout(const q9dos_layout* layout) { return *FindLayout(layout); }
+
+const Column& CheckedColumn(const ApiLayout& layout, size_t column) {
+  const size_t count = layout.records.Columns().size();
   if (column >= count)
     throw RecordError(kErrInvalidParameter,
                       "column " + std::to_string(column) + ": the layout has " +
                           std::to_string(count) + " columns, numbered from 0");
-  return layout->records.Columns()[column];
+  return layout.records.Columns()[column];
 }
 
 }  // namespace q9dos
@@ -50,8 +52,7 @@ const Column& CheckedColumn(const q9dos_layout* layout, size_t column) {
 // The C entry points are global and reach the library through its namespace.
 using namespace q9dos;
 
-q9dos_layout::q9dos_layout(std::vector<uint8_t> descriptor)
-    : records(std::move(descriptor)) {
+ApiLayout::ApiLayout(std::vector<uint8_t> descriptor) : records(std::move(descriptor)) {
   for (const Column& column : records.Columns()) {
     type_texts.push_back(DescribeFieldType(column.field));
     kinds.push_back(KindOf(column.field));
@@ -81,36 +82,47 @@ int q9dos_layout_load(const char* path, q9dos_layout** layout) {
   });
 }
 
-void q9dos_layout_free(q9dos_layout* layout) { delete layout; }
+// Files opened with the layout keep their own reference to it.
+void q9dos_layout_free(q9dos_layout* layout) { TakeLayout(layout); }
 
 int q9dos_layout_set_encoding(q9dos_layout* layout, const char* encoding) {
   return Guarded([&] {
-    RequireNonNull(layout, "the layout");
-    layout->records.SetTextEncoding(
+    CheckedLayout(layout).records.SetTextEncoding(
         encoding == nullptr ? nullptr : std::make_shared<const TextEncoding>(encoding));
     return 0;
   });
 }
 
 uint32_t q9dos_layout_record_size(const q9dos_layout* layout) {
-  return layout == nullptr ? 0 : layout->records.RecordSize();
+  uint32_t size = 0;
+  Guarded([&] {
+    size = CheckedLayout(layout).records.RecordSize();
+    return 0;
+  });
+  return size;
 }
 
 size_t q9dos_layout_column_count(const q9dos_layout* layout) {
-  return layout == nullptr ? 0 : layout->records.Columns().size();
+  size_t count = 0;
+  Guarded([&] {
+    count = CheckedLayout(layout).records.Columns().size();
+    return 0;
+  });
+  return count;
 }
 
 int q9dos_layout_column(const q9dos_layout* layout, size_t column,
                         q9dos_column_info* info) {
   return Guarded([&] {
-    const Column& c = CheckedColumn(layout, column);
+    const ApiLayout& l = CheckedLayout(layout);
+    const Column& c = CheckedColumn(l, column);
     RequireNonNull(info, "the column info");
     info->name = c.name.c_str();
-    info->sql_name = layout->records.SqlNames()[column].c_str();
-    info->type = layout->type_texts[column].c_str();
+    info->sql_name = l.records.SqlNames()[column].c_str();
+    info->type = l.type_texts[column].c_str();
     info->offset = c.offset;
     info->size = c.field.elem_size;
-    info->kind = layout->kinds[column];
+    info->kind = l.kinds[column];
     info->places = info->kind == Q9DOS_KIND_DECIMAL
                        ? static_cast<int32_t>(DecimalShapeOf(c.field).decimals)
                        : 0;
@@ -122,10 +134,10 @@ int q9dos_layout_column(const q9dos_layout* layout, size_t column,
 int q9dos_layout_find_column(const q9dos_layout* layout, const char* name,
                              size_t* column) {
   return Guarded([&] {
-    RequireNonNull(layout, "the layout");
+    const ApiLayout& l = CheckedLayout(layout);
     RequireNonNull(name, "the column name");
     RequireNonNull(column, "the column result");
-    const int found = layout->records.FindColumn(name);
+    const int found = l.records.FindColumn(name);
     if (found < 0)
       throw RecordError(kErrInvalidParameter,
                         std::string("no column is named \"") + name + "\"");

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "capi/record_positions.h"
 #include "host/file_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
@@ -10,12 +11,6 @@
 #include "layout/session/record_blocks.h"
 
 namespace q9dos {
-
-namespace {
-
-constexpr uint64_t kLastDriverPosition = UINT32_MAX;
-
-}  // namespace
 
 FileCursor::FileCursor(const std::string& path, const RecordLayout& layout,
                        const CursorOptions& options)
@@ -32,6 +27,7 @@ FileCursor::FileCursor(const std::string& path, const RecordLayout& layout,
   std::error_code unknown;
   if (options.create && !std::filesystem::exists(path, unknown)) file_->Must(OP_CREATE);
   file_->Must(OP_OPEN, {options.mode});
+  writer_ = std::make_unique<RecordWriter>(*file_, name_, record_size_, mode_);
 }
 
 void FileCursor::Close() {
@@ -167,48 +163,49 @@ void FileCursor::GiveBack() {
 }
 
 bool FileCursor::Get(uint64_t position) {
-  if (position == 0) RefusePosition(position, "positions start at 1");
-  if (position > kLastDriverPosition) return false;
+  RequireDriverPosition(name_, AtPosition("get", position), position);
   const CallResult result = file_->Call(OP_GET, {static_cast<uintptr_t>(position)});
   if (result.error == kErrEndOfFile ||
       (result.error == 0 && file_->Host().Fcb()->last_bytes < record_size_))
     return false;
   file_->Check(OP_GET, result);
-  position_ = position;
-  walk_ = Walk::kAt;
+  StandAt(position);
   return true;
 }
 
 void FileCursor::Put(uint64_t position) {
-  if (position == 0) RefusePosition(position, "positions start at 1");
-  const uint64_t size = SizeInBytes();
-  if (position > size + 1)
-    RefusePosition(position, "it lies beyond the end of the file (" +
-                                 std::to_string(size) + " bytes)");
-  if (position + record_size_ - 1 > kLastDriverPosition)
-    RefusePosition(position, "the driver reaches no byte beyond 4 GiB");
-  file_->Must(OP_PUT_POS, {static_cast<uintptr_t>(position)});
-  position_ = position;
-  walk_ = Walk::kAt;
+  PinWalk();
+  writer_->Put(position);
+  StandAt(position);
+}
+
+void FileCursor::PutColumns(uint64_t position, const std::vector<ByteRange>& columns) {
+  PinWalk();
+  writer_->PutColumns(position, columns);
+  StandAt(position);
+}
+
+bool FileCursor::PutIf(uint64_t position, const std::vector<uint8_t>& expected) {
+  PinWalk();
+  const bool written = writer_->PutIf(position, expected);
+  StandAt(position);
+  return written;
 }
 
 uint64_t FileCursor::Append() {
-  const uint64_t size = SizeInBytes();
-  if (size % record_size_ != 0)
-    throw RecordError(kErrInvalidData,
-                      name_ + ": append: the file's " + std::to_string(size) +
-                          " bytes end in a short record (not a whole number of " +
-                          std::to_string(record_size_) +
-                          "-byte records), so an appended record would not line up");
-  file_->Must(OP_ADD);
-  position_ = uint64_t{file_->Host().Fcb()->position} + 1;
-  walk_ = Walk::kAt;
+  PinWalk();
+  StandAt(writer_->Append());
   return position_;
 }
 
-void FileCursor::RefusePosition(uint64_t position, const std::string& why) const {
-  throw RecordError(kErrInvalidParameter,
-                    name_ + ": position " + std::to_string(position) + ": " + why);
+void FileCursor::PinWalk() {
+  // Both go on from position_ as the driver's own walk would.
+  if (walk_ == Walk::kForward || walk_ == Walk::kBackward) walk_ = Walk::kAt;
+}
+
+void FileCursor::StandAt(uint64_t position) {
+  position_ = position;
+  walk_ = Walk::kAt;
 }
 
 }  // namespace q9dos

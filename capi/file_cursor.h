@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "capi/record_writer.h"
 #include "layout/codec/record_layout.h"
 #include "layout/session/driver_session.h"
 
@@ -47,6 +49,8 @@ class FileCursor {
   uint64_t SizeInBytes();
 
   // Each reads a record into the buffer; false past the last (first) one.
+  // Get throws RecordError(87) for position 0 and for positions beyond the
+  // driver's.
   bool Next();
   bool Previous();
   bool Get(uint64_t position);
@@ -70,9 +74,14 @@ class FileCursor {
   // record, and Next looks after it again, for records appended meanwhile.
   void WalkedToEnd(uint64_t last, const uint8_t* record);
 
+  // The writes of RecordWriter (its contracts); after each the walk goes
+  // on from the record written (or, after a PutIf that did not write, read).
   void Put(uint64_t position);
+  void PutColumns(uint64_t position, const std::vector<ByteRange>& columns);
+  bool PutIf(uint64_t position, const std::vector<uint8_t>& expected);
   // Returns the position of the appended record.
   uint64_t Append();
+  void SetLockWait(int32_t seconds) { writer_->SetLockWait(seconds); }
 
  private:
   enum class Walk {
@@ -91,13 +100,18 @@ class FileCursor {
   // Reads with `opcode` after setting the next position to `from` (0: the
   // driver goes on from where it is); false at the end.
   bool Read(int32_t opcode, uint64_t from);
-  [[noreturn]] void RefusePosition(uint64_t position, const std::string& why) const;
+  // The walk stands at the record at `position`, just read or written.
+  void StandAt(uint64_t position);
+  // A write moves the driver's own position, also when it fails: a walk
+  // that goes on from that position goes on from position_ instead.
+  void PinWalk();
 
   std::string name_;
   uint32_t record_size_;
   std::unique_ptr<DriverSession> session_;
   std::unique_ptr<DosFile> file_;
   uint32_t mode_;
+  std::unique_ptr<RecordWriter> writer_;
   std::unique_ptr<DosFile> blocks_;
   bool blocks_checked_ = false;
   Walk walk_ = Walk::kFresh;

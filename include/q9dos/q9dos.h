@@ -26,12 +26,18 @@
  * error number (2 file not found, 5 access denied, 13 invalid data, 32 the
  * file is in use, 87 invalid parameter, ...; the numbers q9dos prints), and
  * q9dos_last_error() gives the sentence for the calling thread's last
- * failure, with the number and its meaning. Q9DOS_END (-1) is not an error:
- * a walk has passed the first or last record.
+ * failure, with the number and its meaning. Two results are no errors:
+ * Q9DOS_END (-1), a walk has passed the first or last record, and
+ * Q9DOS_CHANGED (-2), a q9dos_put_if found the record changed.
  *
  * No C++ type crosses this interface. Handles are opaque; a handle may be
  * used by one thread at a time. Texts are UTF-8 and zero-terminated. Null
- * handles and pointers are refused with 87, never followed.
+ * handles and pointers are refused with 87, never followed. A handle is
+ * never handed out twice: the handle of a closed file or a freed layout, a
+ * file's handle given as a layout (or the other way round) and any other
+ * value the library did not hand out are refused with 6 (invalid handle),
+ * never followed; the functions that return no error number then return 0
+ * or null, and q9dos_last_error() says why.
  */
 #ifndef Q9DOS_Q9DOS_H_
 #define Q9DOS_Q9DOS_H_
@@ -58,6 +64,12 @@ extern "C" {
 
 /* A walk passed the end (or, backward, the start) of the file. */
 #define Q9DOS_END (-1)
+/* q9dos_put_if wrote nothing: the record was no longer as read. */
+#define Q9DOS_CHANGED (-2)
+
+/* Seconds a write waits at most, unless q9dos_set_lock_wait says
+ * otherwise, for the file's lock that another program holds. */
+#define Q9DOS_LOCK_WAIT_SECONDS 30
 
 /* The library's version, "1.0.0". */
 Q9DOS_API const char* q9dos_version(void);
@@ -76,8 +88,8 @@ typedef struct q9dos_layout q9dos_layout;
 /* Parses a layout from `size` bytes of text, or from a file. */
 Q9DOS_API int q9dos_layout_parse(const char* text, size_t size, q9dos_layout** layout);
 Q9DOS_API int q9dos_layout_load(const char* path, q9dos_layout** layout);
-/* Frees a layout; null is ignored. Files opened with it must be closed
- * first. */
+/* Frees a layout; null, and a handle that is no live layout, are ignored.
+ * Files opened with it work on: they keep what they need of it. */
 Q9DOS_API void q9dos_layout_free(q9dos_layout* layout);
 
 /* From now on, text of string fields is UTF-8 and their bytes in records
@@ -86,7 +98,7 @@ Q9DOS_API void q9dos_layout_free(q9dos_layout* layout);
  * "hex:..."). */
 Q9DOS_API int q9dos_layout_set_encoding(q9dos_layout* layout, const char* encoding);
 
-/* Bytes in one record. */
+/* Bytes in one record; 0 for a handle that is no live layout. */
 Q9DOS_API uint32_t q9dos_layout_record_size(const q9dos_layout* layout);
 /* Columns: one per element of every field that is not a group, in
  * declaration order ("NAME.FIRST", "SCORES[2]"). */
@@ -180,18 +192,20 @@ typedef struct q9dos_open_options {
   int32_t create;
 } q9dos_open_options;
 
-/* Opens `path` with `layout` (which must outlive the file); `options` may
- * be null for the defaults. */
+/* Opens `path` with `layout`; `options` may be null for the defaults. */
 Q9DOS_API int q9dos_open(const char* path, const q9dos_layout* layout,
                          const q9dos_open_options* options, q9dos_file** file);
 /* Closes the file and frees the handle (also when closing fails, whose
- * error it returns); null is ignored. */
+ * error it returns); null is ignored, a handle that is no open file is
+ * refused with 6. */
 Q9DOS_API int q9dos_close(q9dos_file* file);
 
 /* The file's record buffer: what the last read delivered and what the next
- * write stores. q9dos_layout_record_size() bytes, valid until close. */
+ * write stores. q9dos_layout_record_size() bytes, valid until close; null
+ * for a handle that is no open file. */
 Q9DOS_API uint8_t* q9dos_record(q9dos_file* file);
-/* The 1-based byte position of the record in the buffer (0 before any). */
+/* The 1-based byte position of the record in the buffer (0 before any, and
+ * for a handle that is no open file). */
 Q9DOS_API uint64_t q9dos_position(const q9dos_file* file);
 /* The file's size in bytes and in whole records. */
 Q9DOS_API int q9dos_size(q9dos_file* file, uint64_t* bytes, uint64_t* records);
@@ -206,10 +220,67 @@ Q9DOS_API int q9dos_seek_end(q9dos_file* file);
 
 /* The record at 1-based byte `position` into the buffer; the next walk
  * goes on from there. A position beyond the last whole record gives
- * Q9DOS_END. */
+ * Q9DOS_END; 0 and positions beyond the driver's last, 4294967295, are
+ * refused with 87. */
 Q9DOS_API int q9dos_get(q9dos_file* file, uint64_t position);
-/* Writes the buffer over the record at `position`. */
+
+/* ---- Writes ---------------------------------------------------------- */
+/* Each write holds the driver's lock on the file while it reads the
+ * file's size (and, for the column and compare writes, the record) and
+ * writes, as the application's own programs lock a file around a change.
+ * When another program holds the lock, it waits up to the file's lock wait
+ * (Q9DOS_LOCK_WAIT_SECONDS unless set) and then fails with 32 and a
+ * sentence saying the file is busy.
+ *
+ * Writes go only where a record starts: at position 1 + n * the record
+ * size, within the driver's positions, in a file that is a whole number of
+ * records. Any other position is refused with 87; a file whose size the
+ * layout's record size does not divide (a layout that is not the file's
+ * own, or a short last record) with 13 and the sentence that names the
+ * short record. A write in a read-only open fails with 5. A failed write
+ * changes nothing in the file, and leaves the buffer as the caller filled
+ * it. After a write the walk goes on from the record written. In a shared
+ * mode with the declaration option QUICKSCAN, reads come from the driver's
+ * window and do not see other programs' changes: do not combine it with
+ * q9dos_put_columns or q9dos_put_if beside other writers. */
+
+/* Seconds to wait for a lock another program holds; 0 tries once. A
+ * negative number is refused with 87. */
+Q9DOS_API int q9dos_set_lock_wait(q9dos_file* file, int32_t seconds);
+
+/* Writes the whole buffer over the record at `position`, or adds it when
+ * `position` is just past the last record. What another program changed
+ * in the record since this one read it is overwritten: see the two
+ * functions that follow. */
 Q9DOS_API int q9dos_put(q9dos_file* file, uint64_t position);
+
+/* Writes only the columns `columns[0 .. column_count)` of the buffer into
+ * the record at `position`: under the lock the record is read afresh and
+ * those columns' bytes are set in it, so another program's change of the
+ * other columns stays. Afterwards the buffer holds the record as written.
+ * With no columns nothing is written and the buffer gets the record. The
+ * record must exist (87 otherwise). */
+Q9DOS_API int q9dos_put_columns(q9dos_file* file, uint64_t position,
+                                const size_t* columns, size_t column_count);
+
+/* Read, change, write without losing another program's change: writes the
+ * buffer over the record at `position` only when the record still holds
+ * `expected` (q9dos_layout_record_size() bytes, the record as this program
+ * read it), compared under the lock. Returns 0 when written; when the
+ * record differs, writes nothing, puts the record as it is now into the
+ * buffer and returns Q9DOS_CHANGED, and the caller computes its change
+ * again from the buffer and tries again:
+ *
+ *   q9dos_get(file, position);
+ *   do {
+ *     memcpy(seen, q9dos_record(file), size);
+ *     q9dos_get_int64(layout, seen, orders, &n);
+ *     q9dos_set_int64(layout, q9dos_record(file), orders, n + 1);
+ *   } while ((rc = q9dos_put_if(file, position, seen)) == Q9DOS_CHANGED);
+ *
+ * The record must exist (87 otherwise). */
+Q9DOS_API int q9dos_put_if(q9dos_file* file, uint64_t position, const uint8_t* expected);
+
 /* Appends the buffer after the file's last record; `*position` (if not
  * null) gets where it went. */
 Q9DOS_API int q9dos_append(q9dos_file* file, uint64_t* position);

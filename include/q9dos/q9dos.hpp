@@ -202,6 +202,25 @@ class File {
   void SeekEnd() { detail::Check(q9dos_seek_end(handle_)); }
   bool Get(uint64_t position) { return detail::Check(q9dos_get(handle_, position)); }
   void Put(uint64_t position) { detail::Check(q9dos_put(handle_, position)); }
+  // Writes only the given columns of the buffer (q9dos_put_columns).
+  void PutColumns(uint64_t position, const std::vector<size_t>& columns) {
+    detail::Check(q9dos_put_columns(handle_, position, columns.data(), columns.size()));
+  }
+  // Writes the buffer when the record still holds `expected`; false (and
+  // the record as it is now in the buffer) when it does not (q9dos_put_if).
+  bool PutIf(uint64_t position, const std::vector<uint8_t>& expected) {
+    if (expected.size() != layout_->RecordSize())
+      throw Error(87, "PutIf: " + std::to_string(expected.size()) +
+                          " expected bytes for a record of " +
+                          std::to_string(layout_->RecordSize()));
+    const int result = q9dos_put_if(handle_, position, expected.data());
+    if (result == Q9DOS_CHANGED) return false;
+    detail::Check(result);
+    return true;
+  }
+  void SetLockWait(int32_t seconds) {
+    detail::Check(q9dos_set_lock_wait(handle_, seconds));
+  }
   uint64_t Append() {
     uint64_t position = 0;
     detail::Check(q9dos_append(handle_, &position));

@@ -100,7 +100,11 @@ _PROTOTYPES = {
     "q9dos_rewind": (_int, [_file]),
     "q9dos_seek_end": (_int, [_file]),
     "q9dos_get": (_int, [_file, ctypes.c_uint64]),
+    "q9dos_set_lock_wait": (_int, [_file, ctypes.c_int32]),
     "q9dos_put": (_int, [_file, ctypes.c_uint64]),
+    "q9dos_put_columns": (_int, [_file, ctypes.c_uint64, _p(_size), _size]),
+    # The expected record as bytes.
+    "q9dos_put_if": (_int, [_file, ctypes.c_uint64, ctypes.c_char_p]),
     "q9dos_append": (_int, [_file, _p(ctypes.c_uint64)]),
     "q9dos_read_batch": (_int, [_file, _p(ColumnBatch), _size, _size, _p(_size)]),
 }

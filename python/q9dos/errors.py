@@ -6,11 +6,18 @@ from ._library import library
 FILE_NOT_OPEN = 91
 INVALID_DATA = 13
 INVALID_PARAMETER = 87
+BUSY = 32
 _MEANINGS = {
     FILE_NOT_OPEN: "file not open",
     INVALID_DATA: "invalid data",
     INVALID_PARAMETER: "invalid parameter",
+    BUSY: "sharing violation or lock held by another process",
 }
+
+# Results of the C library that are no errors: a walk's end, and a
+# q9dos_put_if that found the record changed.
+END = -1
+CHANGED = -2
 
 
 class Error(OSError):
@@ -48,6 +55,6 @@ def last_error(number=None):
 def check(result):
     """Raises the library's last failure unless `result` is 0 (or the end
     of a walk, which is returned)."""
-    if result != 0 and result != -1:
+    if result != 0 and result != END:
         raise last_error(result)
     return result

@@ -1,13 +1,22 @@
 """Open DOS files: records as dicts, by position and in walks both ways."""
 import ctypes
+import operator
 import os
 
 from ._library import OpenOptions, library
-from .errors import FILE_NOT_OPEN, INVALID_PARAMETER, check, failure
+from .errors import (BUSY, CHANGED, END, FILE_NOT_OPEN, INVALID_PARAMETER, check,
+                     failure, last_error)
 from .fields import read_value, write_value
 from .layout import Layout
 
-END = -1
+# The driver's positions are 32-bit: 1 to LAST_POSITION.
+LAST_POSITION = 2**32 - 1
+
+# How often update() computes its change again when other programs keep
+# changing the record under it, before it gives up with error 32.
+UPDATE_ATTEMPTS = 100
+
+_MISSING = object()
 
 # Open modes by name, as q9dos's --read-only, --shared and --exclusive.
 MODES = {
@@ -18,7 +27,7 @@ MODES = {
 
 
 def open(path, layout, mode="read-only", create=False, driver=None, options=None,
-         columns=None):
+         columns=None, lock_wait=None):
     """Opens the DOS file `path` with `layout` (a Layout, or the path of a
     layout file) and returns a File, which is also a context manager.
 
@@ -28,10 +37,14 @@ def open(path, layout, mode="read-only", create=False, driver=None, options=None
     libq9dos, else the installed one), `options` the declaration's option
     text ("/FILEBUFFERS=16"). Records are dicts of `columns` (names; default
     every column that is not an overlay, as q9dos export writes them).
+    `lock_wait` is how many seconds a write waits for the file's lock that
+    another program holds before it raises q9dos.Error 32 (default 30; 0
+    tries once).
     """
     if not isinstance(layout, Layout):
         layout = Layout.load(layout)
-    return File(path, layout, _mode_number(mode), create, driver, options, columns)
+    return File(path, layout, _mode_number(mode), create, driver, options, columns,
+                lock_wait)
 
 
 def _mode_number(mode):
@@ -47,7 +60,8 @@ class File:
     """An open DOS file (from q9dos.open). Records are dicts of the chosen
     columns' names and values; positions are 1-based byte positions."""
 
-    def __init__(self, path, layout, mode, create, driver, options, columns):
+    def __init__(self, path, layout, mode, create, driver, options, columns,
+                 lock_wait=None):
         self.path = os.fspath(path)
         self.layout = layout
         self.columns = layout.select(columns)
@@ -61,6 +75,8 @@ class File:
                                    ctypes.byref(settings), ctypes.byref(handle)))
         self._handle = handle
         self._record = self._lib.q9dos_record(handle)
+        if lock_wait is not None:
+            check(self._lib.q9dos_set_lock_wait(handle, lock_wait))
 
     # ---- lifetime ----------------------------------------------------------
 
@@ -123,27 +139,81 @@ class File:
                 for column in self.columns}
 
     def _fill(self, values):
+        """Sets `values` in the record buffer; returns their columns."""
+        columns = []
         for name, value in values.items():
-            write_value(self.layout, self._record, self.layout.column(name), value)
+            column = self.layout.column(name)
+            write_value(self.layout, self._record, column, value)
+            columns.append(column)
+        return columns
+
+    def _position(self, position):
+        """`position` as the C library takes it; anything outside the
+        driver's positions raises q9dos.Error 87 here, before ctypes would
+        cut it to 64 bits."""
+        position = operator.index(position)
+        if not 1 <= position <= LAST_POSITION:
+            raise failure(INVALID_PARAMETER, f"{self.path}: position {position}: "
+                                              f"positions run from 1 to {LAST_POSITION}")
+        return position
 
     def get(self, position):
         """The record at 1-based byte `position`, or None when no whole
         record starts there. The walk goes on from it."""
-        if check(self._lib.q9dos_get(self._open_handle("read"), position)) == END:
+        handle = self._open_handle("read")
+        if check(self._lib.q9dos_get(handle, self._position(position))) == END:
             return None
         return self._current()
 
     def put(self, position, values):
-        """Writes the columns in `values` (a dict of names and values; any
-        column left out keeps its value) into the record at `position`. A
-        value that a column cannot hold raises q9dos.Error and writes
-        nothing."""
+        """Writes the columns in `values` (a dict of names and values) into
+        the record at `position`, which must exist. Only those columns
+        change: under the file's lock the record is read afresh and they
+        are set in it, so what another program changed in the other columns
+        stays. A value that a column cannot hold raises q9dos.Error and
+        writes nothing."""
         handle = self._open_handle("write")
+        position = self._position(position)
+        indices = [column.index for column in self._fill(values)]
+        check(self._lib.q9dos_put_columns(handle, position,
+                                          (ctypes.c_size_t * len(indices))(*indices),
+                                          len(indices)))
+
+    def update(self, position, change):
+        """Changes the record at `position` from what it holds, without
+        losing another program's change made meanwhile:
+
+            file.update(151, lambda record: {"ORDERS": record["ORDERS"] + 1})
+
+        `change(record)` gets the record as get() gives it and returns a
+        dict of the columns to set. The record is written only if it still
+        holds what `change` saw, compared under the file's lock; when
+        another program changed it in between, `change` is called again
+        with the record as it is now. Returns the record as written. Raises
+        q9dos.Error 32 when the record changed under UPDATE_ATTEMPTS calls
+        in a row."""
+        handle = self._open_handle("update")
+        position = self._position(position)
         if check(self._lib.q9dos_get(handle, position)) == END:
-            raise failure(INVALID_PARAMETER, f"cannot write at position {position} of "
+            raise failure(INVALID_PARAMETER, f"cannot update position {position} of "
                                               f"{self.path}: no whole record starts there")
-        self._fill(values)
-        check(self._lib.q9dos_put(handle, position))
+        for _ in range(UPDATE_ATTEMPTS):
+            seen = ctypes.string_at(self._record, self.layout.record_size)
+            record = self._current()
+            values = change(dict(record)) or {}
+            # Only values that differ from the record are encoded: a value
+            # decoded and encoded again need not give back its bytes (a
+            # packed sign nibble, say), and the rest of the record is
+            # written as it was read.
+            self._fill({name: value for name, value in values.items()
+                        if record.get(name, _MISSING) != value})
+            result = self._lib.q9dos_put_if(handle, position, seen)
+            if result == 0:
+                return self._current()
+            if result != CHANGED:
+                raise last_error(result)
+        raise failure(BUSY, f"cannot update position {position} of {self.path}: the "
+                            f"record changed under each of {UPDATE_ATTEMPTS} attempts")
 
     def append(self, values):
         """Appends a record of `values` (columns left out are blank or zero)

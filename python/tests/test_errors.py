@@ -6,7 +6,7 @@ import unittest
 
 import q9dos
 
-from support import CUSTOMERS, CUSTOMERS_LAYOUT, RECORD_SIZE, ROOT, ScratchCase
+from support import CUSTOMERS, CUSTOMERS_LAYOUT, RECORD_SIZE, ROOT, ScratchCase, program
 
 
 class OpenErrorTest(ScratchCase):
@@ -89,12 +89,54 @@ class WriteErrorTest(ScratchCase):
         self.assertEqual(caught.exception.number, 13)
         self.assert_file_unchanged("a byte above 255")
 
-    def test_put_where_no_record_starts(self):
+    def test_positions_where_no_record_starts(self):
+        cases = [
+            (len(self.before) + 1, "just past the end"),
+            (RECORD_SIZE + 2, "inside the second record"),
+            (0, "before the first byte"),
+            (-RECORD_SIZE + 1, "a negative position"),
+            (2**32 + 1, "beyond the driver's 32-bit positions"),
+            (2**64 + RECORD_SIZE + 1, "2**64 past the second record"),
+            (2**70, "beyond any 64-bit number"),
+        ]
         with q9dos.open(self.path, CUSTOMERS_LAYOUT, mode="shared") as file:
-            with self.assertRaises(q9dos.Error) as caught:
-                file.put(len(self.before) + 1, {"STATUS": 1})
-        self.assertEqual(caught.exception.number, 87)
-        self.assert_file_unchanged("a put past the end")
+            for position, why in cases:
+                with self.subTest(why):
+                    with self.assertRaises(q9dos.Error) as caught:
+                        file.put(position, {"STATUS": 1})
+                    self.assertEqual(caught.exception.number, 87)
+                    self.assertIn(str(position), str(caught.exception))
+                    if not 1 <= position < 2**32:
+                        with self.assertRaises(q9dos.Error) as caught:
+                            file.get(position)
+                        self.assertEqual(caught.exception.number, 87)
+            with self.assertRaises(TypeError):
+                file.put(1.0, {"STATUS": 1})
+        self.assert_file_unchanged("puts where no record starts")
+
+    def test_writes_meeting_another_programs_lock_fail_as_busy(self):
+        holder = subprocess.Popen([program(), "run", "--file", str(self.path), "-l",
+                                   str(CUSTOMERS_LAYOUT)], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        try:
+            holder.stdin.write("open 0x42\nlock\n")
+            holder.stdin.flush()
+            self.assertIn("OP_OPEN -> ok", holder.stdout.readline())
+            self.assertIn("OP_LOCK -> ok", holder.stdout.readline())
+            with q9dos.open(self.path, CUSTOMERS_LAYOUT, mode="shared",
+                            lock_wait=0) as file:
+                writes = [("put", lambda: file.put(1, {"STATUS": 1})),
+                          ("update", lambda: file.update(1, lambda r: {"STATUS": 1})),
+                          ("append", lambda: file.append({"ID": 1}))]
+                for name, write in writes:
+                    with self.subTest(name), self.assertRaises(q9dos.Error) as caught:
+                        write()
+                    self.assertEqual(caught.exception.number, 32)
+                    self.assertIn("busy", str(caught.exception))
+        finally:
+            holder.communicate("unlock\nclose\n")
+        self.assertEqual(holder.returncode, 0)
+        self.assert_file_unchanged("writes while another program held the lock")
 
     def test_writes_to_a_file_opened_read_only(self):
         with q9dos.open(self.path, CUSTOMERS_LAYOUT) as file:

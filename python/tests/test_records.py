@@ -78,6 +78,34 @@ class WriteTest(ScratchCase):
         self.assertEqual({k: v for k, v in after.items() if k not in changed},
                          {k: v for k, v in before.items() if k not in changed})
 
+    def test_put_keeps_another_programs_change_of_other_columns(self):
+        with q9dos.open(self.path, CUSTOMERS_LAYOUT, mode="shared") as mine, \
+                q9dos.open(self.path, CUSTOMERS_LAYOUT, mode="shared") as theirs:
+            self.assertEqual(mine.get(151)["ORDERS"], 187)
+            theirs.put(151, {"ORDERS": 999})
+            mine.put(151, {"STATUS": 2})
+            self.assertEqual(theirs.get(151)["ORDERS"], 999)
+            self.assertEqual(theirs.get(151)["STATUS"], 2)
+
+    def test_update_computes_again_from_a_record_changed_meanwhile(self):
+        with q9dos.open(self.path, CUSTOMERS_LAYOUT, mode="shared") as mine, \
+                q9dos.open(self.path, CUSTOMERS_LAYOUT, mode="shared") as theirs:
+            seen = []
+
+            def add_one(record):
+                seen.append((record["ORDERS"], record["STATUS"]))
+                if len(seen) == 1:  # another program writes between read and write
+                    theirs.put(151, {"ORDERS": 500, "STATUS": 3})
+                return {"ORDERS": record["ORDERS"] + 1}
+
+            written = mine.update(151, add_one)
+            self.assertEqual(seen, [(187, 0), (500, 3)])
+            self.assertEqual((written["ORDERS"], written["STATUS"]), (501, 3))
+            self.assertEqual(mine.update(151, lambda record: None)["ORDERS"], 501)
+        with q9dos.open(self.path, CUSTOMERS_LAYOUT) as file:
+            self.assertEqual(file.get(151)["ORDERS"], 501)
+            self.assertEqual(file.get(151)["NAME.FIRST"], "Ann")
+
     def test_raw_bytes_of_an_overlay_rewrite_the_field_below(self):
         with q9dos.open(self.path, CUSTOMERS_LAYOUT, mode="shared",
                         columns=["ID", "KEY", "NAME.FIRST"]) as file:

@@ -250,7 +250,7 @@ TEST_F(BadInputTest, MissingFileAndPositionsOutsideTheFile) {
   ExpectRefused(87, q9dos_get(file, 0), "get at 0");
   ExpectRefused(87, q9dos_put(file, 0), "put at 0");
   ExpectRefused(87, q9dos_put(file, 2500 * 150 + 2), "put past the end");
-  EXPECT_EQ(q9dos_get(file, uint64_t{1} << 40), Q9DOS_END);
+  ExpectRefused(87, q9dos_get(file, uint64_t{1} << 40), "get beyond 32 bits");
   EXPECT_EQ(q9dos_close(file), 0);
 }
 
