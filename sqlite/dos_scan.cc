@@ -11,6 +11,7 @@
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
 #include "layout/codec/record_json.h"
+#include "layout/session/change_locks.h"
 #include "layout/session/record_blocks.h"
 #include "sqlite/sql_values.h"
 
@@ -26,6 +27,9 @@ constexpr int kBackward = 8;
 constexpr int kArgumentBits = 16;  // then one bit per argument column given
 // The table-valued form without its file or layout.
 constexpr int kArgumentsMissing = kArgumentBits << kFunctionArgumentColumns;
+
+// How long a statement waits for a change of ours to end before it reads.
+constexpr int32_t kReadingWaitMs = 5000;
 
 struct DosCursor {
   sqlite3_vtab_cursor base{};
@@ -45,6 +49,9 @@ struct DosCursor {
   std::vector<uint8_t> copy;      // a record read by OP_GET
   std::vector<uint32_t> appends;  // pending appends still to deliver
   size_t next_append = 0;
+  // A reader slot from the first xFilter until xClose: no change of ours is
+  // applied to the file while the statement reads it.
+  ReadingLock reading;
 };
 
 void ReleaseFile(DosCursor* cursor) {
@@ -389,6 +396,14 @@ int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*a
                         "and the layout");
     int used = 0;
     if (cursor->table->table_function) UseArguments(cursor, plan, argv, &used);
+    // The table-valued form may read another file at each filter.
+    if (cursor->table->table_function) cursor->reading.Release();
+    try {
+      cursor->reading.Take(cursor->source->Arguments().file, kReadingWaitMs);
+    } catch (const RecordError& busy) {
+      cursor->eof = true;
+      return TableError(cursor->table, SQLITE_BUSY, busy.what());
+    }
     FollowFileEnd(cursor);
     if ((plan & kRowidEquals) != 0) {
       ReadPoint(cursor, argv[used]);

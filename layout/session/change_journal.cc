@@ -35,7 +35,7 @@ uint64_t Get64(const uint8_t* at) {
 }  // namespace
 
 std::string JournalFileName(const std::string& data_file) {
-  return data_file + ".q9journal";
+  return SideFileName(data_file, ".q9journal");
 }
 
 JournalWriter::JournalWriter(const std::string& data_file, uint32_t record_length,

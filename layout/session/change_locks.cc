@@ -32,7 +32,9 @@ int Poll(int32_t wait_ms, Attempt attempt) {
 
 }  // namespace
 
-std::string LockFileName(const std::string& data_file) { return data_file + ".q9lock"; }
+std::string LockFileName(const std::string& data_file) {
+  return SideFileName(data_file, ".q9lock");
+}
 
 ChangeLocks::ChangeLocks(const std::string& data_file) {
   const std::string name = LockFileName(data_file);
@@ -86,6 +88,23 @@ void ChangeLocks::ReleaseAll() {
   if (writer_) file_.Unlock(kWriterByte, 1);
   reader_slot_ = 0;
   all_readers_ = writer_ = false;
+}
+
+void ReadingLock::Take(const std::string& data_file, int32_t wait_ms) {
+  if (locks_ != nullptr) return;
+  std::unique_ptr<ChangeLocks> locks;
+  try {
+    locks = std::make_unique<ChangeLocks>(data_file);
+  } catch (const RecordError&) {
+    return;
+  }
+  const int error = locks->TakeReader(wait_ms);
+  if (error == kErrSharingViolation)
+    throw RecordError(
+        error,
+        BusySentence(data_file, "another program of ours is changing it", wait_ms));
+  if (error != 0) throw RecordError(error, LockFileName(data_file) + ": lock");
+  locks_ = std::move(locks);
 }
 
 std::string BusySentence(const std::string& data_file, const std::string& holder,

@@ -18,6 +18,7 @@
 #define Q9_LAYOUT_SESSION_CHANGE_LOCKS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "layout/session/side_file.h"
@@ -57,6 +58,24 @@ class ChangeLocks {
   bool writer_ = false;
   bool all_readers_ = false;
   uint32_t reader_slot_ = 0;  // 0: none held
+};
+
+// A reader of ours for a statement: one R slot of `data_file`, so that no
+// change of ours is applied while it reads. Where the lock file can be
+// neither opened nor made (a read-only folder), it holds nothing: no
+// writer of ours can change a file there either.
+class ReadingLock {
+ public:
+  ReadingLock() = default;
+  // Takes a slot, waiting up to `wait_ms`; throws RecordError (32, "busy")
+  // when a change of ours held them all that long. Holding one already,
+  // does nothing.
+  void Take(const std::string& data_file, int32_t wait_ms);
+  void Release() { locks_.reset(); }
+  bool Held() const { return locks_ != nullptr; }
+
+ private:
+  std::unique_ptr<ChangeLocks> locks_;
 };
 
 // "busy" (32) naming what was waited for: "NAME: busy: another program of

@@ -1,5 +1,7 @@
 #include "layout/session/side_file.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "host/file_services.h"
@@ -113,6 +115,12 @@ void SideFile::Close() {
 
 void SideFile::Fail(const char* what, int error) const {
   throw RecordError(error, name_ + ": " + what);
+}
+
+std::string SideFileName(const std::string& data_file, const char* suffix) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(data_file, error);
+  return (error || real.empty() ? data_file : real.string()) + suffix;
 }
 
 int RemoveSideFile(const std::string& name) { return __OsDeleteFile(name.c_str()); }

@@ -55,6 +55,11 @@ class SideFile {
   std::string name_;
 };
 
+// The name of our file `suffix` beside `data_file`: beside the file that
+// the name leads to through symbolic links, so that every name of the
+// data file finds the same lock file and journal.
+std::string SideFileName(const std::string& data_file, const char* suffix);
+
 // Removes the file `name`: 0, or the host error (2 when there is none).
 int RemoveSideFile(const std::string& name);
 
