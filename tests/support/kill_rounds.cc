@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -78,7 +77,6 @@ std::string KillFigures::Line() const {
 
 void ReportFigures(const KillFigures& figures) {
   std::cout << "torture: " << figures.Line() << std::endl;
-  std::ofstream("torture_figures.txt", std::ios::app) << figures.Line() << '\n';
 }
 
 }  // namespace q9dos

@@ -7,9 +7,8 @@
 //
 // The seed is fixed unless Q9_TORTURE_SEED gives one, and the number of
 // rounds is the test's own unless Q9_TORTURE_ROUNDS gives one
-// (scripts/soak runs the long form). Each test's figures go to standard
-// output and to torture_figures.txt in the current folder, which
-// scripts/test prints.
+// for a longer form. Each test's figures go to standard output, where
+// scripts/test finds them ("torture: ...").
 #ifndef Q9_TESTS_SUPPORT_KILL_ROUNDS_H_
 #define Q9_TESTS_SUPPORT_KILL_ROUNDS_H_
 
@@ -53,7 +52,7 @@ struct KillFigures {
   std::string Line() const;
 };
 
-// Prints the figures and adds them to torture_figures.txt.
+// Prints the figures.
 void ReportFigures(const KillFigures& figures);
 
 }  // namespace q9dos

@@ -11,6 +11,7 @@
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
 #include "layout/guess/field_problem.h"
+#include "layout/session/change_locks.h"
 #include "layout/session/record_reader.h"
 #include "tools/q9dos/check_report.h"
 #include "tools/q9dos/commands.h"
@@ -34,6 +35,9 @@ int RunCheck(const SessionOptions& host, const CheckOptions& options, std::ostre
   DriverSession session(host);
   auto file = session.Declare(options.file, layout.RecordSize(), layout.Descriptor());
   file->Must(OP_OPEN, {session.OpenMode(kModeRead)});
+  // No change of ours is applied to the file while this reads it.
+  ReadingLock reading;
+  reading.Take(options.file, kDefaultLockWaitMs);
   const uint64_t size = file->Must(OP_BYTES).value;
   const uint32_t length = layout.RecordSize();
   if (size > 0 && size < length)

@@ -8,6 +8,7 @@
 
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
+#include "layout/session/change_locks.h"
 #include "layout/session/record_reader.h"
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
@@ -60,6 +61,9 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
   DriverSession session(host);
   auto file = session.Declare(options.file, layout.RecordSize(), layout.Descriptor());
   file->Must(OP_OPEN, {session.OpenMode(kModeRead)});
+  // No change of ours is applied to the file while this reads it.
+  ReadingLock reading;
+  reading.Take(options.file, kDefaultLockWaitMs);
   RecordReader reader(file.get(), options.from, options.backward);
 
   std::vector<std::string> header{"POS"};

@@ -11,6 +11,7 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
+#include "layout/session/change_locks.h"
 #include "layout/session/record_reader.h"
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
@@ -59,6 +60,9 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
   DriverSession session(host);
   auto file = session.Declare(options.file, layout.RecordSize(), layout.Descriptor());
   file->Must(OP_OPEN, {session.OpenMode(kModeRead)});
+  // No change of ours is applied to the file while this reads it.
+  ReadingLock reading;
+  reading.Take(options.file, kDefaultLockWaitMs);
   const uint64_t records = file->Must(OP_RECORDS).value;
 
   std::ofstream output;
