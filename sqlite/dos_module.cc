@@ -235,6 +235,7 @@ int DosEndTransaction(sqlite3_vtab* vtab) {
   auto* table = reinterpret_cast<DosTable*>(vtab);
   if (table->pending) table->pending->Clear();
   table->savepoints.clear();
+  table->reads.clear();
   return SQLITE_OK;
 }
 

@@ -117,6 +117,7 @@ void Deliver(DosCursor* cursor, uint32_t position, const uint8_t* record) {
   cursor->started = true;
   cursor->position = position;
   cursor->record = record;
+  NoteRead(cursor->table, position, record);
   if (PendingWrites* pending = PendingOf(cursor))
     if (const uint8_t* rewritten = pending->Find(position)) cursor->record = rewritten;
 }
@@ -404,6 +405,8 @@ int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*a
       cursor->eof = true;
       return TableError(cursor->table, SQLITE_BUSY, busy.what());
     }
+    // Outside a transaction, what earlier statements read counts no more.
+    if (sqlite3_get_autocommit(cursor->table->db) != 0) cursor->table->reads.clear();
     FollowFileEnd(cursor);
     if ((plan & kRowidEquals) != 0) {
       ReadPoint(cursor, argv[used]);

@@ -5,6 +5,7 @@
 #include "host/file_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
+#include "layout/base/crc32.h"
 #include "layout/base/record_error.h"
 #include "layout/codec/layout_parser.h"
 #include "layout/session/record_blocks.h"
@@ -158,7 +159,14 @@ bool ReadCurrentRecord(DosTable* table, uint32_t position, uint8_t* out) {
   file->Check(OP_GET, result);
   if (file->Host().Fcb()->last_bytes < length) return false;
   memcpy(out, file->Host().Record(), length);
+  NoteRead(table, position, out);
   return true;
+}
+
+void NoteRead(DosTable* table, uint32_t position, const uint8_t* record) {
+  if (table->table_function || sqlite3_get_autocommit(table->db) != 0) return;
+  if (table->reads.count(position) > 0) return;
+  table->reads.emplace(position, Crc32(record, table->source->RecordLength()));
 }
 
 }  // namespace q9dos

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "layout/codec/record_layout.h"
@@ -130,6 +131,11 @@ struct DosTable {
   std::string schema;
   std::string argument_text;
   bool made_here = false;
+  // The file's own records that the transaction in progress read: the
+  // CRC-32 of each one's bytes, by position, as first read. The commit
+  // checks them under its locks, so that a change built on a record that
+  // another program has changed since fails instead of undoing that change.
+  std::unordered_map<uint32_t, uint32_t> reads;
 };
 
 // Names the table's columns from its layout: column_names, and the digits
@@ -154,6 +160,11 @@ int TableError(DosTable* table, int code, const std::string& message);
 // (RecordLength() bytes): the pending write there, else the file's record.
 // False when there is no whole record there.
 bool ReadCurrentRecord(DosTable* table, uint32_t position, uint8_t* out);
+
+// Notes that the transaction in progress (if any: outside BEGIN ... COMMIT
+// a statement is its own transaction, whose reads the writes' originals
+// cover) read `record`, the file's record at `position`.
+void NoteRead(DosTable* table, uint32_t position, const uint8_t* record);
 
 // 1-based position of the record at or after `position` on a record
 // boundary, for a table of `length`-byte records.

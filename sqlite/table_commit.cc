@@ -1,10 +1,14 @@
 #include "sqlite/table_commit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
+#include "layout/base/crc32.h"
 #include "layout/base/record_error.h"
 #include "layout/session/guarded_change.h"
 #include "sqlite/append_check.h"
@@ -15,6 +19,35 @@ namespace {
 
 // How long a commit waits for another program to give up the file's locks.
 constexpr int32_t kLockWaitMs = 5000;
+
+// "" or the first record that the transaction read which no longer holds
+// what it read. Neighbouring records are read back together, as many as
+// the handle's record holds.
+std::string ReadsProblem(DosTable* table, DosFile* file) {
+  const uint32_t length = table->source->RecordLength();
+  const uint32_t capacity = file->Host().RecordLen() / length;
+  std::vector<std::pair<uint32_t, uint32_t>> reads(table->reads.begin(),
+                                                   table->reads.end());
+  std::sort(reads.begin(), reads.end());
+  for (size_t first = 0; first < reads.size();) {
+    size_t count = 1;
+    while (first + count < reads.size() && count < capacity &&
+           reads[first + count].first == reads[first].first + count * length)
+      ++count;
+    const uint32_t bytes = static_cast<uint32_t>(count * length);
+    const CallResult result = file->Call(OP_GET_LEN, {reads[first].first, bytes});
+    if (result.error != kErrEndOfFile) file->Check(OP_GET_LEN, result);
+    const uint32_t got = result.error == 0 ? file->Host().Fcb()->last_bytes : 0;
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* record = file->Host().Record() + i * length;
+      if (got < (i + 1) * length || Crc32(record, length) != reads[first + i].second)
+        return "the record at position " + std::to_string(reads[first + i].first) +
+               " was changed by another program since this transaction read it";
+    }
+    first += count;
+  }
+  return "";
+}
 
 // "" or why the pending writes cannot go to the file as it is now.
 std::string CommitProblem(DosTable* table, DosFile* file, uint64_t size) {
@@ -37,7 +70,7 @@ std::string CommitProblem(DosTable* table, DosFile* file, uint64_t size) {
       return "the record at position " + std::to_string(position) +
              " was changed by another program since this transaction read it";
   }
-  return "";
+  return ReadsProblem(table, file);
 }
 
 // The records the transaction writes: each rewritten record of the file

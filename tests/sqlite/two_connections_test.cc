@@ -61,6 +61,44 @@ TEST_F(TwoConnectionsTest, ACommitOverAnotherProgramsChangeWritesNothing) {
             Strings({"1|5245.62|2", "301|98.0|0"}));
 }
 
+// A transaction that read a record, which another program then changed,
+// fails at COMMIT even when it writes another record, or writes the record
+// from what it read: the read counts as much as the write.
+TEST_F(TwoConnectionsTest, ACommitAfterAStaleReadWritesNothing) {
+  const struct {
+    const char* what;
+    const char* read;
+    const char* write;
+  } kCases[] = {
+      {"read-then-update of the same record", "SELECT ORDERS FROM c WHERE rowid = 151",
+       "UPDATE c SET ORDERS = 41 WHERE rowid = 151"},
+      {"a scan, then a write elsewhere", "SELECT sum(ORDERS) FROM c",
+       "UPDATE c SET STATUS = 1 WHERE rowid = 1"},
+      {"a read, then an append", "SELECT ORDERS FROM c WHERE rowid = 151",
+       "INSERT INTO c(ID) VALUES (7)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Rows("BEGIN");
+    Rows(c.read);
+    Other("UPDATE c SET ORDERS = ORDERS + 1 WHERE rowid = 151");
+    Rows(c.write);
+    const std::string before = FileBytes();
+    const std::string error = Error("COMMIT");
+    EXPECT_NE(error.find("the record at position 151 was changed by another program"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(FileBytes() == before);
+    Rows("ROLLBACK");
+  }
+  // A transaction that only read leaves nothing behind for the next one.
+  Rows("BEGIN; SELECT ORDERS FROM c WHERE rowid = 151; COMMIT");
+  Other("UPDATE c SET ORDERS = ORDERS + 1 WHERE rowid = 151");
+  Rows("SELECT count(*) FROM c");
+  Rows("BEGIN; UPDATE c SET STATUS = 1 WHERE rowid = 1; COMMIT");
+  EXPECT_EQ(One("SELECT STATUS FROM c WHERE rowid = 1"), "1");
+}
+
 // Rows this transaction appends show after the file's records as they are
 // now, also when another program appended since: no rowid twice, none
 // hidden, and UPDATE and point reads use the same numbering as scans.
