@@ -16,13 +16,14 @@ namespace {
 // bytes (nothing to do), all or part of the new ones (ours to put back: a
 // write that a kill stopped part-way leaves the new bytes up to a page
 // boundary and the old after it), or anything else (another program's).
+// The new bytes of a record that a cut took off are the zeros that growing
+// the file back to its old size gave it.
 enum class Holds { kOld, kOurs, kOthers };
 
 Holds Compare(const uint8_t* now, uint32_t got, const uint8_t* old_bytes,
               const uint8_t* new_bytes, uint32_t length) {
   if (got == length && memcmp(now, old_bytes, length) == 0) return Holds::kOld;
   if (got != length) return Holds::kOthers;
-  if (new_bytes == nullptr) return Holds::kOurs;
   for (uint32_t i = 0; i < length; ++i)
     if (now[i] != old_bytes[i] && now[i] != new_bytes[i]) return Holds::kOthers;
   return Holds::kOurs;
@@ -55,8 +56,9 @@ UndoReport UndoChange(DosFile& file, JournalReader& journal) {
   UndoReport report;
   const uint64_t size = file.Must(OP_BYTES).value;
   // The change set the file's size first: a file that still ends where the
-  // change made it end gets its size back; one that another program has
-  // grown since keeps the change's added records where they are.
+  // change made it end gets its size back (larger again after a cut); one
+  // that another program has grown since keeps the change's added records
+  // where they are.
   const bool size_ours = size == header.size_after || size == header.size_before;
   if (size == header.size_after && size != header.size_before)
     SetSize(file, header.size_before);
@@ -69,7 +71,9 @@ UndoReport UndoChange(DosFile& file, JournalReader& journal) {
         ", remain, as another program has added records after them";
   }
 
-  std::vector<uint64_t> others;  // positions another program wrote since
+  std::vector<uint64_t> others;    // positions another program wrote since
+  std::vector<uint64_t> cut_left;  // cut records where another program wrote since
+  const std::vector<uint8_t> zeros(length, 0);
   JournalEntry entry;
   uint8_t* now = file.Host().Record();
   while (journal.Next(&entry)) {
@@ -78,10 +82,13 @@ UndoReport UndoChange(DosFile& file, JournalReader& journal) {
       const uint32_t part = std::min(length, total - at);
       const uint64_t offset = entry.offset + at;
       const uint8_t* old_bytes = entry.old_bytes.data() + at;
-      const uint8_t* new_bytes =
-          entry.kind == JournalEntry::kOverwrite ? entry.new_bytes.data() + at : nullptr;
+      const uint8_t* new_bytes = entry.kind == JournalEntry::kOverwrite
+                                     ? entry.new_bytes.data() + at
+                                     : zeros.data();
+      // A file whose end moved since holds another program's records where
+      // the cut ones were, or after them: they stay as they are.
       if (entry.kind == JournalEntry::kCut && !size_ours) {
-        others.push_back(offset + 1);
+        cut_left.push_back(offset + 1);
         continue;
       }
       const CallResult read =
@@ -99,6 +106,15 @@ UndoReport UndoChange(DosFile& file, JournalReader& journal) {
     }
   }
   file.Must(OP_FLUSH);
+  if (!cut_left.empty()) {
+    report.whole = false;
+    report.remains += std::string(report.remains.empty() ? "" : "; ") +
+                      "the records it cut off, at positions " +
+                      std::to_string(cut_left.front()) + " to " +
+                      std::to_string(cut_left.back()) +
+                      ", were not put back, as another program has changed the "
+                      "file's end since";
+  }
   if (!others.empty()) {
     report.whole = false;
     report.remains +=

@@ -1,7 +1,7 @@
 // Putting a data file back from the journal of a change: the size it had
-// before and the bytes the change overwrote, wherever the file still holds
-// what the change wrote there. The writer that failed part-way undoes its
-// change with it, and so does the next open after a writer died.
+// before, the bytes the change overwrote and those it cut off, wherever
+// the file still holds what the change left there. The writer that failed part-way undoes
+// its change with it, and so does the next open after a writer died.
 #ifndef Q9_LAYOUT_SESSION_CHANGE_UNDO_H_
 #define Q9_LAYOUT_SESSION_CHANGE_UNDO_H_
 

@@ -6,49 +6,16 @@
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
+#include "host/records.h"
 #include "layout/base/record_fit.h"
 #include "layout/session/change_journal.h"
+#include "layout/session/change_plan.h"
 #include "layout/session/change_recovery.h"
 #include "layout/session/change_undo.h"
 
 namespace q9dos {
 
-void RecordChange::Overwrite(uint64_t position, const uint8_t* bytes) {
-  overwrites_[position].assign(bytes, bytes + length_);
-}
-
-void RecordChange::Append(const uint8_t* bytes, size_t size) {
-  appended_.insert(appended_.end(), bytes, bytes + size);
-}
-
-void RecordChange::Append(std::vector<uint8_t>&& records) {
-  if (appended_.empty())
-    appended_ = std::move(records);
-  else
-    Append(records.data(), records.size());
-}
-
 namespace {
-
-// A run of neighbouring overwritten records, at most as many as one driver
-// call moves.
-struct Run {
-  uint64_t offset;  // 0-based
-  std::vector<uint8_t> bytes;
-};
-
-std::vector<Run> OverwriteRuns(const RecordChange& change, uint32_t capacity) {
-  const uint32_t length = change.RecordLength();
-  std::vector<Run> runs;
-  for (const auto& [position, bytes] : change.Overwrites()) {
-    const uint64_t offset = position - 1;
-    if (runs.empty() || runs.back().offset + runs.back().bytes.size() != offset ||
-        runs.back().bytes.size() / length == capacity)
-      runs.push_back({offset, {}});
-    runs.back().bytes.insert(runs.back().bytes.end(), bytes.begin(), bytes.end());
-  }
-  return runs;
-}
 
 int32_t WaitSeconds(int32_t wait_ms) { return (wait_ms + 999) / 1000; }
 
@@ -78,6 +45,33 @@ class DriverLock {
   bool held_ = false;
 };
 
+// Turns the driver's buffer window of an open that has one off for a
+// scope: a window gathers writes and hands them to the host later, so a
+// write the host refuses would fail at a later call and stay in the window
+// unwritten, failing the undo's writes too.
+class DirectWrites {
+ public:
+  explicit DirectWrites(DosFile& file) : file_(file) {
+    if ((file_.Host().Fcb()->io_flags & kIoQuickScan) == 0) return;
+    file_.Must(OP_SEND, {}, {"QUICKSCAN=OFF"});
+    // The driver keeps its window when it cannot write what the window holds.
+    if ((file_.Host().Fcb()->io_flags & kIoQuickScan) != 0)
+      throw RecordError(
+          kErrWriteFault,
+          file_.Name() + ": the driver's buffer window could not be written");
+    switched_ = true;
+  }
+  ~DirectWrites() {
+    if (switched_) file_.Call(OP_SEND, {}, {"QUICKSCAN=ON"});
+  }
+  DirectWrites(const DirectWrites&) = delete;
+  DirectWrites& operator=(const DirectWrites&) = delete;
+
+ private:
+  DosFile& file_;
+  bool switched_ = false;
+};
+
 void Refuse(const std::string& name, int error, const std::string& holder,
             int32_t wait_ms) {
   if (error == kErrSharingViolation)
@@ -86,60 +80,34 @@ void Refuse(const std::string& name, int error, const std::string& holder,
   throw RecordError(error, LockFileName(name) + ": lock");
 }
 
-// Reads `size` bytes at `offset` through the file's record buffer.
-void ReadBytes(DosFile& file, uint64_t offset, uint8_t* out, size_t size) {
-  const uint32_t capacity = file.Host().RecordLen();
-  for (size_t done = 0; done < size;) {
-    const uint32_t part = static_cast<uint32_t>(std::min<size_t>(capacity, size - done));
-    file.Must(OP_GET_LEN, {static_cast<uintptr_t>(offset + done + 1), part});
-    if (file.Host().Fcb()->last_bytes != part)
-      throw RecordError(kErrReadFault, file.Name() + ": a record it holds came short");
-    memcpy(out + done, file.Host().Record(), part);
-    done += part;
-  }
-}
-
-void WriteBytes(DosFile& file, uint64_t offset, const uint8_t* bytes, uint32_t size) {
-  memcpy(file.Host().Record(), bytes, size);
-  file.Must(OP_PUT_POS_LEN, {static_cast<uintptr_t>(offset + 1), size});
-}
-
-void JournalChange(DosFile& file, const std::vector<Run>& runs, const ChangeResult& sizes,
-                   uint32_t length) {
-  JournalWriter journal(file.Name(), length, sizes.size_before, sizes.size_after);
-  std::vector<uint8_t> old_bytes;
-  for (const Run& run : runs) {
-    old_bytes.resize(run.bytes.size());
-    ReadBytes(file, run.offset, old_bytes.data(), old_bytes.size());
-    journal.Add(run.offset, JournalEntry::kOverwrite, old_bytes.data(), run.bytes.data(),
-                static_cast<uint32_t>(run.bytes.size()));
-  }
-  journal.Finish();
-}
-
 void ThrowIfStopped(const ChangeOptions& options, const std::string& name) {
   if (options.stop != nullptr && options.stop->load())
     throw ChangeStopped(kErrGeneralFailure, name + ": stopped");
 }
 
+// Writes `size` bytes at the 0-based `offset` a block of whole records at a
+// time, stopping between blocks when asked to.
+void WriteBytes(DosFile& file, uint64_t offset, const uint8_t* bytes, uint64_t size,
+                uint32_t block, const ChangeOptions& options) {
+  for (uint64_t at = 0; at < size; at += block) {
+    ThrowIfStopped(options, file.Name());
+    const uint32_t part = static_cast<uint32_t>(std::min<uint64_t>(block, size - at));
+    memcpy(file.Host().Record(), bytes + at, part);
+    file.Must(OP_PUT_POS_LEN, {static_cast<uintptr_t>(offset + at + 1), part});
+  }
+}
+
 // Step 5: the new size, then the added records, then the overwrites.
-void WriteChange(DosFile& file, const RecordChange& change, const std::vector<Run>& runs,
-                 const ChangeResult& sizes, const ChangeOptions& options) {
-  const uint32_t length = change.RecordLength();
+void WriteChange(DosFile& file, const ChangePlan& plan, uint32_t length,
+                 const ChangeOptions& options) {
   const uint32_t block = file.Host().RecordLen() / length * length;
-  if (sizes.size_after != sizes.size_before)
-    file.Must(OP_PUT_POS_LEN, {static_cast<uintptr_t>(sizes.size_after + 1), 0});
-  const std::vector<uint8_t>& added = change.Appended();
-  for (size_t at = 0; at < added.size(); at += block) {
-    ThrowIfStopped(options, file.Name());
-    WriteBytes(file, sizes.size_before + at, added.data() + at,
-               static_cast<uint32_t>(std::min<size_t>(block, added.size() - at)));
-  }
-  for (const Run& run : runs) {
-    ThrowIfStopped(options, file.Name());
-    WriteBytes(file, run.offset, run.bytes.data(),
-               static_cast<uint32_t>(run.bytes.size()));
-  }
+  if (plan.size_after != plan.size_before)
+    file.Must(OP_PUT_POS_LEN, {static_cast<uintptr_t>(plan.size_after + 1), 0});
+  if (plan.added != nullptr)
+    WriteBytes(file, plan.size_before, plan.added, plan.size_after - plan.size_before,
+               block, options);
+  for (const ChangeRun& run : plan.runs)
+    WriteBytes(file, run.offset, run.bytes, run.size, block, options);
   file.Must(OP_FLUSH);
 }
 
@@ -173,49 +141,51 @@ void WriteChange(DosFile& file, const RecordChange& change, const std::vector<Ru
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Steps 1 to 3 and the readers' slots of step 4: nothing of the data file
-// has changed when they fail. Sets `journal_made` once the journal exists.
-ChangeResult Prepare(DosFile& file, const RecordChange& change,
-                     const ChangeOptions& options, const ChangeCheck& check,
-                     ChangeLocks& locks, const std::vector<Run>& runs,
-                     bool* journal_made) {
+// has changed when they fail. Sets `journal_made` once the journal may
+// exist; a plan that writes nothing leaves none.
+ChangePlan Prepare(DosFile& file, const RecordChange& change,
+                   const ChangeOptions& options, const ChangeCheck& check,
+                   ChangeLocks& locks, bool* journal_made) {
   const std::string& name = file.Name();
   const uint32_t length = change.RecordLength();
   // A journal here lost its writer, which held W until it ended.
   UndoLeftoverChange(file);
 
-  ChangeResult sizes;
-  sizes.size_before = file.Must(OP_BYTES).value;
+  const uint64_t size = file.Must(OP_BYTES).value;
   if (!options.force) {
-    const std::string problem = RecordFitProblem(name, sizes.size_before, length);
+    const std::string problem = RecordFitProblem(name, size, length);
     if (!problem.empty())
       throw ChangeRefused(
           kErrInvalidData,
           problem + "; is the layout the file's own? (nothing was written)");
   }
-  const uint64_t whole = sizes.size_before / length * length;
+  const uint64_t whole = size / length * length;
   for (const auto& [position, bytes] : change.Overwrites())
     if (position == 0 || (position - 1) % length != 0 || position - 1 + length > whole)
       throw ChangeRefused(kErrInvalidParameter,
                           name + ": no record of " + std::to_string(length) +
                               " bytes starts at position " + std::to_string(position) +
                               "; nothing was written");
-  sizes.size_after = sizes.size_before + change.Appended().size();
   if (check) {
-    const std::string problem = check(file, sizes.size_before);
+    const std::string problem = check(file, size);
     if (!problem.empty())
       throw ChangeRefused(kErrSharingViolation, problem + "; nothing was written");
   }
-  if (change.Empty()) return sizes;
+  if (change.Empty()) {
+    ChangePlan nothing;
+    nothing.size_before = nothing.size_after = size;
+    return nothing;
+  }
   *journal_made = true;
-  JournalChange(file, runs, sizes, length);
+  ChangePlan plan = PlanAndJournal(file, change, size);
+  if (!plan.Writes()) {
+    *journal_made = false;
+    return plan;
+  }
   if (const int error = locks.TakeAllReaders(options.lock_wait_ms); error != 0)
     Refuse(name, error, "a program of ours is reading it", options.lock_wait_ms);
-  return sizes;
+  return plan;
 }
 
 }  // namespace
@@ -227,18 +197,19 @@ ChangeResult ApplyChange(DosFile& file, const RecordChange& change,
   const uint32_t length = change.RecordLength();
   if (length == 0 || file.Host().RecordLen() < length)
     throw RecordError(kErrInvalidParameter, name + ": a record buffer too short");
-  const std::vector<Run> runs = OverwriteRuns(change, file.Host().RecordLen() / length);
 
   bool journal_made = false;
-  ChangeResult sizes;
+  ChangePlan plan;
   std::unique_ptr<ChangeLocks> locks;
+  std::unique_ptr<DirectWrites> direct;
   DriverLock driver_lock(file);
   try {
+    direct = std::make_unique<DirectWrites>(file);
     locks = std::make_unique<ChangeLocks>(name);
     if (const int error = locks->TakeWriter(options.lock_wait_ms); error != 0)
       Refuse(name, error, "another program of ours is changing it", options.lock_wait_ms);
     driver_lock.Take(options.lock_wait_ms);
-    sizes = Prepare(file, change, options, check, *locks, runs, &journal_made);
+    plan = Prepare(file, change, options, check, *locks, &journal_made);
   } catch (const ChangeRefused&) {
     if (journal_made) RemoveSideFile(journal);
     throw;
@@ -247,10 +218,11 @@ ChangeResult ApplyChange(DosFile& file, const RecordChange& change,
     throw RecordError(failure.HostError(),
                       std::string(failure.what()) + "; nothing was written");
   }
-  if (change.Empty()) return sizes;
+  const ChangeResult sizes{plan.size_before, plan.size_after};
+  if (!plan.Writes()) return sizes;
 
   try {
-    WriteChange(file, change, runs, sizes, options);
+    WriteChange(file, plan, length, options);
     // The commit point.
     const int removed = RemoveSideFile(journal);
     if (removed != 0) throw RecordError(removed, journal + ": cannot remove it");

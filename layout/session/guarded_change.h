@@ -6,11 +6,16 @@
 //   1. W (change_locks.h), then the driver's lock on the file. Read the
 //      size; refuse a layout whose records do not fit it.
 //   2. The caller's check of what it read, under those locks.
-//   3. The journal (change_journal.h): the size before and the bytes each
-//      overwrite replaces, made durable with its name.
+//   3. The journal (change_journal.h): the size before, the bytes each
+//      overwrite replaces and those a cut takes off, made durable with its
+//      name (change_plan.h).
 //   4. Every reader slot R: readers of ours finish their statements.
-//   5. Set the new size first, then fill the records, so that the size is
-//      a whole number of records at every moment; flush and commit.
+//   5. Set the new size first (larger or smaller), then fill the records,
+//      so that the size is a whole number of records at every moment;
+//      flush and commit. The writes go straight to the file: an open with
+//      the driver's buffer window has it turned off for the change, so that
+//      a failed write fails where it happens and leaves nothing unwritten
+//      behind for the undo.
 //   6. Remove the journal: the commit point. Release the locks.
 //
 // A failure or a stop asked for during 5 puts the file back from the
@@ -22,42 +27,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "layout/base/record_error.h"
 #include "layout/session/change_locks.h"
 #include "layout/session/driver_session.h"
+#include "layout/session/record_change.h"
 
 namespace q9dos {
-
-// Records that a change writes: whole records at positions the file holds,
-// and records added at its end, in order.
-class RecordChange {
- public:
-  explicit RecordChange(uint32_t record_length) : length_(record_length) {}
-
-  uint32_t RecordLength() const { return length_; }
-  // The record at the 1-based `position` gets the RecordLength() bytes at
-  // `bytes`; a later call for the same position wins.
-  void Overwrite(uint64_t position, const uint8_t* bytes);
-  // Adds whole records (a multiple of RecordLength() bytes).
-  void Append(const uint8_t* bytes, size_t size);
-  void Append(std::vector<uint8_t>&& records);
-
-  bool Empty() const { return overwrites_.empty() && appended_.empty(); }
-  const std::map<uint64_t, std::vector<uint8_t>>& Overwrites() const {
-    return overwrites_;
-  }
-  const std::vector<uint8_t>& Appended() const { return appended_; }
-  uint64_t AppendedRecords() const { return appended_.size() / length_; }
-
- private:
-  uint32_t length_;
-  std::map<uint64_t, std::vector<uint8_t>> overwrites_;  // position -> bytes
-  std::vector<uint8_t> appended_;
-};
 
 struct ChangeOptions {
   int32_t lock_wait_ms = kDefaultLockWaitMs;
@@ -92,9 +69,13 @@ struct ChangeResult {
 };
 
 // Makes `change` in `file` (open to write; its record length a multiple of
-// the change's), all or nothing. Throws ChangeRefused or ChangeStopped, or
-// RecordError when the host failed a write: its message then says whether
-// the file was put back.
+// the change's), all or nothing. Through an open that converts text (the
+// OEM attribute) the journal holds converted bytes, which a conversion that
+// loses characters does not give back byte for byte, and a recovery, which
+// opens without conversion, takes for another program's: a caller that can
+// converts its records itself and opens without it. Throws ChangeRefused or
+// ChangeStopped, or RecordError when the host failed a write: its message then says
+// whether the file was put back.
 ChangeResult ApplyChange(DosFile& file, const RecordChange& change,
                          const ChangeOptions& options, const ChangeCheck& check = {});
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "host/host_errors.h"
+#include "host/opcodes.h"
+#include "host/records.h"
 #include "layout/session/change_journal.h"
 #include "layout/session/side_file.h"
 #include "tests/journal/journal_fixture.h"
@@ -130,6 +132,75 @@ TEST_F(GuardedChange, AStopOrAFailedCheckLeavesTheFileAsItWas) {
   }
   EXPECT_EQ(FileBytes(dir_ / "d.dat"), before_);
   EXPECT_FALSE(JournalLeft());
+}
+
+// A replacement leaves the file holding exactly its records, whether it
+// grows the file, cuts it, keeps its size or empties it.
+TEST_F(GuardedChange, AReplacementLeavesTheFileHoldingExactlyItsRecords) {
+  const auto records = [](uint64_t first, uint64_t count, int seed) {
+    const std::vector<uint8_t> bytes = NumberedRecords(kLength, first, count, seed);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const struct {
+    const char* what;
+    std::string replacement;
+  } kCases[] = {
+      {"grows", records(1, 14, 3)},
+      {"cuts", records(1, 4, 3)},
+      {"keeps its records but two", before_.substr(0, 150) + records(4, 1, 3) +
+                                        before_.substr(200, 200) + records(9, 1, 3) +
+                                        before_.substr(450)},
+      {"keeps the first records and cuts the rest", before_.substr(0, 200)},
+      {"the same records", before_},
+      {"empties", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteBytesTo(dir_ / "d.dat", before_);
+    RecordChange change(kLength);
+    change.ReplaceAll(std::vector<uint8_t>(c.replacement.begin(), c.replacement.end()));
+    EXPECT_FALSE(change.Empty());
+    auto file = Open("d.dat");
+    const ChangeResult result = ApplyChange(*file, change, {});
+    EXPECT_EQ(result.size_before, before_.size());
+    EXPECT_EQ(result.size_after, c.replacement.size());
+    EXPECT_EQ(FileBytes(dir_ / "d.dat"), c.replacement);
+    EXPECT_FALSE(JournalLeft());
+  }
+}
+
+// A stop after the cut, before the first record is written, grows the file
+// back and puts the cut records back.
+TEST_F(GuardedChange, AStoppedReplacementPutsBackWhatItCut) {
+  RecordChange change(kLength);
+  change.ReplaceAll(NumberedRecords(kLength, 1, 4, 8));
+  const std::atomic<bool> stop{true};
+  ChangeOptions options;
+  options.stop = &stop;
+  auto file = Open("d.dat");
+  try {
+    ApplyChange(*file, change, options);
+    ADD_FAILURE() << "not stopped";
+  } catch (const ChangeStopped& stopped) {
+    EXPECT_NE(std::string(stopped.what()).find("put back as it was"), std::string::npos)
+        << stopped.what();
+  }
+  EXPECT_EQ(FileBytes(dir_ / "d.dat"), before_);
+  EXPECT_FALSE(JournalLeft());
+}
+
+// A change through an open with the driver's buffer window: the window is
+// off while the change is written and on again after it.
+TEST_F(GuardedChange, AChangeThroughAnOpenWithABufferWindowKeepsTheWindow) {
+  auto file = session_.Declare(PathOf("d.dat"), kLength, {});
+  file->Must(OP_OPEN, {kModeExclusive});
+  ASSERT_NE(file->Host().Fcb()->io_flags & kIoQuickScan, 0);
+  RecordChange change(kLength);
+  change.ReplaceAll(NumberedRecords(kLength, 1, 12, 6));
+  ApplyChange(*file, change, {});
+  EXPECT_NE(file->Host().Fcb()->io_flags & kIoQuickScan, 0);
+  const std::vector<uint8_t> expected = NumberedRecords(kLength, 1, 12, 6);
+  EXPECT_EQ(FileBytes(dir_ / "d.dat"), std::string(expected.begin(), expected.end()));
 }
 
 }  // namespace

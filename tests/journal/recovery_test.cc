@@ -3,11 +3,15 @@
 // put back byte for byte by declaring the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/opcodes.h"
 #include "layout/session/change_journal.h"
 #include "layout/session/change_locks.h"
+#include "layout/session/change_plan.h"
 #include "layout/session/change_recovery.h"
 #include "layout/session/side_file.h"
 #include "tests/journal/journal_fixture.h"
@@ -140,6 +144,141 @@ TEST_F(Recovery, AJournalThatFailsItsChecksIsRemovedWithoutTouchingTheFile) {
   EXPECT_EQ(Data(), before_);
   EXPECT_FALSE(JournalLeft());
   EXPECT_TRUE(g_notices.empty());
+}
+
+// A change that cuts the file: it overwrites record 3 and cuts records 8
+// to 10 off, so that the file ends after record 7 (350 bytes).
+class CutRecovery : public Recovery {
+ protected:
+  void SetUp() override {
+    Recovery::SetUp();
+    new_records_ = new_records_.substr(0, kLength);
+    after_ = before_.substr(0, 100) + new_records_ + before_.substr(150, 200);
+  }
+  void WriteCutJournal(bool finish = true) {
+    JournalWriter journal(PathOf("d.dat"), kLength, before_.size(), after_.size());
+    journal.Add(100, JournalEntry::kOverwrite,
+                reinterpret_cast<const uint8_t*>(before_.data() + 100),
+                reinterpret_cast<const uint8_t*>(new_records_.data()), kLength);
+    journal.Add(350, JournalEntry::kCut,
+                reinterpret_cast<const uint8_t*>(before_.data() + 350), nullptr, 150);
+    if (finish) journal.Finish();
+  }
+};
+
+TEST_F(CutRecovery, EveryStateAKillLeavesIsPutBackByTheNextOpen) {
+  const std::string zeros(150, '\0');
+  const struct {
+    const char* when;
+    bool journal_whole;
+    std::string data;
+  } kStates[] = {
+      {"while the journal was written", false, before_},
+      {"after the journal", true, before_},
+      {"after the new size", true, before_.substr(0, 350)},
+      {"in the middle of the overwritten record", true,
+       before_.substr(0, 100) + new_records_.substr(0, 20) + before_.substr(120, 230)},
+      {"after the last write", true, after_},
+      // A kill while an earlier open was putting it back.
+      {"after the undo grew the file again", true, after_ + zeros},
+      {"while the undo put the cut records back", true,
+       after_ + before_.substr(350, 70) + zeros.substr(70)},
+  };
+  for (const auto& state : kStates) {
+    SCOPED_TRACE(state.when);
+    g_notices.clear();
+    WriteCutJournal(state.journal_whole);
+    SetData(state.data);
+    Open("d.dat");
+    EXPECT_EQ(Data(), before_);
+    EXPECT_FALSE(JournalLeft());
+    ASSERT_EQ(g_notices.size(), state.journal_whole ? 1u : 0u);
+    if (state.journal_whole) {
+      EXPECT_NE(g_notices[0].find("put back as it was"), std::string::npos)
+          << g_notices[0];
+    }
+  }
+}
+
+// The application may add records once the writer is gone: where the cut
+// records were, its records stay, and the sentence says which of the cut
+// ones are lost.
+TEST_F(CutRecovery, KeepsWhatAnotherProgramAddedAfterTheCutAndSaysWhere) {
+  const std::vector<uint8_t> theirs = NumberedRecords(kLength, 8, 3, 9);
+  const std::string their_records(theirs.begin(), theirs.end());
+  const struct {
+    const char* what;
+    size_t added;  // of their records, after the cut
+    const char* says;
+  } kCases[] = {
+      {"one record", 1,
+       "the records it cut off, at positions 351 to 451, were not put back"},
+      // The file is as long as before the change again.
+      {"as many records as were cut", 3,
+       "the records at positions 351, 401, 451 were changed by another program"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    g_notices.clear();
+    WriteCutJournal();
+    const std::string added = their_records.substr(0, c.added * kLength);
+    SetData(after_ + added);
+    Open("d.dat");
+    EXPECT_EQ(Data(), before_.substr(0, 350) + added);  // record 3 put back
+    EXPECT_FALSE(JournalLeft());
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_NE(g_notices[0].find(c.says), std::string::npos) << g_notices[0];
+  }
+}
+
+// A replacement of many records, journalled by the writer's own planning
+// over blocks of the file: only the records that differ get an entry, the
+// cut tail one of its own, and a kill after the last write is put back.
+TEST_F(Recovery, AReplacementIsJournalledWhereItDiffersAndPutBackWhole) {
+  constexpr uint64_t kBefore = 3000, kAfter = 2500;
+  MakeFile("d.dat", kBefore);
+  const std::string before = Data();
+  std::vector<uint8_t> replacement(before.begin(), before.begin() + kAfter * kLength);
+  uint64_t differing = 0;
+  for (uint64_t n = 1; n <= kAfter; ++n) {
+    // Every seventh record, and a run across the planner's first block of
+    // 64 KB (records 1300 to 1320).
+    if (n % 7 != 0 && (n < 1300 || n > 1320)) continue;
+    const std::vector<uint8_t> record = NumberedRecords(kLength, n, 1, 5);
+    std::copy(record.begin(), record.end(), replacement.begin() + (n - 1) * kLength);
+    ++differing;
+  }
+  RecordChange change(kLength);
+  change.ReplaceAll(std::vector<uint8_t>(replacement));
+  {
+    auto file = Open("d.dat");
+    const ChangePlan plan = PlanAndJournal(*file, change, before.size());
+    EXPECT_EQ(plan.size_after, kAfter * kLength);
+    file->Must(OP_CLOSE);
+  }
+  JournalReader journal;
+  ASSERT_TRUE(journal.Open(JournalFileName(PathOf("d.dat"))));
+  uint64_t overwritten = 0, cut = 0;
+  JournalEntry entry;
+  while (journal.Next(&entry)) {
+    if (entry.kind == JournalEntry::kCut) {
+      cut += entry.old_bytes.size();
+      continue;
+    }
+    overwritten += entry.old_bytes.size();
+    for (size_t at = 0; at < entry.old_bytes.size(); at += kLength)
+      EXPECT_NE(0,
+                memcmp(entry.old_bytes.data() + at, entry.new_bytes.data() + at, kLength))
+          << "an entry for a record that does not change, at byte " << entry.offset + at;
+  }
+  journal = JournalReader();
+  EXPECT_EQ(overwritten, differing * kLength);
+  EXPECT_EQ(cut, (kBefore - kAfter) * kLength);
+
+  SetData(std::string(replacement.begin(), replacement.end()));
+  Open("d.dat");
+  EXPECT_EQ(Data(), before);
+  EXPECT_FALSE(JournalLeft());
 }
 
 }  // namespace

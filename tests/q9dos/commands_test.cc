@@ -258,7 +258,7 @@ TEST_F(Q9dos, HelpListsTheCommandsAndTheirOptions) {
       {"import --help",
        {"\n  FILE ", "\n  -l,--layout ", "\n  --from ", "\n  -f,--format ",
         "\n  --append ", "\n  --replace ", "\n  --create ", "\n  --allow-empty ",
-        "\n  --force "}},
+        "\n  --clear-missing ", "\n  --force "}},
       {"stat --help", {"\n  FILE ", "\n  -l,--layout ", "\n  --record-length "}},
       {"run --help", {"\n  SCRIPT ", "\n  --file ", "\n  -l,--layout "}},
   };

@@ -117,7 +117,8 @@ TEST_F(Q9dos, ImportIntoAFileWithRecordsNeedsAppendOrReplace) {
   EXPECT_EQ(appended.out, "imported 1 records into items.dat\n");
   EXPECT_EQ(fs::file_size(dir_ / "items.dat"), kItemsSize + kRecordLength);
 
-  Outcome replaced = Run("import items.dat -l item.layout --from one.csv --replace");
+  Outcome replaced =
+      Run("import items.dat -l item.layout --from one.csv --replace --clear-missing");
   ASSERT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(replaced.out, "imported 1 records into items.dat\n");
   EXPECT_EQ(ReadAll(dir_ / "items.dat"), ItemRecord(9, "Zed"));
@@ -365,7 +366,8 @@ TEST_F(Q9dos, ImportWritesTheFileASymlinkNamesAndKeepsTheLink) {
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.dat"));
   EXPECT_EQ(fs::file_size(dir_ / "items.dat"), kItemsSize + kRecordLength);
 
-  Outcome replaced = Run("import link.dat -l item.layout --from one.csv --replace");
+  Outcome replaced =
+      Run("import link.dat -l item.layout --from one.csv --replace --clear-missing");
   ASSERT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.dat"));
   EXPECT_EQ(ReadAll(dir_ / "items.dat"), ItemRecord(5, "Five"));

@@ -29,7 +29,9 @@ std::string CommandFooter(const std::string& command) {
        "else CSV); the file must exist unless --create. A file that holds records "
        "needs --append (adds them in place in shared mode 0x42, beside other programs "
        "that share the file) or --replace (refused while another program has the file "
-       "open; an input without rows empties it only with --allow-empty).\n"
+       "open; writes over the records in place; an input without rows empties the file "
+       "only with --allow-empty, and one without a column for each field clears the "
+       "others only with --clear-missing).\n"
        "Example: q9dos import copy.dat -l customers.layout --from customers.csv "
        "--create"},
       {"stat",

@@ -1,16 +1,22 @@
-// q9dos import: rows of CSV or JSON lines written as records with OP_ADD.
+// q9dos import: rows of CSV or JSON lines written as records.
 //
-// A file that holds records is changed only as the user asks:
+// A file that holds records is changed only as the user asks, and through
+// the guarded write path (layout/session/guarded_change.h): all of the
+// change reaches the file or none, also when q9dos is stopped or killed.
 //   --append   adds the records in place, through the driver in a shared
 //              mode, so that the programs that use the file may go on
-//              reading and appending meanwhile, all of them or none, also
-//              when q9dos is stopped or killed (layout/session/guarded_change.h);
-//   --replace  builds a new file beside the target and renames it over the
-//              target, while an open that denies all others makes sure no
-//              other program has the file open.
-// A new file (--create) is built and renamed in the same way. A bad row
-// changes nothing: an append encodes every row before its first write, and
-// a new file takes the target's place only once every row is in it.
+//              reading and appending meanwhile;
+//   --replace  writes the rows over the file's records in place, so that
+//              the file keeps its owner, permissions and links, while an
+//              open that denies all others makes sure no other program has
+//              the file open. It refuses rows that name only some of the
+//              layout's columns, which would clear the others in every
+//              record, unless told that this is meant.
+// Every row is read and encoded before the first write, so a bad row
+// changes nothing; a replacement is held in memory whole until it is
+// written. A new file (--create) is built beside the target with OP_ADD
+// and renamed to its name once every row is in it.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "host/driver_services.h"
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
@@ -41,22 +48,14 @@ struct ImportOptions {
   std::string file;
   RecordSource record;
   std::string input;
-  std::string format;        // csv, json; empty: from the input's extension
-  bool append = false;       // add to the file's records, in place
-  bool replace = false;      // replace the file's records
-  bool create = false;       // make the file when it does not exist
-  bool allow_empty = false;  // with replace: an input without rows empties the file
-  bool force = false;        // write into a file that is no whole number of records
+  std::string format;          // csv, json; empty: from the input's extension
+  bool append = false;         // add to the file's records, in place
+  bool replace = false;        // replace the file's records
+  bool create = false;         // make the file when it does not exist
+  bool allow_empty = false;    // with replace: an input without rows empties the file
+  bool clear_missing = false;  // with replace: columns the input lacks are cleared
+  bool force = false;          // write into a file that is no whole number of records
 };
-
-// Windows renames no file over one that is open (the runtime's opens do
-// not share deletion), so the open that keeps other programs out is closed
-// just before the rename there; POSIX renames over an open file.
-#if defined(_WIN32)
-constexpr bool kRenameNeedsTargetClosed = true;
-#else
-constexpr bool kRenameNeedsTargetClosed = false;
-#endif
 
 RowFormat FormatOf(const ImportOptions& options) {
   if (!options.format.empty()) return ParseRowFormat(options.format);
@@ -100,26 +99,85 @@ uint64_t MakeNewFile(const DriverSession& session, const RecordLayout& layout,
                      const ImportRows& rows, Input& input, const ImportTarget& target) {
   WorkFile work(target.real);
   const uint64_t count = BuildFile(session, layout, rows, input, work.Path());
-  work.Replace(target);
+  work.MoveTo(target);
   return count;
 }
 
-uint64_t ReplaceFile(const DriverSession& session, const RecordLayout& layout,
-                     const ImportRows& rows, Input& input, const ImportTarget& target,
-                     const ImportOptions& options) {
-  auto alone = session.Declare(target.name, layout.RecordSize(), layout.Descriptor());
-  OpenUnshared(*alone, kModeExclusive, target.name);
-  const uint64_t size = alone->Must(OP_BYTES).value;
-  if (!options.force) RequireWholeRecords(target.name, size, layout.RecordSize());
-  WorkFile work(target.real);
-  const uint64_t count = BuildFile(session, layout, rows, input, work.Path());
-  if (count == 0 && size > 0 && !options.allow_empty)
+// Every row encoded, one record after another; with `to_oem`, their text
+// converted to the OEM character set as the driver converts a record it
+// writes for a declaration with that attribute.
+std::vector<uint8_t> ReadRecords(const RecordLayout& layout, const ImportRows& rows,
+                                 Input& input, bool to_oem, uint64_t* count,
+                                 std::vector<bool>* named = nullptr) {
+  std::vector<uint8_t> records;
+  std::vector<uint8_t> record(layout.RecordSize());
+  ProgressBar progress("import", input.size);
+  *count = rows.Read(
+      input.stream, record.data(),
+      [&] {
+        if (to_oem) Qor$ANSITOOEMdesc(record.data(), layout.Descriptor().data());
+        records.insert(records.end(), record.begin(), record.end());
+      },
+      [&](uint64_t bytes, uint64_t taken) { progress.Update(bytes, taken); }, named);
+  progress.Finish(*count);
+  return records;
+}
+
+void Guarded(DosFile& file, const RecordChange& change, const ImportOptions& options) {
+  const StopSignals stop;
+  ChangeOptions guard;
+  guard.force = options.force;
+  guard.stop = stop.Flag();
+  ApplyChange(file, change, guard);
+}
+
+// The record buffer of a replacement's declaration: whole records, as many
+// as fit in about 60 KB, so that the records are compared and written a
+// block at a time.
+uint32_t ReplaceBuffer(uint32_t record_length) {
+  constexpr uint32_t kBlock = 60 * 1024;
+  return std::max(record_length, kBlock / record_length * record_length);
+}
+
+// What a replacement of a file that holds records would lose without the
+// user asking for it: every record, to an input without rows, or the
+// fields of every record that the input has no column for.
+void RefuseLosingData(const ImportTarget& target, const ImportOptions& options,
+                      uint64_t count, const std::vector<std::string>& unnamed) {
+  if (count == 0 && !options.allow_empty)
     throw UsageError(target.name + ": " + options.input +
                          " has no rows, so --replace would empty the file "
                          "(--allow-empty empties it)",
                      "import");
-  if (kRenameNeedsTargetClosed) alone->Must(OP_CLOSE);
-  work.Replace(target);
+  if (count == 0 || unnamed.empty() || options.clear_missing) return;
+  std::string names;
+  for (const std::string& name : unnamed) names += (names.empty() ? "" : ", ") + name;
+  throw UsageError(target.name + ": " + options.input + " has no column for " + names +
+                       ", so --replace would clear " +
+                       (unnamed.size() == 1 ? "that field" : "those fields") +
+                       " in every record (--clear-missing clears them)",
+                   "import");
+}
+
+// `session` declares files without text conversion; `to_oem` converts the
+// records as the user's --oem asks.
+uint64_t ReplaceInPlace(const DriverSession& session, const RecordLayout& layout,
+                        const ImportRows& rows, Input& input, const ImportTarget& target,
+                        const ImportOptions& options, bool to_oem) {
+  // Declared without the layout: the records go to the file as the import
+  // encoded them, a block at a time.
+  auto file = session.Declare(target.name, ReplaceBuffer(layout.RecordSize()), {});
+  OpenUnshared(*file, kModeExclusive, target.name);
+  const uint64_t size = file->Must(OP_BYTES).value;
+  if (!options.force) RequireWholeRecords(target.name, size, layout.RecordSize());
+  uint64_t count = 0;
+  std::vector<bool> named;
+  std::vector<uint8_t> records = ReadRecords(layout, rows, input, to_oem, &count, &named);
+  if (size > 0) RefuseLosingData(target, options, count, rows.Unnamed(named));
+  RecordChange change(layout.RecordSize());
+  change.ReplaceAll(std::move(records));
+  Guarded(*file, change, options);
+  file->Must(OP_CLOSE);
   return count;
 }
 
@@ -132,22 +190,14 @@ uint64_t AppendToFile(const DriverSession& session, const RecordLayout& layout,
   // fit is reported before the input is read.
   if (!options.force)
     RequireWholeRecords(target.name, file->Must(OP_BYTES).value, layout.RecordSize());
-  std::vector<uint8_t> records;
-  std::vector<uint8_t> record(layout.RecordSize());
-  ProgressBar progress("import", input.size);
-  const uint64_t count = rows.Read(
-      input.stream, record.data(),
-      [&] { records.insert(records.end(), record.begin(), record.end()); },
-      [&](uint64_t bytes, uint64_t taken) { progress.Update(bytes, taken); });
-  progress.Finish(count);
+  uint64_t count = 0;
+  // The driver converts the text of each record it writes, as --oem asks.
+  std::vector<uint8_t> records =
+      ReadRecords(layout, rows, input, /*to_oem=*/false, &count);
   if (count > 0) {
     RecordChange change(layout.RecordSize());
     change.Append(std::move(records));
-    const StopSignals stop;
-    ChangeOptions guard;
-    guard.force = options.force;
-    guard.stop = stop.Flag();
-    ApplyChange(*file, change, guard);
+    Guarded(*file, change, options);
   }
   file->Must(OP_CLOSE);
   return count;
@@ -172,13 +222,18 @@ void RunImport(const SessionOptions& host, const ImportOptions& options,
                          "--replace replaces them",
                      "import");
 
-  DriverSession session(host);
+  const bool replace = target.exists && options.replace;
+  // A replacement converts its records itself: the guarded write journals
+  // the bytes the file holds.
+  SessionOptions settings = host;
+  if (replace) settings.oem = false;
+  DriverSession session(settings);
   const ImportRows rows(layout, format, options.input, options.record.csv);
   uint64_t count;
   if (!target.exists)
     count = MakeNewFile(session, layout, rows, input, target);
-  else if (options.replace)
-    count = ReplaceFile(session, layout, rows, input, target, options);
+  else if (replace)
+    count = ReplaceInPlace(session, layout, rows, input, target, options, host.oem);
   else
     count = AppendToFile(session, layout, rows, input, target, options);
   out << "imported " << count << " records into " << options.file << '\n';
@@ -205,13 +260,19 @@ class ImportCommand : public Command {
         "may go on using it");
     auto* replace = command->add_flag(
         "--replace", options_.replace,
-        "replace the file's records (refused while another program has the file open)");
+        "replace the file's records, in place (refused while another program has the "
+        "file open)");
     append->excludes(replace);
     command->add_flag("--create", options_.create,
                       "make the file when it does not exist");
     command
         ->add_flag("--allow-empty", options_.allow_empty,
                    "with --replace: let an input without rows empty the file")
+        ->needs(replace);
+    command
+        ->add_flag("--clear-missing", options_.clear_missing,
+                   "with --replace: let an input that lacks some of the layout's columns "
+                   "clear those fields in every record")
         ->needs(replace);
     command->add_flag("--force", options_.force,
                       "write even when the file's size is not a whole number of the "

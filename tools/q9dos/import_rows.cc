@@ -24,7 +24,13 @@ ImportRows::ImportRows(const RecordLayout& layout, RowFormat format, std::string
 
 uint64_t ImportRows::Read(
     std::istream& in, uint8_t* record, const std::function<void()>& take,
-    const std::function<void(uint64_t bytes, uint64_t records)>& progress) const {
+    const std::function<void(uint64_t bytes, uint64_t records)>& progress,
+    std::vector<bool>* named) const {
+  if (named != nullptr) named->assign(layout_.Columns().size(), false);
+  const auto mark = [named](const std::vector<size_t>& columns) {
+    if (named != nullptr)
+      for (size_t column : columns) (*named)[column] = true;
+  };
   uint64_t count = 0;
   std::vector<size_t> header;
   const std::string problem = ReadRows(
@@ -32,7 +38,10 @@ uint64_t ImportRows::Read(
       [&](const NamedValues& values, uint64_t line) {
         const std::string where = input_ + ":" + std::to_string(line);
         std::vector<size_t> own;
-        if (format_ != RowFormat::kCsv) own = ColumnsOf(values, where);
+        if (format_ != RowFormat::kCsv) {
+          own = ColumnsOf(values, where);
+          mark(own);
+        }
         const std::vector<size_t>& columns = format_ == RowFormat::kCsv ? header : own;
         layout_.Clear(record);
         for (size_t i = 0; i < values.size(); ++i) {
@@ -54,9 +63,18 @@ uint64_t ImportRows::Read(
         NamedValues unset;
         for (const std::string& name : names) unset.emplace_back(name, "");
         header = ColumnsOf(unset, input_ + ":" + kCsvHeaderLine);
+        mark(header);
       });
   if (!problem.empty()) throw RecordError(kErrInvalidData, input_ + ": " + problem);
   return count;
+}
+
+std::vector<std::string> ImportRows::Unnamed(const std::vector<bool>& named) const {
+  std::vector<std::string> names;
+  for (size_t column = 0; column < layout_.Columns().size(); ++column)
+    if (!named[column] && codec_.Unwritable(column).empty())
+      names.push_back(layout_.Columns()[column].name);
+  return names;
 }
 
 std::vector<size_t> ImportRows::ColumnsOf(const NamedValues& values,

@@ -30,9 +30,15 @@ class ImportRows {
   // bytes) with it and calls `take`. `progress` gets the bytes read and
   // the records taken so far. Returns the number of records. Throws
   // RecordError (13) naming the input's line on a bad name, value or row.
-  uint64_t Read(
-      std::istream& in, uint8_t* record, const std::function<void()>& take,
-      const std::function<void(uint64_t bytes, uint64_t records)>& progress) const;
+  // `named`, when given, gets one flag per column of the layout: whether
+  // the input names it (a CSV's header, or the keys of any JSON line).
+  uint64_t Read(std::istream& in, uint8_t* record, const std::function<void()>& take,
+                const std::function<void(uint64_t bytes, uint64_t records)>& progress,
+                std::vector<bool>* named = nullptr) const;
+
+  // The names of the columns a row can write that `named` (from Read) does
+  // not flag, in the layout's order.
+  std::vector<std::string> Unnamed(const std::vector<bool>& named) const;
 
  private:
   // The column of each name of a row, in the row's order.

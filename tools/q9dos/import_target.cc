@@ -79,16 +79,13 @@ WorkFile::~WorkFile() {
   if (!renamed_) fs::remove(path_, ignored);
 }
 
-void WorkFile::Replace(const ImportTarget& target) {
+void WorkFile::MoveTo(const ImportTarget& target) {
   std::error_code error;
-  if (target.exists) {
-    const fs::file_status status = fs::status(target.real, error);
-    if (!error) fs::permissions(path_, status.permissions(), error);
-  }
   fs::rename(path_, target.real, error);
   if (error)
-    throw RecordError(kErrAccessDenied,
-                      target.name + ": cannot replace it: " + error.message());
+    throw RecordError(
+        kErrAccessDenied,
+        target.name + ": cannot give the new file its name: " + error.message());
   renamed_ = true;
 }
 

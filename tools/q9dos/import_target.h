@@ -29,8 +29,9 @@ void OpenUnshared(DosFile& file, uint32_t mode, const std::string& name);
 // bytes are not a whole number of `record_length`-byte records.
 void RequireWholeRecords(const std::string& name, uint64_t size, uint32_t record_length);
 
-// A file beside the target that a new version of it is built in; removed
-// unless the import got as far as renaming it over the target.
+// A file beside a target that does not exist yet, that the new file is
+// built in; removed unless the import got as far as renaming it to the
+// target's name, so that a failed import leaves nothing behind.
 class WorkFile {
  public:
   explicit WorkFile(const std::filesystem::path& target);
@@ -39,9 +40,9 @@ class WorkFile {
   WorkFile& operator=(const WorkFile&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  // Gives the work file the target's permissions (when the target exists
-  // and they can be read and set) and renames it over the target.
-  void Replace(const ImportTarget& target);
+  // Renames the work file to the target's name (behind any symbolic link);
+  // throws RecordError (5) when it cannot.
+  void MoveTo(const ImportTarget& target);
 
  private:
   std::filesystem::path path_;
