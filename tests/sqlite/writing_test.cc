@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,29 @@ TEST_F(SqlTest, RefusedWritesLeaveTheFileAsItWas) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.sql << ": " << error;
     EXPECT_EQ(FileBytes(), before) << c.sql;
   }
+}
+
+// A layout whose records do not fit the file, or a file that ends in a
+// short record, takes no writes: they would land where the file's own
+// program reads no record.
+TEST_F(SqlTest, WritesThroughALayoutThatDoesNotFitAreRefused) {
+  std::ofstream(dir_ / "short.layout") << "record SHORT\nID ulong\nNAME string(55)\n";
+  Rows("CREATE VIRTUAL TABLE s USING dosfile('customers.dat', 'short.layout')");
+  const std::string before = FileBytes();
+  for (const char* sql : {"UPDATE s SET ID = 7", "INSERT INTO s(ID) VALUES (7)"}) {
+    const std::string error = Error(sql);
+    EXPECT_NE(error.find("375000 bytes are not a whole number of 59-byte records"),
+              std::string::npos)
+        << sql << ": " << error;
+    EXPECT_EQ(FileBytes(), before) << sql;
+  }
+  // The file's own layout, on a file that ends in a short record.
+  std::ofstream(dir_ / "customers.dat", std::ios::binary | std::ios::app) << "torn";
+  CreateCustomers();
+  const std::string torn = FileBytes();
+  const std::string error = Error("UPDATE c SET STATUS = 1 WHERE rowid = 1");
+  EXPECT_NE(error.find("has 4 bytes"), std::string::npos) << error;
+  EXPECT_EQ(FileBytes(), torn);
 }
 
 TEST_F(SqlTest, WritesWaitForTheCommitAndARollbackDropsThem) {
