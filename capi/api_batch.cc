@@ -1,10 +1,13 @@
 // The batch read: records from the walk's place forward, decoded into one
 // array per requested column. Where the file has a block handle they come
-// a block at a time (capi/block_batch.h), else one OP_NEXT each.
+// a block at a time (capi/block_batch.h), else one OP_NEXT each. A batch
+// holds a reader slot of the file's lock file, so it sees all of a change
+// of ours (an import, a commit) or none of it.
 #include "capi/api_error.h"
 #include "capi/api_handles.h"
 #include "capi/batch_columns.h"
 #include "capi/block_batch.h"
+#include "layout/session/change_locks.h"
 
 namespace q9dos {
 
@@ -48,6 +51,9 @@ int q9dos_read_batch(q9dos_file* file, q9dos_column_batch* columns, size_t colum
     FileCursor& cursor = *f.cursor;
     if (max_records == 0)
       throw RecordError(kErrInvalidParameter, "a batch of at most 0 records");
+    // No change of ours is applied to the file while the batch reads it.
+    ReadingLock reading;
+    reading.Take(cursor.Name(), kDefaultLockWaitMs);
     BatchColumns batch(f.layout->records, cursor.Name(), columns, column_count);
     size_t count = 0;
     // Whatever ends the batch, the caller learns what it holds.

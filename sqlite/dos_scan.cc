@@ -49,6 +49,10 @@ struct DosCursor {
   std::vector<uint8_t> copy;      // a record read by OP_GET
   std::vector<uint32_t> appends;  // pending appends still to deliver
   size_t next_append = 0;
+  // With pending appends, the file's size that numbered them when the
+  // statement started: the scan delivers no record of the file beyond it,
+  // so that another program's append meanwhile never shows a rowid twice.
+  uint64_t end = UINT64_MAX;
   // A reader slot from the first xFilter until xClose: no change of ours is
   // applied to the file while the statement reads it.
   ReadingLock reading;
@@ -106,10 +110,24 @@ bool NextAppend(DosCursor* cursor) {
 // Numbers the transaction's appends after the file's records as they are
 // when the statement starts, which other programs may have appended to.
 void FollowFileEnd(DosCursor* cursor) {
+  cursor->end = UINT64_MAX;
   PendingWrites* pending = PendingOf(cursor);
   if (pending == nullptr || !pending->HasAppends()) return;
   BorrowedFile file(cursor->source);
-  pending->FollowFileEnd(file->Must(OP_BYTES).value);
+  cursor->end = file->Must(OP_BYTES).value;
+  pending->FollowFileEnd(cursor->end);
+}
+
+// Whether the record at `position` lies within the statement's end.
+bool WithinEnd(const DosCursor* cursor, uint64_t position) {
+  return position - 1 + cursor->source->RecordLength() <= cursor->end;
+}
+
+// The last record position within `size` bytes and the statement's end.
+uint64_t LastWithin(const DosCursor* cursor, uint64_t size) {
+  const uint64_t length = cursor->source->RecordLength();
+  const uint64_t whole = std::min(size, cursor->end) / length;
+  return whole == 0 ? 0 : (whole - 1) * length + 1;
 }
 
 // Takes `record`, the file's record at `position`, as the current one.
@@ -127,12 +145,15 @@ bool NextFromBlocks(DosCursor* cursor) {
   const uint64_t length = cursor->source->RecordLength();
   uint64_t position;
   if (!cursor->started)
-    position = cursor->backward ? cursor->blocks->LastPosition() : cursor->bound;
+    position = cursor->backward ? std::min(cursor->blocks->LastPosition(),
+                                           LastWithin(cursor, UINT64_MAX))
+                                : cursor->bound;
   else if (cursor->backward)
     position = cursor->position > length ? cursor->position - length : 0;
   else
     position = cursor->position + length;
   if (cursor->backward && position < cursor->bound) return false;
+  if (!WithinEnd(cursor, position)) return false;
   const uint8_t* record = cursor->blocks->Record(position, cursor->backward);
   if (record == nullptr) return false;
   Deliver(cursor, static_cast<uint32_t>(position), record);
@@ -153,6 +174,7 @@ bool NextFromFile(DosCursor* cursor) {
   // A record still being appended is not whole: the scan ends before it.
   if (fcb->last_bytes < length) return false;
   if (cursor->backward && position < cursor->bound) return false;
+  if (!WithinEnd(cursor, position)) return false;
   if (cursor->started &&
       (cursor->backward ? position >= cursor->position : position <= cursor->position))
     throw RecordError(kErrGeneralFailure,
@@ -206,15 +228,15 @@ void StartBackward(DosCursor* cursor) {
   std::reverse(cursor->appends.begin(), cursor->appends.end());
   cursor->in_file = false;
   if (StartBlocks(cursor)) {
-    if (cursor->blocks->LastPosition() < cursor->bound) ReleaseFile(cursor);
+    if (std::min(cursor->blocks->LastPosition(), LastWithin(cursor, UINT64_MAX)) <
+        cursor->bound)
+      ReleaseFile(cursor);
     Advance(cursor);
     return;
   }
   DosFile* file = cursor->source->Acquire();
   cursor->file = file;
-  const uint32_t length = cursor->source->RecordLength();
-  const uint64_t whole = file->Must(OP_BYTES).value / length;
-  const uint64_t last = whole == 0 ? 0 : (whole - 1) * length + 1;
+  const uint64_t last = LastWithin(cursor, file->Must(OP_BYTES).value);
   if (last == 0 || last < cursor->bound) {
     ReleaseFile(cursor);
   } else {
