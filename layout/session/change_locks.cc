@@ -92,6 +92,9 @@ void ChangeLocks::ReleaseAll() {
 
 void ReadingLock::Take(const std::string& data_file, int32_t wait_ms) {
   if (locks_ != nullptr) return;
+  // A file that no writer of ours has changed has no lock file, and a
+  // reader leaves none behind.
+  if (!SideFileExists(LockFileName(data_file))) return;
   std::unique_ptr<ChangeLocks> locks;
   try {
     locks = std::make_unique<ChangeLocks>(data_file);

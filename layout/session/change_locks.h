@@ -61,9 +61,10 @@ class ChangeLocks {
 };
 
 // A reader of ours for a statement: one R slot of `data_file`, so that no
-// change of ours is applied while it reads. Where the lock file can be
-// neither opened nor made (a read-only folder), it holds nothing: no
-// writer of ours can change a file there either.
+// change of ours is applied while it reads. Where there is no lock file
+// (no writer of ours has changed the file yet), or it cannot be opened (a
+// folder the reader may not write), it holds nothing and makes none; a
+// reader may then see part of the very first change of ours to the file.
 class ReadingLock {
  public:
   ReadingLock() = default;
