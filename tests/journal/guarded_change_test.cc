@@ -199,6 +199,9 @@ TEST_F(GuardedChange, AChangeThroughAnOpenWithABufferWindowKeepsTheWindow) {
   change.ReplaceAll(NumberedRecords(kLength, 1, 12, 6));
   ApplyChange(*file, change, {});
   EXPECT_NE(file->Host().Fcb()->io_flags & kIoQuickScan, 0);
+  // An open that denies all others keeps even this test from reading the
+  // file on Windows.
+  file->Must(OP_CLOSE);
   const std::vector<uint8_t> expected = NumberedRecords(kLength, 1, 12, 6);
   EXPECT_EQ(FileBytes(dir_ / "d.dat"), std::string(expected.begin(), expected.end()));
 }
