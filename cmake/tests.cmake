@@ -22,10 +22,10 @@ endif()
 # The longest a test program may run before CTest stops it as hung: three
 # times or more its slowest run on any preset, measured on the 2-core CI
 # machine with the whole list running two at a time (bufio and reliability
-# about 120 s on i386 under qemu, q9dos about 105 s on win32, every other
-# program under 20 s).
+# about 120 s on i386 under qemu, q9dos about 340 s and sqlite about 115 s
+# on win32 under wine, every other program under 60 s).
 function(q9_test_timeout group out)
-  set(slow bufio=600 reliability=600 q9dos=600)
+  set(slow bufio=600 reliability=600 q9dos=1200 sqlite=600)
   set(timeout 300)
   foreach(entry ${slow})
     string(REPLACE "=" ";" entry ${entry})
