@@ -53,6 +53,9 @@ struct DosCursor {
   // statement started: the scan delivers no record of the file beyond it,
   // so that another program's append meanwhile never shows a rowid twice.
   uint64_t end = UINT64_MAX;
+  // Whether the statement runs in a transaction whose reads count (a
+  // statement's state that cannot change while it runs).
+  bool in_transaction = false;
   // A reader slot from the first xFilter until xClose: no change of ours is
   // applied to the file while the statement reads it.
   ReadingLock reading;
@@ -135,7 +138,7 @@ void Deliver(DosCursor* cursor, uint32_t position, const uint8_t* record) {
   cursor->started = true;
   cursor->position = position;
   cursor->record = record;
-  NoteRead(cursor->table, position, record);
+  if (cursor->in_transaction) NoteRead(cursor->table, position, record);
   if (PendingWrites* pending = PendingOf(cursor))
     if (const uint8_t* rewritten = pending->Find(position)) cursor->record = rewritten;
 }
@@ -428,7 +431,8 @@ int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*a
       return TableError(cursor->table, SQLITE_BUSY, busy.what());
     }
     // Outside a transaction, what earlier statements read counts no more.
-    if (sqlite3_get_autocommit(cursor->table->db) != 0) cursor->table->reads.clear();
+    cursor->in_transaction = InTransaction(cursor->table);
+    if (!cursor->in_transaction) cursor->table->reads.clear();
     FollowFileEnd(cursor);
     if ((plan & kRowidEquals) != 0) {
       ReadPoint(cursor, argv[used]);

@@ -159,12 +159,15 @@ bool ReadCurrentRecord(DosTable* table, uint32_t position, uint8_t* out) {
   file->Check(OP_GET, result);
   if (file->Host().Fcb()->last_bytes < length) return false;
   memcpy(out, file->Host().Record(), length);
-  NoteRead(table, position, out);
+  if (InTransaction(table)) NoteRead(table, position, out);
   return true;
 }
 
+bool InTransaction(const DosTable* table) {
+  return !table->table_function && sqlite3_get_autocommit(table->db) == 0;
+}
+
 void NoteRead(DosTable* table, uint32_t position, const uint8_t* record) {
-  if (table->table_function || sqlite3_get_autocommit(table->db) != 0) return;
   if (table->reads.count(position) > 0) return;
   table->reads.emplace(position, Crc32(record, table->source->RecordLength()));
 }

@@ -161,9 +161,12 @@ int TableError(DosTable* table, int code, const std::string& message);
 // False when there is no whole record there.
 bool ReadCurrentRecord(DosTable* table, uint32_t position, uint8_t* out);
 
-// Notes that the transaction in progress (if any: outside BEGIN ... COMMIT
-// a statement is its own transaction, whose reads the writes' originals
-// cover) read `record`, the file's record at `position`.
+// Whether a transaction of the table's connection is in progress, whose
+// reads the commit checks. Outside BEGIN ... COMMIT a statement is its own
+// transaction, and the originals of its writes cover what it read.
+bool InTransaction(const DosTable* table);
+// Notes that the transaction in progress read `record`, the file's record
+// at `position` (the first read of a position counts).
 void NoteRead(DosTable* table, uint32_t position, const uint8_t* record);
 
 // 1-based position of the record at or after `position` on a record

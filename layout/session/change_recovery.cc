@@ -40,19 +40,21 @@ void RemoveJournal(const std::string& journal) {
   CommitFolderOf(journal);
 }
 
-// Undoes through `file` (open, locked) the journal of its file; false
-// when the journal is torn (and is then only removed).
-bool Undo(DosFile& file, JournalReader& journal, const std::string& journal_name) {
-  if (!journal.Open(journal_name)) {
-    journal = JournalReader();
-    RemoveJournal(journal_name);
-    return false;
-  }
-  const UndoReport report = UndoChange(file, journal);
+// Opens the journal `name`; a torn one is removed, and false returned.
+bool OpenWhole(JournalReader& journal, const std::string& name) {
+  if (journal.Open(name)) return true;
   journal = JournalReader();
+  RemoveJournal(name);
+  return false;
+}
+
+// Undoes `journal` (whole, open) through `file` (open, locked), then
+// removes it and tells what was done.
+void Undo(DosFile& file, JournalReader& journal, const std::string& journal_name) {
+  const UndoReport report = UndoChange(file, journal);
+  journal = JournalReader();  // closed: Windows removes no open file
   RemoveJournal(journal_name);
   Notify(file.Name(), report);
-  return true;
 }
 
 }  // namespace
@@ -69,11 +71,7 @@ void RecoverUnfinishedChange(DosEntryPoint dos, const FileDeclaration& declarati
   ChangeLocks locks(declaration.name);
   if (locks.TakeWriter(0) != 0) return;  // its writer is at work
   JournalReader journal;
-  if (!journal.Open(journal_name)) {
-    journal = JournalReader();
-    RemoveJournal(journal_name);
-    return;
-  }
+  if (!OpenWhole(journal, journal_name)) return;
   FileDeclaration own = declaration;
   own.record_len = journal.Header().record_length;
   own.class_desc.clear();
@@ -90,7 +88,6 @@ void RecoverUnfinishedChange(DosEntryPoint dos, const FileDeclaration& declarati
   if (locked.error != 0)
     throw RecordError(locked.error,
                       declaration.name + why + ": lock: error " + locked.Message());
-  journal = JournalReader();
   Undo(file, journal, journal_name);
   file.Call(OP_UNLOCK);
   file.Must(OP_CLOSE);
@@ -100,7 +97,7 @@ void UndoLeftoverChange(DosFile& file) {
   const std::string journal_name = JournalFileName(file.Name());
   if (!SideFileExists(journal_name)) return;
   JournalReader journal;
-  Undo(file, journal, journal_name);
+  if (OpenWhole(journal, journal_name)) Undo(file, journal, journal_name);
 }
 
 }  // namespace q9dos

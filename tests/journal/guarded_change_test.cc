@@ -27,6 +27,18 @@ class GuardedChange : public JournalTest {
     before_ = FileBytes(dir_ / "d.dat");
   }
   bool JournalLeft() { return SideFileExists(JournalFileName(PathOf("d.dat"))); }
+  // Makes `change` with its stop asked for, which must stop it and say the
+  // file was put back.
+  static void ExpectStoppedAndPutBack(DosFile& file, const RecordChange& change,
+                                      const ChangeOptions& options) {
+    try {
+      ApplyChange(file, change, options);
+      ADD_FAILURE() << "not stopped";
+    } catch (const ChangeStopped& stopped) {
+      EXPECT_NE(std::string(stopped.what()).find("put back as it was"), std::string::npos)
+          << stopped.what();
+    }
+  }
 
   std::string before_;
 };
@@ -123,13 +135,7 @@ TEST_F(GuardedChange, AStopOrAFailedCheckLeavesTheFileAsItWas) {
   const std::atomic<bool> stop{true};
   ChangeOptions options;
   options.stop = &stop;
-  try {
-    ApplyChange(*file, change, options);
-    ADD_FAILURE() << "not stopped";
-  } catch (const ChangeStopped& stopped) {
-    EXPECT_NE(std::string(stopped.what()).find("put back as it was"), std::string::npos)
-        << stopped.what();
-  }
+  ExpectStoppedAndPutBack(*file, change, options);
   EXPECT_EQ(FileBytes(dir_ / "d.dat"), before_);
   EXPECT_FALSE(JournalLeft());
 }
@@ -178,13 +184,7 @@ TEST_F(GuardedChange, AStoppedReplacementPutsBackWhatItCut) {
   ChangeOptions options;
   options.stop = &stop;
   auto file = Open("d.dat");
-  try {
-    ApplyChange(*file, change, options);
-    ADD_FAILURE() << "not stopped";
-  } catch (const ChangeStopped& stopped) {
-    EXPECT_NE(std::string(stopped.what()).find("put back as it was"), std::string::npos)
-        << stopped.what();
-  }
+  ExpectStoppedAndPutBack(*file, change, options);
   EXPECT_EQ(FileBytes(dir_ / "d.dat"), before_);
   EXPECT_FALSE(JournalLeft());
 }

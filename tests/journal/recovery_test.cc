@@ -58,6 +58,34 @@ class Recovery : public JournalTest {
   void SetData(const std::string& bytes) { WriteBytesTo(dir_ / "d.dat", bytes); }
   bool JournalLeft() { return SideFileExists(JournalFileName(PathOf("d.dat"))); }
 
+  // A state a kill can leave: the journal whole or torn, and the data.
+  struct KillState {
+    const char* when;
+    bool journal_whole;
+    std::string data;
+  };
+  // Leaves each state (its journal through `write_journal`) and checks that
+  // the next open puts the file back as before, saying so for a whole
+  // journal; a torn one was made before the file changed: nothing to tell.
+  template <typename WriteJournalOf>
+  void ExpectEachPutBack(const std::vector<KillState>& states,
+                         WriteJournalOf write_journal) {
+    for (const KillState& state : states) {
+      SCOPED_TRACE(state.when);
+      g_notices.clear();
+      write_journal(state.journal_whole);
+      SetData(state.data);
+      Open("d.dat");
+      EXPECT_EQ(Data(), before_);
+      EXPECT_FALSE(JournalLeft());
+      ASSERT_EQ(g_notices.size(), state.journal_whole ? 1u : 0u);
+      if (state.journal_whole) {
+        EXPECT_NE(g_notices[0].find("put back as it was"), std::string::npos)
+            << g_notices[0];
+      }
+    }
+  }
+
   std::string before_, after_, new_records_, added_;
   NoticeSink previous_ = nullptr;
 };
@@ -67,11 +95,7 @@ TEST_F(Recovery, EveryStateAKillLeavesIsPutBackByTheNextOpen) {
   const std::string torn = before_.substr(0, 100) + new_records_.substr(0, 20) +
                            before_.substr(120, 30) + new_records_.substr(50) +
                            before_.substr(200) + added_;
-  const struct {
-    const char* when;
-    bool journal_whole;
-    std::string data;
-  } kStates[] = {
+  const std::vector<KillState> kStates = {
       {"while the journal was written", false, before_},
       {"after the journal", true, before_},
       {"after the new size", true, before_ + zeros},
@@ -80,20 +104,7 @@ TEST_F(Recovery, EveryStateAKillLeavesIsPutBackByTheNextOpen) {
       {"in the middle of an overwritten record", true, torn},
       {"after the last write", true, after_},
   };
-  for (const auto& state : kStates) {
-    SCOPED_TRACE(state.when);
-    g_notices.clear();
-    WriteJournal(state.journal_whole);
-    SetData(state.data);
-    Open("d.dat");
-    EXPECT_EQ(Data(), before_);
-    EXPECT_FALSE(JournalLeft());
-    // A torn journal was made before the file changed: nothing to tell.
-    ASSERT_EQ(g_notices.size(), state.journal_whole ? 1u : 0u);
-    if (state.journal_whole) {
-      EXPECT_NE(g_notices[0].find("put back as it was"), std::string::npos);
-    }
-  }
+  ExpectEachPutBack(kStates, [&](bool whole) { WriteJournal(whole); });
 }
 
 TEST_F(Recovery, KeepsWhatAnotherProgramWroteAfterTheKillAndSaysWhere) {
@@ -168,11 +179,7 @@ class CutRecovery : public Recovery {
 
 TEST_F(CutRecovery, EveryStateAKillLeavesIsPutBackByTheNextOpen) {
   const std::string zeros(150, '\0');
-  const struct {
-    const char* when;
-    bool journal_whole;
-    std::string data;
-  } kStates[] = {
+  const std::vector<KillState> kStates = {
       {"while the journal was written", false, before_},
       {"after the journal", true, before_},
       {"after the new size", true, before_.substr(0, 350)},
@@ -184,20 +191,7 @@ TEST_F(CutRecovery, EveryStateAKillLeavesIsPutBackByTheNextOpen) {
       {"while the undo put the cut records back", true,
        after_ + before_.substr(350, 70) + zeros.substr(70)},
   };
-  for (const auto& state : kStates) {
-    SCOPED_TRACE(state.when);
-    g_notices.clear();
-    WriteCutJournal(state.journal_whole);
-    SetData(state.data);
-    Open("d.dat");
-    EXPECT_EQ(Data(), before_);
-    EXPECT_FALSE(JournalLeft());
-    ASSERT_EQ(g_notices.size(), state.journal_whole ? 1u : 0u);
-    if (state.journal_whole) {
-      EXPECT_NE(g_notices[0].find("put back as it was"), std::string::npos)
-          << g_notices[0];
-    }
-  }
+  ExpectEachPutBack(kStates, [&](bool whole) { WriteCutJournal(whole); });
 }
 
 // The application may add records once the writer is gone: where the cut
