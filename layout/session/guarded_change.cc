@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "host/host_errors.h"
 #include "host/opcodes.h"
@@ -12,6 +13,7 @@
 #include "layout/session/change_plan.h"
 #include "layout/session/change_recovery.h"
 #include "layout/session/change_undo.h"
+#include "layout/session/file_characters.h"
 
 namespace q9dos {
 
@@ -146,7 +148,7 @@ void WriteChange(DosFile& file, const ChangePlan& plan, uint32_t length,
 // exist; a plan that writes nothing leaves none.
 ChangePlan Prepare(DosFile& file, const RecordChange& change,
                    const ChangeOptions& options, const ChangeCheck& check,
-                   ChangeLocks& locks, bool* journal_made) {
+                   bool converts_text, ChangeLocks& locks, bool* journal_made) {
   const std::string& name = file.Name();
   const uint32_t length = change.RecordLength();
   // A journal here lost its writer, which held W until it ended.
@@ -168,6 +170,8 @@ ChangePlan Prepare(DosFile& file, const RecordChange& change,
                               " bytes starts at position " + std::to_string(position) +
                               "; nothing was written");
   if (check) {
+    // The caller compares records as its open hands them out.
+    TextConversionScope as_read(file, converts_text);
     const std::string problem = check(file, size);
     if (!problem.empty())
       throw ChangeRefused(kErrSharingViolation, problem + "; nothing was written");
@@ -203,13 +207,19 @@ ChangeResult ApplyChange(DosFile& file, const RecordChange& change,
   std::unique_ptr<ChangeLocks> locks;
   std::unique_ptr<DirectWrites> direct;
   DriverLock driver_lock(file);
+  const bool converts_text = ConvertsText(file);
+  std::optional<RecordChange> in_file_characters;
+  if (converts_text) in_file_characters = InFileCharacters(file, change);
+  const RecordChange& raw_change = converts_text ? *in_file_characters : change;
+  TextConversionScope file_bytes(file, false);
   try {
     direct = std::make_unique<DirectWrites>(file);
     locks = std::make_unique<ChangeLocks>(name);
     if (const int error = locks->TakeWriter(options.lock_wait_ms); error != 0)
       Refuse(name, error, "another program of ours is changing it", options.lock_wait_ms);
     driver_lock.Take(options.lock_wait_ms);
-    plan = Prepare(file, change, options, check, *locks, &journal_made);
+    plan =
+        Prepare(file, raw_change, options, check, converts_text, *locks, &journal_made);
   } catch (const ChangeRefused&) {
     if (journal_made) RemoveSideFile(journal);
     throw;

@@ -70,10 +70,9 @@ struct ChangeResult {
 
 // Makes `change` in `file` (open to write; its record length a multiple of
 // the change's), all or nothing. Through an open that converts text (the
-// OEM attribute) the journal holds converted bytes, which a conversion that
-// loses characters does not give back byte for byte, and a recovery, which
-// opens without conversion, takes for another program's: a caller that can
-// converts its records itself and opens without it. Throws ChangeRefused or
+// OEM attribute) `change` holds records as that open hands them out; they
+// are converted to the file's characters, and the journal holds the file's
+// own bytes (file_characters.h). Throws ChangeRefused or
 // ChangeStopped, or RecordError when the host failed a write: its message then says
 // whether the file was put back.
 ChangeResult ApplyChange(DosFile& file, const RecordChange& change,

@@ -11,6 +11,8 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "host/records.h"
+#include "layout/codec/layout_parser.h"
+#include "layout/codec/record_layout.h"
 #include "layout/session/change_journal.h"
 #include "layout/session/side_file.h"
 #include "tests/journal/journal_fixture.h"
@@ -204,6 +206,45 @@ TEST_F(GuardedChange, AChangeThroughAnOpenWithABufferWindowKeepsTheWindow) {
   file->Must(OP_CLOSE);
   const std::vector<uint8_t> expected = NumberedRecords(kLength, 1, 12, 6);
   EXPECT_EQ(FileBytes(dir_ / "d.dat"), std::string(expected.begin(), expected.end()));
+}
+
+// An open that converts text between the OEM and ANSI character sets hands
+// out and takes ANSI records; the change reaches the file in its own
+// characters, and its journal holds the file's own bytes, so that a stopped
+// change is put back whole.
+TEST_F(GuardedChange, AChangeThroughAnOpenThatConvertsTextKeepsTheFilesCharacters) {
+  const auto record = [](const std::string& name) {
+    std::string bytes = name;
+    bytes.resize(kLength, ' ');
+    return bytes;
+  };
+  std::string oem_file;
+  for (int n = 0; n < 4; ++n) oem_file += record("M\x81ller");  // "Müller" in CP850
+  WriteBytesTo(dir_ / "d.dat", oem_file);
+  const RecordLayout layout(
+      ParseLayout("record R\nNAME string(10)\nREST string(40)\n", "r.layout").descriptor);
+  auto file = session_.Declare(PathOf("d.dat"), kLength, layout.Descriptor(), kDeclOem);
+  file->Must(OP_OPEN, {kModeShared});
+
+  RecordChange change(kLength);
+  const std::string zurich = record("Z\xFCrich");  // "Zürich" in ANSI
+  change.Overwrite(kLength + 1, reinterpret_cast<const uint8_t*>(zurich.data()));
+  const std::string added = record("\xFC") + record("\xFC\xFC");
+  change.Append(reinterpret_cast<const uint8_t*>(added.data()), added.size());
+
+  const std::atomic<bool> stop{true};
+  ChangeOptions stopped;
+  stopped.stop = &stop;
+  ExpectStoppedAndPutBack(*file, change, stopped);
+  EXPECT_EQ(FileBytes(dir_ / "d.dat"), oem_file);
+
+  ApplyChange(*file, change, {});
+  EXPECT_NE(file->Host().Fcb()->attrs & kAttrOem, 0);
+  file->Must(OP_CLOSE);
+  EXPECT_EQ(FileBytes(dir_ / "d.dat"), record("M\x81ller") + record("Z\x81rich") +
+                                           record("M\x81ller") + record("M\x81ller") +
+                                           record("\x81") + record("\x81\x81"));
+  EXPECT_FALSE(JournalLeft());
 }
 
 }  // namespace
