@@ -8,6 +8,7 @@
 #include "layout/session/change_journal.h"
 #include "layout/session/change_locks.h"
 #include "layout/session/change_undo.h"
+#include "layout/session/side_file.h"
 
 namespace q9dos {
 
@@ -40,8 +41,16 @@ void RemoveJournal(const std::string& journal) {
   CommitFolderOf(journal);
 }
 
-// Opens the journal `name`; a torn one is removed, and false returned.
-bool OpenWhole(JournalReader& journal, const std::string& name) {
+// Opens the journal `name` of `data_file`; a torn one is removed, and false
+// returned. One that a stranger could have left is refused untouched.
+bool OpenWhole(JournalReader& journal, const std::string& name,
+               const std::string& data_file) {
+  const std::string problem = SideFileTrustProblem(name, data_file);
+  if (!problem.empty())
+    throw RecordError(kErrAccessDenied,
+                      data_file + ": the journal " + name + " " + problem +
+                          "; it was not applied and the file was not opened (remove the "
+                          "journal if no program of ours made it)");
   if (journal.Open(name)) return true;
   journal = JournalReader();
   RemoveJournal(name);
@@ -71,7 +80,7 @@ void RecoverUnfinishedChange(DosEntryPoint dos, const FileDeclaration& declarati
   ChangeLocks locks(declaration.name);
   if (locks.TakeWriter(0) != 0) return;  // its writer is at work
   JournalReader journal;
-  if (!OpenWhole(journal, journal_name)) return;
+  if (!OpenWhole(journal, journal_name, declaration.name)) return;
   FileDeclaration own = declaration;
   own.record_len = journal.Header().record_length;
   own.class_desc.clear();
@@ -97,7 +106,7 @@ void UndoLeftoverChange(DosFile& file) {
   const std::string journal_name = JournalFileName(file.Name());
   if (!SideFileExists(journal_name)) return;
   JournalReader journal;
-  if (OpenWhole(journal, journal_name)) Undo(file, journal, journal_name);
+  if (OpenWhole(journal, journal_name, file.Name())) Undo(file, journal, journal_name);
 }
 
 }  // namespace q9dos

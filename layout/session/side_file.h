@@ -66,6 +66,14 @@ int RemoveSideFile(const std::string& name);
 // Whether a file `name` exists.
 bool SideFileExists(const std::string& name);
 
+// Why the side file `name` of `data_file` may not be one of ours, or "":
+// it is a link or not a plain file, or it belongs to a user who could not
+// have written the data file (its owner is neither this program's user nor
+// the data file's, and the data file is not writable by the side file's
+// group or by everyone). A journal such a user left must not change the
+// file. Windows guards a folder by its access lists: "".
+std::string SideFileTrustProblem(const std::string& name, const std::string& data_file);
+
 // Makes the entry of `file` in its folder durable (on POSIX, an fsync of
 // the folder; Windows keeps names with the file's own data). 0, or the
 // host error.

@@ -2,6 +2,7 @@
 #if !defined(_WIN32)
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,21 @@
 #include "layout/session/side_file.h"
 
 namespace q9dos {
+
+std::string SideFileTrustProblem(const std::string& name, const std::string& data_file) {
+  struct stat side {};
+  if (lstat(name.c_str(), &side) != 0) return "";  // gone: nothing to trust
+  if (!S_ISREG(side.st_mode)) return "is a link or not a plain file";
+  if (side.st_uid == geteuid()) return "";
+  struct stat data {};
+  if (stat(data_file.c_str(), &data) != 0) return "";
+  const bool group_may_write =
+      (data.st_mode & S_IWGRP) != 0 && data.st_gid == side.st_gid;
+  if (side.st_uid == data.st_uid || group_may_write || (data.st_mode & S_IWOTH) != 0)
+    return "";
+  return "belongs to user " + std::to_string(side.st_uid) +
+         ", who may not write the file";
+}
 
 int CommitFolderOf(const std::string& file) {
   const size_t slash = file.find_last_of('/');

@@ -3,12 +3,19 @@
 // put back byte for byte by declaring the file.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/opcodes.h"
+#include "layout/base/record_error.h"
 #include "layout/session/change_journal.h"
 #include "layout/session/change_locks.h"
 #include "layout/session/change_plan.h"
@@ -156,6 +163,63 @@ TEST_F(Recovery, AJournalThatFailsItsChecksIsRemovedWithoutTouchingTheFile) {
   EXPECT_FALSE(JournalLeft());
   EXPECT_TRUE(g_notices.empty());
 }
+
+#if !defined(_WIN32)
+// A journal that a user who may not write the file could have left beside
+// it, or a link in the journal's place, changes nothing: the open is
+// refused and says why. A journal of the file's owner, or of a user of the
+// file's group when the group may write it, is put back as ever.
+TEST_F(Recovery, AJournalAStrangerCouldHaveLeftIsRefusedUntouched) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a file of another user takes root";
+  const std::string journal = JournalFileName(PathOf("d.dat"));
+  const struct {
+    uid_t owner;
+    gid_t group;
+    mode_t data_mode;
+    bool applied;
+  } kCases[] = {
+      {4242, 4242, 0644, false},  // a stranger
+      {4242, 4242, 0664, true},   // the group may write the file
+      {4242, 4343, 0664, false},  // another group
+      {4242, 4343, 0666, true},   // everyone may write the file
+      {0, 0, 0644, true},         // the owner
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.owner << ":" << c.group << " " << std::oct << c.data_mode);
+    SetData(after_);
+    ASSERT_EQ(chown(PathOf("d.dat").c_str(), 0, 4242), 0);
+    ASSERT_EQ(chmod(PathOf("d.dat").c_str(), c.data_mode), 0);
+    WriteJournal();
+    ASSERT_EQ(chown(journal.c_str(), c.owner, c.group), 0);
+    if (c.applied) {
+      Open("d.dat");
+      EXPECT_EQ(Data(), before_);
+      EXPECT_FALSE(JournalLeft());
+      continue;
+    }
+    try {
+      Open("d.dat");
+      ADD_FAILURE() << "applied";
+    } catch (const RecordError& refused) {
+      EXPECT_NE(std::string(refused.what()).find("may not write the file"),
+                std::string::npos)
+          << refused.what();
+    }
+    EXPECT_EQ(Data(), after_);
+    EXPECT_TRUE(JournalLeft());
+    RemoveSideFile(journal);
+  }
+
+  WriteJournal();
+  const std::string elsewhere = PathOf("elsewhere");
+  std::filesystem::rename(journal, elsewhere);
+  std::filesystem::create_symlink(elsewhere, journal);
+  SetData(after_);
+  EXPECT_THROW(Open("d.dat"), RecordError);
+  EXPECT_EQ(Data(), after_);
+}
+#endif
 
 // A change that cuts the file: it overwrites record 3 and cuts records 8
 // to 10 off, so that the file ends after record 7 (350 bytes).
