@@ -117,6 +117,36 @@ TEST_F(ImportInterrupt, AKilledAppendIsPutBackByTheNextCommand) {
   EXPECT_EQ(ReadAll(dir_ / "items.dat").size(), before_.size() + kRecordLength);
 }
 
+// A new file stopped while it is made is not made, and leaves no work file;
+// one that a kill left is removed by the next import to the same name.
+TEST_F(ImportInterrupt, AStoppedOrKilledCreateLeavesNoFileBehind) {
+  const std::vector<std::string> create = {"import", "new.dat",  "-l",      "item.layout",
+                                           "--from", "more.csv", "--create"};
+  for (int signal : {SIGINT, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t pid = Start(dir_, create);
+    const fs::path work = dir_ / ("new.dat.q9import-" + std::to_string(pid));
+    int status = 0;
+    ASSERT_TRUE(AwaitFile(work, pid, &status)) << ReadAll(dir_ / "err.txt");
+    kill(pid, signal);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (signal == SIGINT) {
+      const std::string err = ReadAll(dir_ / "err.txt");
+      ASSERT_TRUE(WIFEXITED(status)) << err;
+      EXPECT_EQ(WEXITSTATUS(status), 130) << err;
+      EXPECT_TRUE(Contains(err, "new.dat: stopped; the new file was not made")) << err;
+      EXPECT_FALSE(fs::exists(work));
+    } else {
+      EXPECT_TRUE(fs::exists(work));
+      EXPECT_EQ(Run("import new.dat -l item.layout --from start.csv --create").status, 0);
+      EXPECT_FALSE(fs::exists(work));
+      EXPECT_TRUE(fs::exists(dir_ / "new.dat"));
+      fs::remove(dir_ / "new.dat");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "new.dat"));
+  }
+}
+
 }  // namespace
 
 }  // namespace q9dos

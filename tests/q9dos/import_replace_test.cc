@@ -198,6 +198,19 @@ TEST_F(ImportReplace, KeepsTheFileItselfWithItsModeAndHardLinks) {
   }
 }
 
+// The user's open mode holds for a replacement too: a read-only one
+// replaces nothing.
+TEST_F(ImportReplace, OpensTheFileInTheModeTheUserGives) {
+  MakeFrom(FullRows(1, 40));
+  const std::string before = ReadAll(dir_ / "items.dat");
+  WriteAll(dir_ / "rows.csv", FullRows(500, 10));
+  const Outcome o =
+      Run("--mode 0x40 import items.dat -l item.layout --from rows.csv --replace");
+  EXPECT_NE(o.status, 0) << o.out;
+  EXPECT_EQ(ReadAll(dir_ / "items.dat"), before);
+  EXPECT_FALSE(JournalLeft());
+}
+
 // A write that fails part-way (the file may not grow past, or be written
 // beyond, 2048 bytes; q9dos ignores the signal of a write past the limit)
 // is undone by q9dos itself: the file is byte for byte as before.

@@ -79,16 +79,25 @@ void OpenInput(const std::string& name, Input* input) {
 }
 
 // Reads and encodes every row into `work`, a new file that the driver
-// creates. Returns the number of records.
+// creates, to be named `name`; a signal to stop ends it between records.
+// Returns the number of records.
 uint64_t BuildFile(const DriverSession& session, const RecordLayout& layout,
-                   const ImportRows& rows, Input& input, const fs::path& work) {
+                   const ImportRows& rows, Input& input, const fs::path& work,
+                   const std::string& name) {
+  const StopSignals stop;  // before the work file exists
   auto file = session.Declare(work.string(), layout.RecordSize(), layout.Descriptor(),
                               kDeclMayCreate);
   file->Must(OP_CREATE);
   file->Must(OP_OPEN, {session.OpenMode(kModeReadWrite)});
   ProgressBar progress("import", input.size);
   const uint64_t count = rows.Read(
-      input.stream, file->Host().Record(), [&] { file->Must(OP_ADD); },
+      input.stream, file->Host().Record(),
+      [&] {
+        if (stop.Flag()->load())
+          throw ChangeStopped(kErrGeneralFailure,
+                              name + ": stopped; the new file was not made");
+        file->Must(OP_ADD);
+      },
       [&](uint64_t bytes, uint64_t records) { progress.Update(bytes, records); });
   file->Must(OP_CLOSE);
   progress.Finish(count);
@@ -98,7 +107,8 @@ uint64_t BuildFile(const DriverSession& session, const RecordLayout& layout,
 uint64_t MakeNewFile(const DriverSession& session, const RecordLayout& layout,
                      const ImportRows& rows, Input& input, const ImportTarget& target) {
   WorkFile work(target.real);
-  const uint64_t count = BuildFile(session, layout, rows, input, work.Path());
+  const uint64_t count =
+      BuildFile(session, layout, rows, input, work.Path(), target.name);
   work.MoveTo(target);
   return count;
 }
@@ -167,7 +177,7 @@ uint64_t ReplaceInPlace(const DriverSession& session, const RecordLayout& layout
   // Declared without the layout: the records go to the file as the import
   // encoded them, a block at a time.
   auto file = session.Declare(target.name, ReplaceBuffer(layout.RecordSize()), {});
-  OpenUnshared(*file, kModeExclusive, target.name);
+  OpenUnshared(*file, session.OpenMode(kModeExclusive), target.name);
   const uint64_t size = file->Must(OP_BYTES).value;
   if (!options.force) RequireWholeRecords(target.name, size, layout.RecordSize());
   uint64_t count = 0;

@@ -2,6 +2,12 @@
 
 #include <unistd.h>
 
+#if !defined(_WIN32)
+#include <signal.h>
+
+#include <cerrno>
+#endif
+
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
@@ -40,6 +46,35 @@ fs::path FileBehindLinks(const std::string& name) {
   return path;
 }
 
+constexpr char kWorkSuffix[] = ".q9import-";
+
+// Removes the work files beside `target` that imports killed before they
+// could remove their own left: those whose process is gone.
+void RemoveAbandonedWorkFiles(const fs::path& target) {
+#if !defined(_WIN32)
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const std::string prefix = target.filename().string() + kWorkSuffix;
+  try {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string digits = name.substr(prefix.size());
+      if (digits.empty() || digits.size() > 9 ||
+          digits.find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      if (kill(static_cast<pid_t>(std::stol(digits)), 0) == -1 && errno == ESRCH) {
+        std::error_code ignored;
+        fs::remove(entry.path(), ignored);
+      }
+    }
+  } catch (const fs::filesystem_error&) {
+    // A folder that cannot be listed keeps what it holds.
+  }
+#else
+  (void)target;
+#endif
+}
+
 }  // namespace
 
 ImportTarget LookUpTarget(const std::string& name) {
@@ -72,7 +107,9 @@ void RequireWholeRecords(const std::string& name, uint64_t size, uint32_t record
 }
 
 WorkFile::WorkFile(const fs::path& target)
-    : path_(target.string() + ".q9import-" + std::to_string(getpid())) {}
+    : path_(target.string() + kWorkSuffix + std::to_string(getpid())) {
+  RemoveAbandonedWorkFiles(target);
+}
 
 WorkFile::~WorkFile() {
   std::error_code ignored;

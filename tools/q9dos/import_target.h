@@ -31,7 +31,8 @@ void RequireWholeRecords(const std::string& name, uint64_t size, uint32_t record
 
 // A file beside a target that does not exist yet, that the new file is
 // built in; removed unless the import got as far as renaming it to the
-// target's name, so that a failed import leaves nothing behind.
+// target's name, so that a failed import leaves nothing behind. One that a
+// killed import left is removed by the next import to the same name.
 class WorkFile {
  public:
   explicit WorkFile(const std::filesystem::path& target);
