@@ -147,6 +147,43 @@ TEST_F(ImportInterrupt, AStoppedOrKilledCreateLeavesNoFileBehind) {
   }
 }
 
+// An append killed at any moment and run again with --resume leaves each
+// row in the file once; rows that end the file already are skipped, also
+// when only the first of them are there.
+TEST_F(ImportInterrupt, AnAppendRunAgainWithResumeAddsEachRowOnce) {
+  std::vector<std::string> resume = Append();
+  resume.push_back("--resume");
+  const pid_t pid = Start(dir_, Append());
+  int status = 0;
+  ASSERT_TRUE(AwaitFile(dir_ / "items.dat.q9journal", pid, &status))
+      << ReadAll(dir_ / "err.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kill(pid, SIGKILL);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::string command;
+  for (const std::string& arg : resume) command += arg + " ";
+  const Outcome again = Run(command);
+  ASSERT_EQ(again.status, 0) << again.err;
+  const uint64_t all = before_.size() + 200000ull * kRecordLength;
+  EXPECT_EQ(ReadAll(dir_ / "items.dat").size(), all);
+  const Outcome once_more = Run(command);
+  EXPECT_EQ(once_more.out,
+            "imported 0 records into items.dat (the first 200000 rows were at its end "
+            "already)\n");
+  EXPECT_EQ(ReadAll(dir_ / "items.dat").size(), all);
+
+  // The file ends with the first two rows of the input: the third is added.
+  WriteAll(dir_ / "two.csv", Rows(7, 2));
+  WriteAll(dir_ / "three.csv", Rows(7, 3));
+  ASSERT_EQ(Run("import items.dat -l item.layout --from two.csv --append").status, 0);
+  const Outcome third =
+      Run("import items.dat -l item.layout --from three.csv --append --resume");
+  EXPECT_EQ(third.out,
+            "imported 1 records into items.dat (the first 2 rows were at its end "
+            "already)\n");
+  EXPECT_EQ(ReadAll(dir_ / "items.dat").size(), all + 3 * kRecordLength);
+}
+
 }  // namespace
 
 }  // namespace q9dos

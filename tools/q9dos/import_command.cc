@@ -6,6 +6,8 @@
 //   --append   adds the records in place, through the driver in a shared
 //              mode, so that the programs that use the file may go on
 //              reading and appending meanwhile;
+//              With --resume it first skips the input's rows that end the
+//              file already: an import run again adds only what is missing.
 //   --replace  writes the rows over the file's records in place, so that
 //              the file keeps its owner, permissions and links, while an
 //              open that denies all others makes sure no other program has
@@ -30,6 +32,7 @@
 #include "layout/base/record_error.h"
 #include "layout/session/guarded_change.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/import_resume.h"
 #include "tools/q9dos/import_rows.h"
 #include "tools/q9dos/import_target.h"
 #include "tools/q9dos/progress_bar.h"
@@ -55,6 +58,7 @@ struct ImportOptions {
   bool allow_empty = false;    // with replace: an input without rows empties the file
   bool clear_missing = false;  // with replace: columns the input lacks are cleared
   bool force = false;          // write into a file that is no whole number of records
+  bool resume = false;         // with append: skip the rows that end the file already
 };
 
 RowFormat FormatOf(const ImportOptions& options) {
@@ -193,7 +197,7 @@ uint64_t ReplaceInPlace(const DriverSession& session, const RecordLayout& layout
 
 uint64_t AppendToFile(const DriverSession& session, const RecordLayout& layout,
                       const ImportRows& rows, Input& input, const ImportTarget& target,
-                      const ImportOptions& options) {
+                      const ImportOptions& options, uint64_t* skipped) {
   auto file = session.Declare(target.name, layout.RecordSize(), layout.Descriptor());
   OpenUnshared(*file, session.OpenMode(kModeShared), target.name);
   // Checked here as well as under the lock, so that a layout that does not
@@ -204,6 +208,12 @@ uint64_t AppendToFile(const DriverSession& session, const RecordLayout& layout,
   // The driver converts the text of each record it writes, as --oem asks.
   std::vector<uint8_t> records =
       ReadRecords(layout, rows, input, /*to_oem=*/false, &count);
+  if (options.resume) {
+    *skipped = RecordsAlreadyAtEnd(*file, records, layout.RecordSize());
+    records.erase(records.begin(), records.begin() + static_cast<ptrdiff_t>(
+                                                         *skipped * layout.RecordSize()));
+    count -= *skipped;
+  }
   if (count > 0) {
     RecordChange change(layout.RecordSize());
     change.Append(std::move(records));
@@ -240,13 +250,17 @@ void RunImport(const SessionOptions& host, const ImportOptions& options,
   DriverSession session(settings);
   const ImportRows rows(layout, format, options.input, options.record.csv);
   uint64_t count;
+  uint64_t skipped = 0;
   if (!target.exists)
     count = MakeNewFile(session, layout, rows, input, target);
   else if (replace)
     count = ReplaceInPlace(session, layout, rows, input, target, options, host.oem);
   else
-    count = AppendToFile(session, layout, rows, input, target, options);
-  out << "imported " << count << " records into " << options.file << '\n';
+    count = AppendToFile(session, layout, rows, input, target, options, &skipped);
+  out << "imported " << count << " records into " << options.file;
+  if (options.resume)
+    out << " (the first " << skipped << " rows were at its end already)";
+  out << '\n';
 }
 
 class ImportCommand : public Command {
@@ -273,6 +287,11 @@ class ImportCommand : public Command {
         "replace the file's records, in place (refused while another program has the "
         "file open)");
     append->excludes(replace);
+    command
+        ->add_flag("--resume", options_.resume,
+                   "with --append: skip the input's first rows when the file ends with "
+                   "their records already (an import run again after it was stopped)")
+        ->needs(append);
     command->add_flag("--create", options_.create,
                       "make the file when it does not exist");
     command
