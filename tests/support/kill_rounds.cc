@@ -71,8 +71,9 @@ bool KillAtRandom(const ChildRole& role, const std::vector<std::string>& args,
 std::string KillFigures::Line() const {
   return what + ": " + std::to_string(rounds) + " rounds, " + std::to_string(killed) +
          " killed part-way; the file as before " + std::to_string(before) +
-         ", as after " + std::to_string(after) + ", anything else " +
-         std::to_string(other);
+         ", as after " + std::to_string(after) +
+         (part > 0 ? ", whole records of part of it " + std::to_string(part) : "") +
+         ", anything else " + std::to_string(other);
 }
 
 void ReportFigures(const KillFigures& figures) {

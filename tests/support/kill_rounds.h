@@ -48,6 +48,7 @@ struct KillFigures {
   int killed = 0;
   int before = 0;  // the file as before the change
   int after = 0;   // the file as after it
+  int part = 0;    // whole records of part of it, where each call writes one
   int other = 0;   // anything else: a torn or partial change
   std::string Line() const;
 };
