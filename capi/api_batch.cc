@@ -51,9 +51,10 @@ int q9dos_read_batch(q9dos_file* file, q9dos_column_batch* columns, size_t colum
     FileCursor& cursor = *f.cursor;
     if (max_records == 0)
       throw RecordError(kErrInvalidParameter, "a batch of at most 0 records");
-    // No change of ours is applied to the file while the batch reads it.
-    ReadingLock reading;
-    reading.Take(cursor.Name(), kDefaultLockWaitMs);
+    // No change of ours is applied to the file while the batch reads it,
+    // nor between batches while the caller holds its read.
+    ReadingLock batch_reading;
+    if (!f.reading.Held()) batch_reading.Take(cursor.Name(), kDefaultLockWaitMs);
     BatchColumns batch(f.layout->records, cursor.Name(), columns, column_count);
     size_t count = 0;
     // Whatever ends the batch, the caller learns what it holds.
@@ -71,6 +72,21 @@ int q9dos_read_batch(q9dos_file* file, q9dos_column_batch* columns, size_t colum
     else
       ReadRecordByRecord(cursor, batch, max_records, count);
     return count == 0 ? Q9DOS_END : 0;
+  });
+}
+
+int q9dos_begin_read(q9dos_file* file) {
+  return Guarded([&] {
+    ApiFile& f = CheckedFile(file);
+    f.reading.Take(f.cursor->Name(), kDefaultLockWaitMs);
+    return 0;
+  });
+}
+
+int q9dos_end_read(q9dos_file* file) {
+  return Guarded([&] {
+    CheckedFile(file).reading.Release();
+    return 0;
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "capi/file_cursor.h"
 #include "layout/codec/record_layout.h"
+#include "layout/session/change_locks.h"
 #include "q9dos/q9dos.h"
 
 namespace q9dos {
@@ -27,6 +28,8 @@ struct ApiLayout {
 struct ApiFile {
   std::shared_ptr<const ApiLayout> layout;
   std::unique_ptr<FileCursor> cursor;
+  // Held from q9dos_begin_read to q9dos_end_read (or the close).
+  ReadingLock reading;
 };
 
 // The layout behind a handle; throws RecordError(87) for null and (6) for

@@ -328,6 +328,16 @@ Q9DOS_API int q9dos_read_batch(q9dos_file* file, q9dos_column_batch* columns,
                                size_t column_count, size_t max_records,
                                size_t* records_read);
 
+/* Keeps every change that spans records by our programs (an import, an SQL
+ * commit) off the file from q9dos_begin_read to q9dos_end_read or the
+ * close, so that a read of many batches sees all of such a change or none
+ * of it. A change being applied is waited for up to 30 seconds, then the
+ * call fails with 32 (busy). A batch read takes the same for its own call
+ * only. The application's own writes, one record each, go on. Beginning
+ * twice holds it once. */
+Q9DOS_API int q9dos_begin_read(q9dos_file* file);
+Q9DOS_API int q9dos_end_read(q9dos_file* file);
+
 #ifdef __cplusplus
 }
 #endif

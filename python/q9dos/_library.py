@@ -107,6 +107,8 @@ _PROTOTYPES = {
     "q9dos_put_if": (_int, [_file, ctypes.c_uint64, ctypes.c_char_p]),
     "q9dos_append": (_int, [_file, _p(ctypes.c_uint64)]),
     "q9dos_read_batch": (_int, [_file, _p(ColumnBatch), _size, _size, _p(_size)]),
+    "q9dos_begin_read": (_int, [_file]),
+    "q9dos_end_read": (_int, [_file]),
 }
 
 

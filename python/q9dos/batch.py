@@ -97,6 +97,17 @@ def read_arrays(file, columns, decimals="float", batch=65536):
                else _Numbers(c, decimals, batch) for c in columns]
     for reader in readers:
         reader.reserve(capacity)
+    # No change of our programs reaches the file between the batches.
+    check(lib.q9dos_begin_read(handle))
+    try:
+        count = _read_all(lib, handle, readers, batch, capacity)
+    finally:
+        lib.q9dos_end_read(handle)
+    return {reader.column.name: reader.finish(count) for reader in readers}
+
+
+def _read_all(lib, handle, readers, batch, capacity):
+    """Fills the readers with every record from the first; the count."""
     check(lib.q9dos_rewind(handle))
     read = ctypes.c_size_t()
     count = 0
@@ -113,7 +124,7 @@ def read_arrays(file, columns, decimals="float", batch=65536):
         for reader in readers:
             reader.take(count, read.value)
         count += read.value
-    return {reader.column.name: reader.finish(count) for reader in readers}
+    return count
 
 
 def frame(arrays):
