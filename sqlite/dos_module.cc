@@ -8,6 +8,7 @@
 #include "layout/base/record_error.h"
 #include "layout/codec/field_codec.h"
 #include "sqlite/append_check.h"
+#include "sqlite/decimal_text_order.h"
 #include "sqlite/dos_scan.h"
 #include "sqlite/sql_values.h"
 #include "sqlite/stored_tables.h"
@@ -315,6 +316,9 @@ int RegisterDosFileModule(sqlite3* db, DosModuleContext* context,
   const int rc =
       sqlite3_create_module_v2(db, "dosfile", &kDosFileModule, context, destroy);
   if (rc != SQLITE_OK) return rc;
+  // A long decimal's digits column is declared with it.
+  if (const int collation = RegisterDecimalCollation(db); collation != SQLITE_OK)
+    return collation;
   return RegisterAllowFolder(db, &context->allowed_folders);
 }
 

@@ -13,6 +13,7 @@
 #include "layout/codec/record_json.h"
 #include "layout/session/change_locks.h"
 #include "layout/session/record_blocks.h"
+#include "sqlite/digits_filter.h"
 #include "sqlite/sql_values.h"
 
 namespace q9dos {
@@ -59,6 +60,8 @@ struct DosCursor {
   // A reader slot from the first xFilter until xClose: no change of ours is
   // applied to the file while the statement reads it.
   ReadingLock reading;
+  // WHERE terms on digits columns that the scan applies itself.
+  std::vector<DigitsCondition> conditions;
 };
 
 void ReleaseFile(DosCursor* cursor) {
@@ -388,6 +391,11 @@ int DosBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     if (info->aOrderBy[0].desc) plan |= kBackward;
     info->orderByConsumed = 1;
   }
+  const std::string digits = TakeDigitsConstraints(*table, info, &next_argument);
+  if (!digits.empty()) {
+    info->idxStr = sqlite3_mprintf("%s", digits.c_str());
+    info->needToFreeIdxStr = 1;
+  }
   info->idxNum = plan;
   return SQLITE_OK;
 }
@@ -407,7 +415,20 @@ int DosClose(sqlite3_vtab_cursor* base) {
   return SQLITE_OK;
 }
 
-int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*argc*/,
+// Moves past the records that fail the scan's own WHERE terms.
+void SkipUnmet(DosCursor* cursor) {
+  const RecordLayout& layout = cursor->source->Layout();
+  while (!cursor->eof && !cursor->conditions.empty() &&
+         !MeetsDigitsConditions(cursor->conditions, layout, cursor->record)) {
+    if (cursor->record == cursor->copy.data()) {  // a point read
+      cursor->eof = true;
+      return;
+    }
+    Advance(cursor);
+  }
+}
+
+int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* text, int argc,
               sqlite3_value** argv) {
   auto* cursor = reinterpret_cast<DosCursor*>(base);
   try {
@@ -434,8 +455,11 @@ int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*a
     cursor->in_transaction = InTransaction(cursor->table);
     if (!cursor->in_transaction) cursor->table->reads.clear();
     FollowFileEnd(cursor);
+    if (!DigitsConditions(text, argc, argv, *cursor->table, &cursor->conditions))
+      return SQLITE_OK;  // compared with NULL: no row
     if ((plan & kRowidEquals) != 0) {
       ReadPoint(cursor, argv[used]);
+      SkipUnmet(cursor);
       return SQLITE_OK;
     }
     uint32_t start = 1;
@@ -458,6 +482,7 @@ int DosFilter(sqlite3_vtab_cursor* base, int plan, const char* /*text*/, int /*a
       StartBackward(cursor);
     else
       StartForward(cursor, start);
+    SkipUnmet(cursor);
     return SQLITE_OK;
   } catch (...) {
     cursor->eof = true;
@@ -474,6 +499,7 @@ int DosNext(sqlite3_vtab_cursor* base) {
   }
   try {
     Advance(cursor);
+    SkipUnmet(cursor);
     return SQLITE_OK;
   } catch (...) {
     cursor->eof = true;

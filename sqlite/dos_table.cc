@@ -10,6 +10,7 @@
 #include "layout/codec/layout_parser.h"
 #include "layout/session/record_blocks.h"
 #include "sqlite/column_names.h"
+#include "sqlite/decimal_text_order.h"
 #include "sqlite/sql_values.h"
 #include "sqlite/utf8_escape.h"
 
@@ -125,7 +126,7 @@ std::string TableSchema(const DosTable& table) {
         "\"" + table.column_names[i] + "\" " + DeclaredSqlType(layout.Columns()[i].field);
   }
   for (const std::string& name : table.digit_column_names)
-    sql += ", \"" + name + "\" TEXT HIDDEN";
+    sql += ", \"" + name + "\" TEXT HIDDEN COLLATE " + kDecimalCollation;
   return sql + ")";
 }
 

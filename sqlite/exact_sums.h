@@ -8,13 +8,16 @@
 // as the shortest decimal that reads back as it (the digits SQLite shows
 // for it: 5245.62) and add those decimals exactly; the result is the REAL
 // nearest the exact total, so it shows as that total while it has at most
-// 15 digits. INTEGER values add as in SQLite, with the same "integer
-// overflow" error for dos_sum(). A REAL that is no short decimal (more
-// than 17 digits, or beyond 1e17 units of its last place), and a total
-// that outgrows 38 digits, are added in binary as SQLite adds them; an
-// infinity makes the result that infinity. Both infinities have no sum:
-// dos_sum() and dos_avg() give NULL (SQL has no NaN), dos_total(), which
-// is never NULL (0.0 for no values), fails with an error. NULLs are
+// 15 digits. A TEXT that is a decimal ("-1234567890123456789.25", what a
+// long decimal's _DIGITS column holds; up to 38 digits) adds exactly too,
+// and when all values are such texts or INTEGERs, dos_sum() gives the exact
+// total as such a text. dos_avg() of exact values is the double nearest
+// the exact average, rounded once. INTEGER values add as in SQLite, with the same
+// "integer overflow" error for dos_sum(). A REAL that is no short decimal (more than 17
+// digits, or beyond 1e17 units of its last place), and a total that outgrows 38 digits,
+// are added in binary as SQLite adds them; an infinity makes the result that infinity.
+// Both infinities have no sum: dos_sum() and dos_avg() give NULL (SQL has no NaN),
+// dos_total(), which is never NULL (0.0 for no values), fails with an error. NULLs are
 // skipped; the functions serve as window functions too.
 //
 // They sit beside SQLite's sum(), total() and avg(), which stay as they

@@ -51,6 +51,15 @@ void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
     ResultBlob(context, bytes, field.elem_size);
     return;
   }
+  // A whole number of more than 18 digits that still fits 64 bits.
+  if (shape.decimals == 0) {
+    int64_t whole = 0;
+    const char* end = text.data() + text.size();
+    if (std::from_chars(text.data(), end, whole).ptr == end) {
+      sqlite3_result_int64(context, whole);
+      return;
+    }
+  }
   // More digits than a REAL holds: the REAL nearest the decimal (strtod
   // rounds correctly), so that it orders as a number among the column's
   // values; its exact digits are in the column's digits column.
@@ -121,7 +130,7 @@ const char* DeclaredSqlType(const DescriptorField& field) {
 bool NeedsDigitsColumn(const DescriptorField& field) {
   if (!IsDecimalField(field)) return false;
   const DecimalShape shape = DecimalShapeOf(field);
-  return shape.decimals > 0 && shape.digits > 15;
+  return shape.decimals > 0 ? shape.digits > 15 : shape.digits > 18;
 }
 
 void ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,

@@ -7,11 +7,13 @@
 //   string zstring lstring                     TEXT, as q9dos shows it
 //   bytes (a string marked raw)                BLOB of the bytes
 //   packed-decimal unpacked-decimal            INTEGER when the field has
-//       no decimal places; else REAL, the REAL nearest the decimal: with at
-//       most 15 digits SQLite shows and reads it back as exactly that
-//       decimal, and it compares as the decimal does. A field that holds
-//       more digits also has a hidden TEXT column of its exact digits
-//       (NeedsDigitsColumn)
+//       no decimal places and the value fits 64 bits; else REAL, the REAL
+//       nearest the decimal: with at most 15 digits SQLite shows and reads
+//       it back as exactly that decimal, and it compares as the decimal
+//       does. A field that may hold more (places and over 15 digits, or
+//       over 18 digits without places) also has a hidden TEXT column of its
+//       exact digits (NeedsDigitsColumn), which compares and sorts by value
+//       (decimal_text_order.h) and which dos_sum() adds exactly
 //   anything a type cannot show, and every other type   BLOB of the bytes
 //
 // Writing takes INTEGER, REAL, TEXT (in the forms q9dos imports, "hex:..."
@@ -44,7 +46,7 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
 
 // Whether a column of this field also has a hidden TEXT column with its
 // exact digits: a decimal with places that may have more than 15 digits,
-// more than a REAL holds.
+// more than a REAL holds, or one without places that may not fit 64 bits.
 bool NeedsDigitsColumn(const DescriptorField& field);
 // Sets the result of `context` to the decimal at `bytes` as its exact
 // digits ("12345678901234.5678"); a BLOB of the bytes when they hold none.

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,17 @@ TEST_F(SqlTest, SumsAddDecimalsExactly) {
       {"dos_total(x) FROM (SELECT 1 x WHERE 0)", "0.0"},
       {"dos_sum(x) FROM (SELECT 1e300 x UNION ALL SELECT 1e300)", "2.0e+300"},
       {"dos_sum(x) FROM (SELECT 1.5 x UNION ALL SELECT '2.25')", "3.75"},
+      // Decimals given as their digits add up exactly, to their digits.
+      {"dos_sum(x) FROM (SELECT '1234567890123456789012345678.91' x UNION ALL SELECT "
+       "'-0.01' UNION ALL SELECT 1)",
+       "1234567890123456789012345679.90"},
+      {"typeof(dos_sum(x)) FROM (SELECT '0.10' x)", "text"},
+      // The average is the double nearest the exact one, rounded once.
+      {"dos_avg(column1) = 4309223848.153334 FROM (VALUES (8405694678.29), "
+       "(460377008.23), (4061599857.94))",
+       "1"},
+      {"dos_avg(x) = 5.0 / 3 FROM (SELECT 1 x UNION ALL SELECT 2 UNION ALL SELECT 2)",
+       "1"},
       {"group_concat(s) FROM (SELECT dos_sum(x) OVER (ORDER BY x ROWS 1 PRECEDING) s "
        "FROM (SELECT 0.1 x UNION ALL SELECT 0.2 UNION ALL SELECT 0.3))",
        "0.1,0.3,0.5"},
@@ -101,6 +113,45 @@ TEST_F(SqlTest, SumsAddDecimalsExactly) {
   EXPECT_NE(Error("SELECT dos_total(x) FROM (SELECT 9e999 x UNION ALL SELECT -9e999)")
                 .find("both +Inf and -Inf"),
             std::string::npos);
+}
+
+// A decimal without places that fits 64 bits is an INTEGER, whatever its
+// width; long decimals compare, sort and add exactly through their digits.
+TEST_F(SqlTest, LongDecimalsAreExactThroughIntegersAndDigits) {
+  std::ofstream(dir_ / "d.layout")
+      << "record R\nP packed-decimal(19)\nBIG packed-decimal(17,2)\n"
+         "W packed-decimal(31,2)\n";
+  std::ofstream(dir_ / "d.dat").close();
+  Rows("CREATE VIRTUAL TABLE d USING dosfile('d.dat', 'd.layout')");
+  Rows(
+      "INSERT INTO d (P, BIG_DIGITS, W_DIGITS) VALUES "
+      "(9, '99999999999999.98', '1234567890123456789012345678.91'), "
+      "(1234567890123456789, '99999999999999.99', '-0.01'), "
+      "(-9223372036854775808, '0.01', '9999999999999999999999999999.99')");
+  EXPECT_EQ(Rows("SELECT P, typeof(P) FROM d"),
+            (std::vector<std::string>{"9|integer", "1234567890123456789|integer",
+                                      "-9223372036854775808|integer"}));
+  Rows("UPDATE d SET P = P + 1 WHERE P > 1000");
+  EXPECT_EQ(One("SELECT P_DIGITS FROM d WHERE P > 1000"), "1234567890123456790");
+
+  const struct {
+    const char* select;
+    const char* result;
+  } kCases[] = {
+      {"count(*) FROM d WHERE BIG_DIGITS = '99999999999999.980'", "1"},
+      {"group_concat(BIG_DIGITS) FROM d WHERE BIG_DIGITS > '99999999999999.98'",
+       "99999999999999.99"},
+      {"count(*) FROM d WHERE W_DIGITS > '5' AND W_DIGITS <> "
+       "'9999999999999999999999999999.990'",
+       "1"},
+      {"count(*) FROM d WHERE BIG_DIGITS <= NULL", "0"},
+      {"dos_sum(W_DIGITS) FROM d", "11234567890123456789012345678.89"},
+      {"group_concat(W_DIGITS, ' ') FROM (SELECT W_DIGITS FROM d ORDER BY W_DIGITS "
+       "COLLATE dos_decimal DESC)",
+       "9999999999999999999999999999.99 1234567890123456789012345678.91 -0.01"},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(One(std::string("SELECT ") + c.select), c.result) << c.select;
 }
 
 }  // namespace
