@@ -242,7 +242,7 @@ size_t BatchColumns::DecodeColumn(Plan& plan, const uint8_t* records,
     case Action::kReal4:
     case Action::kReal8:
       LoadEach(reals, bytes, record_size, run,
-               [&](const uint8_t* value) { return LoadReal(value, field.elem_size); });
+               [&](const uint8_t* value) { return RealValue(value, field.elem_size); });
       break;
     case Action::kDouble:
       return read_each(reals, [&](const uint8_t* value, double* number) {

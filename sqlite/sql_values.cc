@@ -66,43 +66,6 @@ void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
   sqlite3_result_double(context, strtod(text.c_str(), nullptr));
 }
 
-// The double of the fewest significant digits that read back as the
-// single, rounded as printf rounds them ("0.025"), rather than the single's
-// binary value widened (0.025000000372529). A scan does this for every
-// row, so it uses the library's exact conversions, not printf's.
-double ShownSingle(float value) {
-  char text[64];
-  uint32_t bits;
-  memcpy(&bits, &value, 4);
-  // The shortest digits that read back are those printf rounds to, except
-  // where the singles below lie closer than those above (a significand of
-  // all zeros): there the nearest digits of that length may not read back.
-  if ((bits & 0x7FFFFFu) != 0 || (bits & 0x7F800000u) == 0) {
-    char* end =
-        std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific)
-            .ptr;
-    *end = '\0';
-    double shown;
-    if (std::from_chars(text, end, shown).ec != std::errc())
-      shown = strtod(text, nullptr);
-    return shown;
-  }
-  for (int digits = 1; digits <= 9; ++digits) {
-    char* end = std::to_chars(text, text + sizeof text - 1, value,
-                              std::chars_format::general, digits)
-                    .ptr;
-    *end = '\0';
-    float back;
-    if (std::from_chars(text, end, back).ec != std::errc()) back = strtof(text, nullptr);
-    if (back != value) continue;
-    double shown;
-    if (std::from_chars(text, end, shown).ec != std::errc())
-      shown = strtod(text, nullptr);
-    return shown;
-  }
-  return value;
-}
-
 // A REAL as SQLite's own text of it ("100.0", "1.0e+20"): what an ordinary
 // TEXT column stores for it.
 std::string SqliteRealText(sqlite3_value* value) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,49 @@ ReadStatus ReadUnits(const DescriptorField& field, const uint8_t* bytes, int64_t
   return ReadStatus::kInvalidBytes;
 }
 
+// The double of the fewest significant digits that read back as the
+// single, rounded as printf rounds them ("0.025"), rather than the single's
+// binary value widened (0.025000000372529). A scan does this for every
+// row, so it uses the library's exact conversions, not printf's.
+double ShownSingle(float value) {
+  if (!std::isfinite(value)) return value;
+  char text[64];
+  uint32_t bits;
+  memcpy(&bits, &value, 4);
+  // The shortest digits that read back are those printf rounds to, except
+  // where the singles below lie closer than those above (a significand of
+  // all zeros): there the nearest digits of that length may not read back.
+  if ((bits & 0x7FFFFFu) != 0 || (bits & 0x7F800000u) == 0) {
+    char* end =
+        std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific)
+            .ptr;
+    *end = '\0';
+    double shown;
+    if (std::from_chars(text, end, shown).ec != std::errc())
+      shown = strtod(text, nullptr);
+    return shown;
+  }
+  for (int digits = 1; digits <= 9; ++digits) {
+    char* end = std::to_chars(text, text + sizeof text - 1, value,
+                              std::chars_format::general, digits)
+                    .ptr;
+    *end = '\0';
+    float back;
+    if (std::from_chars(text, end, back).ec != std::errc()) back = strtof(text, nullptr);
+    if (back != value) continue;
+    double shown;
+    if (std::from_chars(text, end, shown).ec != std::errc())
+      shown = strtod(text, nullptr);
+    return shown;
+  }
+  return value;
+}
+
+double RealValue(const uint8_t* bytes, uint32_t size) {
+  if (size != 4) return LoadReal(bytes, size);
+  return ShownSingle(static_cast<float>(LoadReal(bytes, 4)));
+}
+
 ReadStatus ReadDouble(const DescriptorField& field, const uint8_t* bytes, double* value) {
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) {
@@ -105,7 +149,7 @@ ReadStatus ReadDouble(const DescriptorField& field, const uint8_t* bytes, double
     return ReadStatus::kValue;
   }
   if (IsRealField(field)) {
-    *value = LoadReal(bytes, field.elem_size);
+    *value = RealValue(bytes, field.elem_size);
     return ReadStatus::kValue;
   }
   if (!IsDecimalField(field) || field.elem_size == 0) return ReadStatus::kInvalidBytes;

@@ -46,6 +46,13 @@ std::string WriteUnits(const DescriptorField& field, int64_t units, uint8_t* byt
 // text has no more places than the field). Returns "" or why not.
 std::string WriteDouble(const DescriptorField& field, double value, uint8_t* bytes);
 
+// The double of the fewest significant digits that read back as the
+// single: 0.1 for the single nearest 0.1, not its binary value widened
+// (0.10000000149011612). A 4-byte real is this value on every surface.
+double ShownSingle(float value);
+// The value of a real field's element: a 4-byte real as ShownSingle.
+double RealValue(const uint8_t* bytes, uint32_t size);
+
 // The shortest decimal text that reads back as `value` ("0.1", "1e+300").
 std::string ShortestDoubleText(double value);
 

@@ -13,6 +13,7 @@ once per read and used again by every batch.
 """
 import ctypes
 import decimal
+import re
 
 import numpy
 
@@ -26,33 +27,29 @@ DECIMALS = ("float", "exact")
 
 
 class _Numbers:
-    """INTEGER, REAL and DECIMAL columns, decoded into the result array,
-    except a decimal with places read as float64: it arrives unscaled in a
-    buffer and is divided into the result."""
+    """INTEGER, REAL and DECIMAL columns, decoded into the result array: a
+    decimal with places as float64 is the double nearest it, which the
+    batch read gives as REAL; one that may not fit 64 bits without places
+    is float64 too."""
 
     def __init__(self, column, decimals, batch):
         self.column = column
         self.exact = decimals == "exact"
-        self.scaled = column.kind == Kind.DECIMAL and column.places > 0 and not self.exact
-        self.unscaled = numpy.empty(batch, numpy.int64) if self.scaled else None
+        self.as_real = column.kind == Kind.DECIMAL and not self.exact and (
+            column.places > 0 or _digits(column) > 18)
         self.out = None
 
     def reserve(self, capacity, count=0):
-        dtype = numpy.float64 if self.column.kind == Kind.REAL or self.scaled else numpy.int64
+        dtype = numpy.float64 if self.column.kind == Kind.REAL or self.as_real else numpy.int64
         self.out = (numpy.empty(capacity, dtype) if self.out is None
                     else grown(self.out, capacity, count))
 
     def requests(self, offset):
-        if self.scaled:
-            return [(Kind.DECIMAL, self.unscaled.ctypes.data, None)]
-        return [(self.column.kind, self.out.ctypes.data + 8 * offset, None)]
+        kind = Kind.REAL if self.as_real else self.column.kind
+        return [(kind, self.out.ctypes.data + 8 * offset, None)]
 
     def take(self, offset, count):
-        if self.scaled:
-            # Both operands are exact doubles, so each quotient is the
-            # double nearest the decimal value, as float() of its text is.
-            numpy.divide(self.unscaled[:count], 10.0 ** self.column.places,
-                         out=self.out[offset:offset + count])
+        pass
 
     def finish(self, count):
         values = self.out[:count]
@@ -60,6 +57,32 @@ class _Numbers:
             places = self.column.places
             return objects([decimal.Decimal(v).scaleb(-places) for v in values.tolist()])
         return values
+
+
+class _WideDecimals(Strings):
+    """A decimal that may hold more digits than 64 bits do, read exactly:
+    as its text, made into decimal.Decimal."""
+
+    def __init__(self, layout, column, batch):
+        super().__init__(layout, column._replace(kind=Kind.TEXT), batch, False)
+        self.column = column
+
+    def finish(self, count):
+        return objects([decimal.Decimal(text) for text in super().finish(count).tolist()])
+
+
+def _digits(column):
+    """The digits a decimal column holds, from its type: "PACKED DECIMAL(19,2)"."""
+    match = re.search(r"DECIMAL\((\d+)", column.type)
+    return int(match.group(1)) if match else 0
+
+
+def _reader(layout, column, decimals, batch, group):
+    if column.kind in (Kind.TEXT, Kind.BYTES):
+        return Strings(layout, column, batch, group)
+    if column.kind == Kind.DECIMAL and decimals == "exact" and _digits(column) > 18:
+        return _WideDecimals(layout, column, batch)
+    return _Numbers(column, decimals, batch)
 
 
 def _requests(readers, offset):
@@ -93,8 +116,7 @@ def read_arrays(file, columns, decimals="float", batch=65536):
     capacity = file.record_count + 1
     batch = min(batch, capacity)
     group = can_group()
-    readers = [Strings(file.layout, c, batch, group) if c.kind in (Kind.TEXT, Kind.BYTES)
-               else _Numbers(c, decimals, batch) for c in columns]
+    readers = [_reader(file.layout, c, decimals, batch, group) for c in columns]
     for reader in readers:
         reader.reserve(capacity)
     # No change of our programs reaches the file between the batches.

@@ -14,6 +14,7 @@ from .layout import Kind
 
 _TEXT_CAPACITY = 256
 _DIGITS_CAPACITY = 48
+_MOST_DIGITS = 31
 
 
 def read_value(layout, record, column):
@@ -66,9 +67,11 @@ def write_value(layout, record, column, value):
                                                                "a number or a str")
         raise failure(INVALID_DATA, f"field {column.name} ({column.type}): {value!r} "
                                     f"is not {wanted}")
-    elif column.kind == Kind.DECIMAL and isinstance(value, (numbers.Integral,
-                                                            decimal.Decimal)):
-        _write_decimal(lib, handle, record, column, decimal.Decimal(value))
+    elif column.kind == Kind.DECIMAL and isinstance(value, numbers.Integral):
+        # int() first: Decimal takes no NumPy integer.
+        _write_decimal(lib, handle, record, column, decimal.Decimal(int(value)))
+    elif column.kind == Kind.DECIMAL and isinstance(value, decimal.Decimal):
+        _write_decimal(lib, handle, record, column, value)
     elif column.kind == Kind.INTEGER and _is_whole(value):
         check(lib.q9dos_set_int64(handle, record, column.index, _int64(column, value)))
     else:
@@ -93,6 +96,11 @@ def _write_decimal(lib, handle, record, column, value):
     if not value.is_finite():
         raise failure(INVALID_DATA, f"field {column.name} ({column.type}): {value} "
                                     f"is not a number")
+    # More whole digits than any decimal field holds: refused before the
+    # digits are written out, which for 1E+10000000 would take long.
+    if value and value.adjusted() >= _MOST_DIGITS:
+        raise failure(INVALID_DATA, f"field {column.name} ({column.type}): {value} "
+                                    f"has more digits than the field holds")
     sign, digits, exponent = value.as_tuple()
     digits = list(digits)
     if exponent > 0:
