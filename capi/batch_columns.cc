@@ -5,6 +5,7 @@
 
 #include "capi/api_error.h"
 #include "capi/column_values.h"
+#include "layout/codec/bad_value.h"
 #include "layout/codec/field_codec.h"
 #include "layout/codec/field_value.h"
 #include "layout/text/plain_text.h"
@@ -280,9 +281,7 @@ void BatchColumns::Finish() {
 RecordError BatchColumns::Refusal(const Plan& plan, uint64_t position,
                                   const std::string& why) const {
   return RecordError(kErrInvalidData,
-                     file_ + ": the record at " + std::to_string(position) + ": field " +
-                         plan.column->name + " (" +
-                         DescribeFieldType(plan.column->field) + "): " + why);
+                     BadValueSentence(file_, position, *plan.column, why));
 }
 
 void BatchColumns::RefuseTooLong(uint64_t position) const {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "layout/codec/bad_value.h"
 #include "layout/codec/field_codec.h"
 #include "layout/text/decimal_text.h"
 #include "runtime/records/field_types.h"
@@ -38,7 +39,7 @@ bool HoldsWholeUnits(const DescriptorField& field) {
 
 std::string ReadProblem(ReadStatus status) {
   return status == ReadStatus::kOutOfRange ? "its value does not fit 64 bits"
-                                           : "its bytes are no value of its type";
+                                           : kNoValueOfItsType;
 }
 
 bool ReadDecimalDigits(const DescriptorField& field, const uint8_t* bytes,

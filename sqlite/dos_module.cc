@@ -311,6 +311,18 @@ const sqlite3_module kDosFileModule = MakeModule();
 
 }  // namespace
 
+namespace {
+
+// dos_bad_values(): how many values that could not be decoded the
+// connection's tables have read as NULL (bad_values=null).
+void BadValuesReadAsNull(sqlite3_context* context, int, sqlite3_value**) {
+  const auto* module = static_cast<DosModuleContext*>(sqlite3_user_data(context));
+  sqlite3_result_int64(
+      context, static_cast<sqlite3_int64>(module->bad_values_read_as_null.size()));
+}
+
+}  // namespace
+
 int RegisterDosFileModule(sqlite3* db, DosModuleContext* context,
                           void (*destroy)(void*)) {
   const int rc =
@@ -319,6 +331,11 @@ int RegisterDosFileModule(sqlite3* db, DosModuleContext* context,
   // A long decimal's digits column is declared with it.
   if (const int collation = RegisterDecimalCollation(db); collation != SQLITE_OK)
     return collation;
+  if (const int counted =
+          sqlite3_create_function_v2(db, "dos_bad_values", 0, SQLITE_UTF8, context,
+                                     BadValuesReadAsNull, nullptr, nullptr, nullptr);
+      counted != SQLITE_OK)
+    return counted;
   return RegisterAllowFolder(db, &context->allowed_folders);
 }
 

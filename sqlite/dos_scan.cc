@@ -10,6 +10,7 @@
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/bad_value.h"
 #include "layout/codec/record_json.h"
 #include "layout/session/change_locks.h"
 #include "layout/session/record_blocks.h"
@@ -512,6 +513,26 @@ int DosEof(sqlite3_vtab_cursor* base) {
   return reinterpret_cast<DosCursor*>(base)->eof ? 1 : 0;
 }
 
+// A value of column `c` of the cursor's record that cannot be decoded:
+// NULL, counted, where the table says so; else an error that names it.
+int BadValue(DosCursor* cursor, sqlite3_context* context, const Column& c) {
+  DosModuleContext* module = cursor->table->context;
+  const std::string& chosen = cursor->source->Arguments().bad_values;
+  if (chosen == "null" || (chosen.empty() && module->bad_values_null)) {
+    const size_t column =
+        static_cast<size_t>(&c - cursor->source->Layout().Columns().data());
+    module->bad_values_read_as_null.emplace(cursor->source->Arguments().file,
+                                            cursor->position, column);
+    sqlite3_result_null(context);
+    return SQLITE_OK;
+  }
+  const std::string message =
+      BadValueSentence(cursor->source->Arguments().file, cursor->position, c) +
+      " (bad_values=null reads such values as NULL)";
+  sqlite3_result_error(context, message.c_str(), static_cast<int>(message.size()));
+  return SQLITE_ERROR;
+}
+
 int DosColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
   auto* cursor = reinterpret_cast<DosCursor*>(base);
   const RecordLayout& layout = cursor->source->Layout();
@@ -522,12 +543,13 @@ int DosColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     const size_t columns = layout.Columns().size();
     if (index >= columns) {
       const Column& c = layout.Columns()[cursor->table->digit_columns[index - columns]];
-      ResultDecimalDigits(context, c.field, cursor->record + c.offset);
-      return SQLITE_OK;
+      if (ResultDecimalDigits(context, c.field, cursor->record + c.offset))
+        return SQLITE_OK;
+      return BadValue(cursor, context, c);
     }
     const Column& c = layout.Columns()[index];
-    ResultElement(context, c.field, cursor->record + c.offset);
-    return SQLITE_OK;
+    if (ResultElement(context, c.field, cursor->record + c.offset)) return SQLITE_OK;
+    return BadValue(cursor, context, c);
   }
   if (column == 0) {
     sqlite3_result_int64(context, cursor->position);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct DosModuleContext {
   DosEntryPoint dos = nullptr;
   FolderAllowList allowed_folders;
   std::set<std::string> created_tables;
+  // Whether a value that cannot be decoded reads as NULL in a table that
+  // does not say (bad_values=), and those that have (file, position,
+  // column), for dos_bad_values().
+  bool bad_values_null = false;
+  std::set<std::tuple<std::string, uint32_t, size_t>> bad_values_read_as_null;
 };
 
 // A file and layout opened for reading (and, for a table, writing).

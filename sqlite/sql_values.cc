@@ -27,7 +27,7 @@ void ResultBlob(sqlite3_context* context, const uint8_t* bytes, uint32_t size) {
   sqlite3_result_blob(context, bytes, static_cast<int>(size), SQLITE_TRANSIENT);
 }
 
-void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
+bool ResultDecimal(sqlite3_context* context, const DescriptorField& field,
                    const uint8_t* bytes) {
   const DecimalShape shape = DecimalShapeOf(field);
   int64_t units = 0;
@@ -36,7 +36,7 @@ void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
                         : DecodeUnpackedUnits(bytes, field.elem_size, shape, &units);
   if (fits && shape.decimals == 0) {
     sqlite3_result_int64(context, units);
-    return;
+    return true;
   }
   // Both operands are exact doubles, so the quotient is the double nearest
   // the decimal.
@@ -44,26 +44,24 @@ void ResultDecimal(sqlite3_context* context, const DescriptorField& field,
       units > -kRealExactUnits) {
     sqlite3_result_double(context,
                           static_cast<double>(units) / kPowersOfTen[shape.decimals]);
-    return;
+    return true;
   }
   const std::string text = DecodeElement(field, bytes);
-  if (IsHexValue(text)) {
-    ResultBlob(context, bytes, field.elem_size);
-    return;
-  }
+  if (IsHexValue(text)) return false;
   // A whole number of more than 18 digits that still fits 64 bits.
   if (shape.decimals == 0) {
     int64_t whole = 0;
     const char* end = text.data() + text.size();
     if (std::from_chars(text.data(), end, whole).ptr == end) {
       sqlite3_result_int64(context, whole);
-      return;
+      return true;
     }
   }
   // More digits than a REAL holds: the REAL nearest the decimal (strtod
   // rounds correctly), so that it orders as a number among the column's
   // values; its exact digits are in the column's digits column.
   sqlite3_result_double(context, strtod(text.c_str(), nullptr));
+  return true;
 }
 
 // A REAL as SQLite's own text of it ("100.0", "1.0e+20"): what an ordinary
@@ -96,17 +94,16 @@ bool NeedsDigitsColumn(const DescriptorField& field) {
   return shape.decimals > 0 ? shape.digits > 15 : shape.digits > 18;
 }
 
-void ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
+bool ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
                          const uint8_t* bytes) {
   const std::string text = DecodeElement(field, bytes);
-  if (IsHexValue(text))
-    ResultBlob(context, bytes, field.elem_size);
-  else
-    sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()),
-                        SQLITE_TRANSIENT);
+  if (IsHexValue(text)) return false;
+  sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+  return true;
 }
 
-void ResultElement(sqlite3_context* context, const DescriptorField& field,
+bool ResultElement(sqlite3_context* context, const DescriptorField& field,
                    const uint8_t* bytes) {
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) {
@@ -125,14 +122,14 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
     else
       sqlite3_result_double(context, value);
   } else if (IsDecimalField(field)) {
-    ResultDecimal(context, field, bytes);
+    return ResultDecimal(context, field, bytes);
   } else if (IsStringField(field) && !IsRawBytes(field)) {
     const uint8_t* plain;
     size_t length;
     if (PlainStringText(field, bytes, &plain, &length)) {
       sqlite3_result_text(context, reinterpret_cast<const char*>(plain),
                           static_cast<int>(length), SQLITE_TRANSIENT);
-      return;
+      return true;
     }
     const std::string text = DecodeElement(field, bytes);
     if (IsHexValue(text))
@@ -143,6 +140,7 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
   } else {
     ResultBlob(context, bytes, field.elem_size);
   }
+  return true;
 }
 
 FieldInput SqlFieldInput(const DescriptorField& field, sqlite3_value* value,

@@ -15,6 +15,8 @@
 //       exact digits (NeedsDigitsColumn), which compares and sorts by value
 //       (decimal_text_order.h) and which dos_sum() adds exactly
 //   anything a type cannot show, and every other type   BLOB of the bytes
+//   a decimal whose bytes hold none            the caller's (an error naming
+//                                              the record and field, or NULL)
 //
 // Writing takes INTEGER, REAL, TEXT (in the forms q9dos imports, "hex:..."
 // among them) and BLOB (exactly the element's bytes), through the record
@@ -40,8 +42,10 @@ namespace q9dos {
 // The declared SQL type of a column of this field.
 const char* DeclaredSqlType(const DescriptorField& field);
 
-// Sets the result of `context` to the element at `bytes`.
-void ResultElement(sqlite3_context* context, const DescriptorField& field,
+// Sets the result of `context` to the element at `bytes`; false, setting
+// none, when the bytes hold no value of a decimal field (a bad digit or
+// sign), which the caller reports or makes NULL.
+bool ResultElement(sqlite3_context* context, const DescriptorField& field,
                    const uint8_t* bytes);
 
 // Whether a column of this field also has a hidden TEXT column with its
@@ -49,8 +53,9 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
 // more than a REAL holds, or one without places that may not fit 64 bits.
 bool NeedsDigitsColumn(const DescriptorField& field);
 // Sets the result of `context` to the decimal at `bytes` as its exact
-// digits ("12345678901234.5678"); a BLOB of the bytes when they hold none.
-void ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
+// digits ("12345678901234.5678"); false, as ResultElement, when they hold
+// none.
+bool ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
                          const uint8_t* bytes);
 
 // A non-NULL `value` as a value to write into `field` (field_input.h): a

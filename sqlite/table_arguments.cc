@@ -102,9 +102,13 @@ std::string ParseTableArguments(const std::vector<std::string>& arguments,
     } else if (name == "oem") {
       if (value != "0" && value != "1") return "oem takes 0 or 1, not \"" + value + "\"";
       parsed->oem = value == "1";
+    } else if (name == "bad_values") {
+      if (value != "error" && value != "null")
+        return "bad_values takes error or null, not \"" + value + "\"";
+      parsed->bad_values = value;
     } else {
       return "unknown argument \"" + name +
-             "\" (file, layout, mode, options, owner, oem)";
+             "\" (file, layout, mode, options, owner, oem, bad_values)";
     }
   }
   if (!has_file || parsed->file.empty())

@@ -11,9 +11,11 @@ Failures raise q9dos.Error, whose `number` is the host error number.
 from ._library import load_library
 from .errors import Error
 from .file import MODES, File, open
+from .batch import BadValuesWarning
 from .layout import Column, Kind, Layout
 
-__all__ = ["Column", "Error", "File", "Kind", "Layout", "MODES", "load_library",
+__all__ = ["BadValuesWarning", "Column", "Error", "File", "Kind", "Layout", "MODES",
+           "load_library",
            "open", "read_dataframe", "read_numpy", "version"]
 
 
@@ -23,7 +25,7 @@ def version():
 
 
 def read_numpy(path, layout, columns=None, decimals="float", batch=65536,
-               mode="read-only", options=None):
+               mode="read-only", options=None, bad_values="error"):
     """The records of the DOS file `path` as a dict of column name to NumPy
     array: int64 for integers (and decimals without places), float64 for
     reals, object arrays of str for text and of bytes for raw columns.
@@ -34,15 +36,22 @@ def read_numpy(path, layout, columns=None, decimals="float", batch=65536,
     names (default: every column that is not an overlay); `batch` the
     records decoded per call of the C library; `mode` and `options` as for
     q9dos.open ("/FILEBUFFERS=128" reads through a 64 KiB window).
+
+    A value that cannot be decoded (a decimal with a bad digit) fails the
+    read with q9dos.Error 13 naming its record and field; with
+    `bad_values="null"` it is NaN (None among Decimal objects), the result's
+    `bad_values` counts such values and a BadValuesWarning says how many.
     """
     with open(path, layout, mode=mode, options=options, columns=columns) as file:
-        return file.to_numpy(decimals=decimals, batch=batch)
+        return file.to_numpy(decimals=decimals, batch=batch, bad_values=bad_values)
 
 
 def read_dataframe(path, layout, columns=None, decimals="float", batch=65536,
-                   mode="read-only", options=None):
+                   mode="read-only", options=None, bad_values="error"):
     """The records of the DOS file `path` as a pandas DataFrame with one
     column per layout column, named as q9dos export names them; the
-    arguments are those of read_numpy."""
+    arguments are those of read_numpy (attrs["bad_values"] counts the
+    values read as NaN or None)."""
     from .batch import frame
-    return frame(read_numpy(path, layout, columns, decimals, batch, mode, options))
+    return frame(read_numpy(path, layout, columns, decimals, batch, mode, options,
+                            bad_values))

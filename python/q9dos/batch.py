@@ -14,16 +14,22 @@ once per read and used again by every batch.
 import ctypes
 import decimal
 import re
+import warnings
 
 import numpy
 
 from ._library import ColumnBatch, library
-from .errors import INVALID_PARAMETER, check, failure
+from .errors import INVALID_DATA, INVALID_PARAMETER, check, failure
 from .layout import Kind
 from .text_columns import Strings, can_group, grown, objects
 
 END = -1
 DECIMALS = ("float", "exact")
+BAD_VALUES = ("error", "null")
+
+
+class BadValuesWarning(UserWarning):
+    """Values that could not be decoded were read as NaN or None."""
 
 
 class _Numbers:
@@ -32,43 +38,79 @@ class _Numbers:
     batch read gives as REAL; one that may not fit 64 bits without places
     is float64 too."""
 
-    def __init__(self, column, decimals, batch):
+    def __init__(self, column, decimals, batch, bad_values):
         self.column = column
         self.exact = decimals == "exact"
         self.as_real = column.kind == Kind.DECIMAL and not self.exact and (
             column.places > 0 or _digits(column) > 18)
         self.out = None
+        # With bad_values="null": 1 where a value decoded, 0 where not.
+        self.valid = numpy.empty(0, numpy.uint8) if bad_values == "null" else None
+        self.bad = 0
 
     def reserve(self, capacity, count=0):
         dtype = numpy.float64 if self.column.kind == Kind.REAL or self.as_real else numpy.int64
         self.out = (numpy.empty(capacity, dtype) if self.out is None
                     else grown(self.out, capacity, count))
+        if self.valid is not None:
+            self.valid = grown(self.valid, capacity, count)
 
     def requests(self, offset):
         kind = Kind.REAL if self.as_real else self.column.kind
-        return [(kind, self.out.ctypes.data + 8 * offset, None)]
+        valid = None if self.valid is None else self.valid.ctypes.data + offset
+        return [(kind, self.out.ctypes.data + 8 * offset, None, valid)]
 
     def take(self, offset, count):
         pass
 
     def finish(self, count):
         values = self.out[:count]
+        bad = None if self.valid is None else self.valid[:count] == 0
+        self.bad = 0 if bad is None else int(bad.sum())
         if self.column.kind == Kind.DECIMAL and self.exact and self.column.places:
             places = self.column.places
-            return objects([decimal.Decimal(v).scaleb(-places) for v in values.tolist()])
+            exact = [decimal.Decimal(v).scaleb(-places) for v in values.tolist()]
+            if self.bad:
+                exact = [None if b else v for v, b in zip(exact, bad.tolist())]
+            return objects(exact)
+        if self.bad:
+            values = values.astype(numpy.float64)
+            values[bad] = numpy.nan
         return values
 
 
 class _WideDecimals(Strings):
     """A decimal that may hold more digits than 64 bits do, read exactly:
-    as its text, made into decimal.Decimal."""
+    as its text, made into decimal.Decimal. A value that cannot be decoded
+    arrives as "hex:...": it fails the read, or is None with
+    bad_values="null"."""
 
-    def __init__(self, layout, column, batch):
-        super().__init__(layout, column._replace(kind=Kind.TEXT), batch, False)
+    def __init__(self, file, column, batch, bad_values):
+        super().__init__(file.layout, column._replace(kind=Kind.TEXT), batch, False)
         self.column = column
+        self.path = file.path
+        self.record_size = file.layout.record_size
+        self.null = bad_values == "null"
+        self.bad = 0
 
     def finish(self, count):
-        return objects([decimal.Decimal(text) for text in super().finish(count).tolist()])
+        values = []
+        for index, text in enumerate(super().finish(count).tolist()):
+            if not text.startswith("hex:"):
+                values.append(decimal.Decimal(text))
+            elif self.null:
+                values.append(None)
+                self.bad += 1
+            else:
+                raise failure(INVALID_DATA, bad_value_sentence(
+                    self.path, index * self.record_size + 1, self.column))
+        return objects(values)
+
+
+def bad_value_sentence(path, position, column):
+    """What every surface says of a value it cannot decode."""
+    return (f"{path}: the record at {position}: field {column.name} ({column.type}): "
+            f"its bytes are no value of its type")
 
 
 def _digits(column):
@@ -77,31 +119,42 @@ def _digits(column):
     return int(match.group(1)) if match else 0
 
 
-def _reader(layout, column, decimals, batch, group):
+def _reader(file, column, decimals, batch, group, bad_values):
     if column.kind in (Kind.TEXT, Kind.BYTES):
-        return Strings(layout, column, batch, group)
+        return Strings(file.layout, column, batch, group)
     if column.kind == Kind.DECIMAL and decimals == "exact" and _digits(column) > 18:
-        return _WideDecimals(layout, column, batch)
-    return _Numbers(column, decimals, batch)
+        return _WideDecimals(file, column, batch, bad_values)
+    return _Numbers(column, decimals, batch, bad_values)
 
 
 def _requests(readers, offset):
     """The batch columns of every reader's requests, in the readers' order."""
     asked = [(reader, entry) for reader in readers for entry in reader.requests(offset)]
     requests = (ColumnBatch * len(asked))()
-    for request, (reader, (kind, values, buffer)) in zip(requests, asked):
+    for request, (reader, (kind, values, buffer, *valid)) in zip(requests, asked):
         request.column = reader.column.index
         request.kind = kind
         request.values = values
+        request.valid = valid[0] if valid else None
         if buffer is not None:
             request.bytes = buffer.ctypes.data
             request.bytes_capacity = len(buffer)
     return requests
 
 
-def read_arrays(file, columns, decimals="float", batch=65536):
+class Arrays(dict):
+    """Column name to NumPy array; `bad_values` counts the values that could
+    not be decoded and are NaN or None (bad_values="null")."""
+    bad_values = 0
+
+
+def read_arrays(file, columns, decimals="float", batch=65536, bad_values="error"):
     """Every record of the open `file` from the first, as a dict of column
     name to NumPy array, in the order of `columns`."""
+    if bad_values not in BAD_VALUES:
+        raise failure(INVALID_PARAMETER, f"bad_values={bad_values!r}: it is \"error\" "
+                                          f"(a value that cannot be decoded fails the "
+                                          f"read) or \"null\" (it is NaN or None)")
     if decimals not in DECIMALS:
         raise failure(INVALID_PARAMETER, f"decimals={decimals!r}: it is \"float\" "
                                           f"(float64 values) or \"exact\" (decimal.Decimal)")
@@ -116,7 +169,7 @@ def read_arrays(file, columns, decimals="float", batch=65536):
     capacity = file.record_count + 1
     batch = min(batch, capacity)
     group = can_group()
-    readers = [_reader(file.layout, c, decimals, batch, group) for c in columns]
+    readers = [_reader(file, c, decimals, batch, group, bad_values) for c in columns]
     for reader in readers:
         reader.reserve(capacity)
     # No change of our programs reaches the file between the batches.
@@ -125,7 +178,12 @@ def read_arrays(file, columns, decimals="float", batch=65536):
         count = _read_all(lib, handle, readers, batch, capacity)
     finally:
         lib.q9dos_end_read(handle)
-    return {reader.column.name: reader.finish(count) for reader in readers}
+    arrays = Arrays((reader.column.name, reader.finish(count)) for reader in readers)
+    arrays.bad_values = sum(getattr(reader, "bad", 0) for reader in readers)
+    if arrays.bad_values:
+        warnings.warn(f"{file.path}: {arrays.bad_values} values that could not be decoded "
+                      f"are NaN or None", BadValuesWarning, stacklevel=3)
+    return arrays
 
 
 def _read_all(lib, handle, readers, batch, capacity):
@@ -153,4 +211,6 @@ def frame(arrays):
     """A DataFrame over the arrays themselves: nobody else holds them, and
     joining the columns of one type into one block would copy them all."""
     import pandas
-    return pandas.DataFrame(arrays, copy=False)
+    result = pandas.DataFrame(arrays, copy=False)
+    result.attrs["bad_values"] = getattr(arrays, "bad_values", 0)
+    return result

@@ -149,8 +149,25 @@ class BatchTest(ScratchCase):
         self.assertEqual(caught.exception.number, 13)
         self.assertIn("151", str(caught.exception))
 
+    def test_a_bad_decimal_reads_as_nan_or_none_when_asked_and_is_counted(self):
+        path = self.copy_of_customers()
+        data = bytearray(path.read_bytes())
+        data[150 + 102] = 0xAB  # record 2's BALANCE
+        path.write_bytes(bytes(data))
+        with self.assertWarns(q9dos.BadValuesWarning):
+            frame = q9dos.read_dataframe(path, CUSTOMERS_LAYOUT, columns=["ID", "BALANCE"],
+                                         bad_values="null")
+        self.assertEqual(frame.attrs["bad_values"], 1)
+        self.assertTrue(numpy.isnan(frame["BALANCE"][1]))
+        self.assertEqual(int(frame["BALANCE"].isna().sum()), 1)
+        with self.assertWarns(q9dos.BadValuesWarning):
+            exact = q9dos.read_numpy(path, CUSTOMERS_LAYOUT, columns=["BALANCE"],
+                                     decimals="exact", bad_values="null")
+        self.assertIsNone(exact["BALANCE"][1])
+        self.assertEqual(exact.bad_values, 1)
+
     def test_bad_arguments(self):
-        for arguments in ({"decimals": "double"}, {"batch": 0}):
+        for arguments in ({"decimals": "double"}, {"batch": 0}, {"bad_values": "skip"}):
             with self.subTest(**arguments), self.assertRaises(q9dos.Error) as caught:
                 q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT, **arguments)
             self.assertEqual(caught.exception.number, 87)

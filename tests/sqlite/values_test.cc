@@ -154,6 +154,27 @@ TEST_F(SqlTest, LongDecimalsAreExactThroughIntegersAndDigits) {
     EXPECT_EQ(One(std::string("SELECT ") + c.select), c.result) << c.select;
 }
 
+// A value that cannot be decoded fails the statement that reads it, naming
+// its record and field; on request it reads as NULL and is counted once.
+TEST_F(SqlTest, AValueThatCannotBeDecodedFailsTheStatementOrReadsAsNull) {
+  std::string data = FileBytes();
+  data[kCustomerLength + 102] = static_cast<char>(0xAB);  // record 2's BALANCE
+  std::ofstream(dir_ / "customers.dat", std::ios::binary | std::ios::trunc) << data;
+  CreateCustomers();
+  EXPECT_NE(Error("SELECT dos_sum(BALANCE) FROM c")
+                .find("customers.dat: the record at 151: field BALANCE (PACKED "
+                      "DECIMAL(11,2)): its bytes are no value of its type"),
+            std::string::npos);
+  EXPECT_EQ(One("SELECT count(*) FROM c"), "2500");  // BALANCE unread
+  Rows(
+      "CREATE VIRTUAL TABLE n USING dosfile('customers.dat', 'customers.layout', "
+      "bad_values=null)");
+  EXPECT_EQ(Rows("SELECT count(BALANCE), count(*), dos_bad_values() FROM n"),
+            Strings{"2499|2500|1"});
+  EXPECT_EQ(One("SELECT typeof(BALANCE) FROM n WHERE rowid = 151"), "null");
+  EXPECT_EQ(One("SELECT dos_bad_values()"), "1");
+}
+
 }  // namespace
 
 }  // namespace q9dos

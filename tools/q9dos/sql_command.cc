@@ -159,6 +159,7 @@ void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream&
   DosModuleContext context;
   context.dos = session.Library().Entry();
   AllowFoldersFromEnvironment(&context.allowed_folders);
+  context.bad_values_null = options.bad_values == "null";
   sqlite3* raw = nullptr;
   if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
     Database failed(raw);
@@ -170,6 +171,11 @@ void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream&
     ThrowSqlError(sqlite3_errmsg(db.get()));
   for (const std::string& create : creates) RunScript(db.get(), create, "table", out);
   RunScript(db.get(), script, options.format, out);
+  if (const size_t bad = context.bad_values_read_as_null.size(); bad > 0) {
+    out.flush();
+    std::cerr << "q9dos: sql: " << bad << (bad == 1 ? " value" : " values")
+              << " that could not be decoded read as NULL\n";
+  }
 }
 
 namespace {
@@ -184,6 +190,12 @@ class SqlCommand : public Command {
                         "a table NAME=FILE:LAYOUT (repeat for more)");
     command->add_option("-f,--format", options_.format, "table, csv or json")
         ->check(CLI::IsMember({"table", "csv", "json"}));
+    command
+        ->add_option("--bad-values", options_.bad_values,
+                     "a value that cannot be decoded (a decimal with a bad digit): error "
+                     "fails the statement naming its record and field, null reads it as "
+                     "NULL and counts it")
+        ->check(CLI::IsMember({"error", "null"}));
     return command;
   }
   int Run(const SessionOptions& session, std::ostream& out) override {

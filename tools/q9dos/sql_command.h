@@ -21,9 +21,10 @@
 namespace q9dos {
 
 struct SqlOptions {
-  std::string statement;            // empty: a script from standard input
-  std::vector<std::string> tables;  // NAME=FILE:LAYOUT
-  std::string format = "table";     // table, csv, json
+  std::string statement;             // empty: a script from standard input
+  std::vector<std::string> tables;   // NAME=FILE:LAYOUT
+  std::string format = "table";      // table, csv, json
+  std::string bad_values = "error";  // error, null: for tables that do not say
 };
 
 void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream& out);
