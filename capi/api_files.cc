@@ -168,4 +168,23 @@ int q9dos_append(q9dos_file* file, uint64_t* position) {
   });
 }
 
+int q9dos_write_records(q9dos_file* file, const uint64_t* positions,
+                        const uint8_t* records, const uint8_t* expected, size_t count,
+                        uint64_t* first_appended) {
+  return Guarded([&] {
+    FileCursor& cursor = CheckedCursor(file);
+    if (count == 0) {
+      if (first_appended != nullptr) *first_appended = 0;
+      return 0;
+    }
+    RequireNonNull(positions, "positions");
+    RequireNonNull(records, "records");
+    uint64_t first = 0;
+    if (!cursor.WriteRecords({positions, records, expected, count}, &first))
+      return Q9DOS_CHANGED;
+    if (first_appended != nullptr) *first_appended = first;
+    return 0;
+  });
+}
+
 }  // extern "C"

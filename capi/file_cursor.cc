@@ -198,6 +198,13 @@ uint64_t FileCursor::Append() {
   return position_;
 }
 
+bool FileCursor::WriteRecords(const RecordBatch& batch, uint64_t* first_appended) {
+  const bool written =
+      WriteRecordBatch(*file_, record_size_, writer_->LockWait(), batch, first_appended);
+  Restart();
+  return written;
+}
+
 void FileCursor::PinWalk() {
   // Both go on from position_ as the driver's own walk would.
   if (walk_ == Walk::kForward || walk_ == Walk::kBackward) walk_ = Walk::kAt;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "capi/record_batch_write.h"
 #include "capi/record_writer.h"
 #include "layout/codec/record_layout.h"
 #include "layout/session/driver_session.h"
@@ -82,6 +83,9 @@ class FileCursor {
   // Returns the position of the appended record.
   uint64_t Append();
   void SetLockWait(int32_t seconds) { writer_->SetLockWait(seconds); }
+  // Writes many records all or nothing (record_batch_write.h); the next
+  // walk starts again at the first (last) record.
+  bool WriteRecords(const RecordBatch& batch, uint64_t* first_appended);
 
  private:
   enum class Walk {

@@ -59,6 +59,7 @@ class RecordWriter {
   // Seconds to wait for another program's lock before a write fails with
   // 32; 0 tries once. Throws RecordError(87) for a negative number.
   void SetLockWait(int32_t seconds);
+  int32_t LockWait() const { return lock_wait_; }
 
   // Writes the buffer over the record at `position`, or adds it as the
   // next record when `position` is just past the last one.

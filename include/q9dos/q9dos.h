@@ -285,6 +285,21 @@ Q9DOS_API int q9dos_put_if(q9dos_file* file, uint64_t position, const uint8_t* e
  * null) gets where it went. */
 Q9DOS_API int q9dos_append(q9dos_file* file, uint64_t* position);
 
+/* Writes `count` whole records (q9dos_layout_record_size() bytes each, one
+ * after another in `records`) all or nothing: record i over the record at
+ * positions[i], or after the file's last record where positions[i] is 0.
+ * The records go through the same guarded path as an import: a journal
+ * first, so that a process killed part-way leaves the file as before (the
+ * next open puts it back) or as after, and no reader of ours sees part of
+ * it. With `expected` (null, or `count` records as this program read them),
+ * each record to overwrite must still hold its expected bytes, compared
+ * under the lock; else nothing is written and the call returns
+ * Q9DOS_CHANGED. `*first_appended` (if not null) gets the position of the
+ * first appended record, 0 when none. End a q9dos_begin_read first. */
+Q9DOS_API int q9dos_write_records(q9dos_file* file, const uint64_t* positions,
+                                  const uint8_t* records, const uint8_t* expected,
+                                  size_t count, uint64_t* first_appended);
+
 /* ---- Batch read ------------------------------------------------------ */
 /* Up to `max_records` records from the walk's current place forward,
  * decoded into one array per requested column: one call per batch, not

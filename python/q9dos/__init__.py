@@ -12,10 +12,11 @@ from ._library import load_library
 from .errors import Error
 from .file import MODES, File, open
 from .batch import BadValuesWarning
+from .frame_writes import update_dataframe, write_dataframe
 from .layout import Column, Kind, Layout
 
 __all__ = ["BadValuesWarning", "Column", "Error", "File", "Kind", "Layout", "MODES",
-           "load_library",
+           "load_library", "update_dataframe", "write_dataframe",
            "open", "read_dataframe", "read_numpy", "version"]
 
 
@@ -25,7 +26,7 @@ def version():
 
 
 def read_numpy(path, layout, columns=None, decimals="float", batch=65536,
-               mode="read-only", options=None, bad_values="error"):
+               mode="read-only", options=None, bad_values="error", positions=False):
     """The records of the DOS file `path` as a dict of column name to NumPy
     array: int64 for integers (and decimals without places), float64 for
     reals, object arrays of str for text and of bytes for raw columns.
@@ -41,17 +42,21 @@ def read_numpy(path, layout, columns=None, decimals="float", batch=65536,
     read with q9dos.Error 13 naming its record and field; with
     `bad_values="null"` it is NaN (None among Decimal objects), the result's
     `bad_values` counts such values and a BadValuesWarning says how many.
+
+    With `positions=True` a first column "position" holds each record's
+    1-based byte position, by which update_dataframe writes a frame back.
     """
     with open(path, layout, mode=mode, options=options, columns=columns) as file:
-        return file.to_numpy(decimals=decimals, batch=batch, bad_values=bad_values)
+        return file.to_numpy(decimals=decimals, batch=batch, bad_values=bad_values,
+                             positions=positions)
 
 
 def read_dataframe(path, layout, columns=None, decimals="float", batch=65536,
-                   mode="read-only", options=None, bad_values="error"):
+                   mode="read-only", options=None, bad_values="error", positions=False):
     """The records of the DOS file `path` as a pandas DataFrame with one
     column per layout column, named as q9dos export names them; the
     arguments are those of read_numpy (attrs["bad_values"] counts the
     values read as NaN or None)."""
     from .batch import frame
     return frame(read_numpy(path, layout, columns, decimals, batch, mode, options,
-                            bad_values))
+                            bad_values, positions))

@@ -106,6 +106,8 @@ _PROTOTYPES = {
     # The expected record as bytes.
     "q9dos_put_if": (_int, [_file, ctypes.c_uint64, ctypes.c_char_p]),
     "q9dos_append": (_int, [_file, _p(ctypes.c_uint64)]),
+    "q9dos_write_records": (_int, [_file, _p(ctypes.c_uint64), ctypes.c_char_p,
+                                   ctypes.c_char_p, _size, _p(ctypes.c_uint64)]),
     "q9dos_read_batch": (_int, [_file, _p(ColumnBatch), _size, _size, _p(_size)]),
     "q9dos_begin_read": (_int, [_file]),
     "q9dos_end_read": (_int, [_file]),

@@ -26,6 +26,7 @@ from .text_columns import Strings, can_group, grown, objects
 END = -1
 DECIMALS = ("float", "exact")
 BAD_VALUES = ("error", "null")
+POSITION = "position"  # the column of record positions
 
 
 class BadValuesWarning(UserWarning):
@@ -148,7 +149,8 @@ class Arrays(dict):
     bad_values = 0
 
 
-def read_arrays(file, columns, decimals="float", batch=65536, bad_values="error"):
+def read_arrays(file, columns, decimals="float", batch=65536, bad_values="error",
+                positions=False):
     """Every record of the open `file` from the first, as a dict of column
     name to NumPy array, in the order of `columns`."""
     if bad_values not in BAD_VALUES:
@@ -178,7 +180,11 @@ def read_arrays(file, columns, decimals="float", batch=65536, bad_values="error"
         count = _read_all(lib, handle, readers, batch, capacity)
     finally:
         lib.q9dos_end_read(handle)
-    arrays = Arrays((reader.column.name, reader.finish(count)) for reader in readers)
+    arrays = Arrays()
+    if positions:
+        # Each record's 1-based byte position, to write a changed frame back.
+        arrays[POSITION] = numpy.arange(count, dtype=numpy.int64) * file.layout.record_size + 1
+    arrays.update((reader.column.name, reader.finish(count)) for reader in readers)
     arrays.bad_values = sum(getattr(reader, "bad", 0) for reader in readers)
     if arrays.bad_values:
         warnings.warn(f"{file.path}: {arrays.bad_values} values that could not be decoded "

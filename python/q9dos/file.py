@@ -4,7 +4,7 @@ import operator
 import os
 
 from ._library import OpenOptions, library
-from .errors import (BUSY, CHANGED, END, FILE_NOT_OPEN, INVALID_PARAMETER, check,
+from .errors import (BUSY, CHANGED, END, FILE_NOT_OPEN, INVALID_PARAMETER, Error, check,
                      failure, last_error)
 from .fields import read_value, write_value
 from .layout import Layout
@@ -17,6 +17,16 @@ LAST_POSITION = 2**32 - 1
 UPDATE_ATTEMPTS = 100
 
 _MISSING = object()
+
+
+def _is_missing(value):
+    """None, NaN or pandas' NA: a cell without a value."""
+    if value is None:
+        return True
+    try:
+        return bool(value != value)  # NaN, and pandas.NA raises
+    except TypeError:
+        return True
 
 # Open modes by name, as q9dos's --read-only, --shared and --exclusive.
 MODES = {
@@ -138,6 +148,14 @@ class File:
         return {column.name: read_value(self.layout, self._record, column)
                 for column in self.columns}
 
+    def _holds(self, name):
+        """The buffer's value of the column `name`; _MISSING when its bytes
+        hold none."""
+        try:
+            return read_value(self.layout, self._record, self.layout.column(name))
+        except Error:
+            return _MISSING
+
     def _fill(self, values):
         """Sets `values` in the record buffer; returns their columns."""
         columns = []
@@ -226,6 +244,55 @@ class File:
         check(self._lib.q9dos_append(handle, ctypes.byref(position)))
         return position.value
 
+    def write_records(self, rows):
+        """Writes many records all or nothing: `rows` are pairs of a
+        position and a dict of values, the position None (or 0) to append a
+        record. Into a record that exists only the values given are set,
+        and only where they differ from what it holds; a value that is None
+        or NaN leaves its column as it is (blank or zero in a new record).
+        The records reach the file through the same guarded path as an
+        import: a process killed part-way leaves the file as before or as
+        after once it is opened again. When another program changes one of
+        the records between their reading and the write, they are read and
+        filled again (up to UPDATE_ATTEMPTS times, then q9dos.Error 32).
+        Returns the position of the first appended record, 0 when none."""
+        handle = self._open_handle("write")
+        size = self.layout.record_size
+        rows = [(self._position(position) if position else 0, values)
+                for position, values in rows]
+        if not rows:
+            return 0
+        for _ in range(UPDATE_ATTEMPTS):
+            positions = (ctypes.c_uint64 * len(rows))()
+            records = bytearray(size * len(rows))
+            expected = bytearray(size * len(rows))
+            for i, (position, values) in enumerate(rows):
+                given = {name: value for name, value in values.items()
+                         if not _is_missing(value)}
+                if position:
+                    if check(self._lib.q9dos_get(handle, position)) == END:
+                        raise failure(INVALID_PARAMETER,
+                                      f"{self.path}: no whole record starts at position "
+                                      f"{position}")
+                    expected[i * size:(i + 1) * size] = ctypes.string_at(self._record, size)
+                    given = {name: value for name, value in given.items()
+                             if self._holds(name) != value}
+                else:
+                    check(self._lib.q9dos_clear_record(self.layout._handle, self._record))
+                self._fill(given)
+                records[i * size:(i + 1) * size] = ctypes.string_at(self._record, size)
+                positions[i] = position
+            first = ctypes.c_uint64()
+            result = self._lib.q9dos_write_records(handle, positions, bytes(records),
+                                                   bytes(expected), len(rows),
+                                                   ctypes.byref(first))
+            if result == 0:
+                return first.value
+            if result != CHANGED:
+                raise last_error(result)
+        raise failure(BUSY, f"cannot write {len(rows)} records into {self.path}: records "
+                            f"changed under each of {UPDATE_ATTEMPTS} attempts")
+
     # ---- walks -------------------------------------------------------------
 
     def next(self):
@@ -273,18 +340,20 @@ class File:
 
     # ---- columns as arrays -------------------------------------------------
 
-    def to_numpy(self, columns=None, decimals="float", batch=65536, bad_values="error"):
+    def to_numpy(self, columns=None, decimals="float", batch=65536, bad_values="error",
+                 positions=False):
         """Every record from the first, as a dict of NumPy arrays, one per
         column (see q9dos.read_numpy)."""
         from .batch import read_arrays
         return read_arrays(self, self.layout.select(columns) if columns is not None
-                           else self.columns, decimals, batch, bad_values)
+                           else self.columns, decimals, batch, bad_values, positions)
 
-    def to_dataframe(self, columns=None, decimals="float", batch=65536, bad_values="error"):
+    def to_dataframe(self, columns=None, decimals="float", batch=65536, bad_values="error",
+                     positions=False):
         """Every record from the first as a pandas DataFrame (see
         q9dos.read_dataframe)."""
         from .batch import frame
-        return frame(self.to_numpy(columns, decimals, batch, bad_values))
+        return frame(self.to_numpy(columns, decimals, batch, bad_values, positions))
 
     def __repr__(self):
         state = "closed" if self.closed else "open"

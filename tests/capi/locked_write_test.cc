@@ -83,6 +83,50 @@ TEST_F(LockedWriteTest, PutIfWritesOnlyARecordThatIsStillAsRead) {
   EXPECT_EQ(q9dos_put_if(mine.handle(), kSecond, mine.record()), 0);
 }
 
+// Many records at once: all or none, and none when a record to overwrite
+// is no longer as read.
+TEST_F(LockedWriteTest, WriteRecordsWritesAllOrNoneOfItsRecords) {
+  q9dos::File mine(Customers(), layout_, shared_);
+  const uint32_t size = layout_.RecordSize();
+  ASSERT_TRUE(mine.Get(kSecond));
+  const std::vector<uint8_t> seen(mine.record(), mine.record() + size);
+  std::vector<uint8_t> records(seen);
+  std::vector<uint8_t> expected(seen);
+  mine.SetInt64("ORDERS", 42);
+  records.insert(records.end(), mine.record(), mine.record() + size);
+  expected.insert(expected.end(), size, 0);
+  std::memcpy(records.data(), records.data() + size, size);  // both ORDERS 42
+  const uint64_t positions[] = {kSecond, 0};
+  const std::string before = FileBytes(Customers());
+
+  q9dos::File theirs(Customers(), layout_, shared_);
+  ASSERT_TRUE(theirs.Get(kSecond));
+  theirs.SetInt64("STATUS", 3);
+  theirs.Put(kSecond);
+  const std::string after_theirs = FileBytes(Customers());
+  uint64_t first = 7;
+  EXPECT_EQ(q9dos_write_records(mine.handle(), positions, records.data(), expected.data(),
+                                2, &first),
+            Q9DOS_CHANGED);
+  EXPECT_EQ(FileBytes(Customers()), after_theirs);
+
+  const uint64_t nowhere[] = {kSecond + 1, 0};
+  EXPECT_EQ(
+      q9dos_write_records(mine.handle(), nowhere, records.data(), nullptr, 2, &first),
+      87);
+  EXPECT_EQ(FileBytes(Customers()), after_theirs);
+
+  EXPECT_EQ(
+      q9dos_write_records(mine.handle(), positions, records.data(), nullptr, 2, &first),
+      0);
+  EXPECT_EQ(first, before.size() + 1);
+  const std::string after = FileBytes(Customers());
+  ASSERT_EQ(after.size(), before.size() + size);
+  const std::string written(records.begin(), records.begin() + size);
+  EXPECT_EQ(after.substr(kSecond - 1, size), written);
+  EXPECT_EQ(after.substr(before.size()), written);
+}
+
 TEST_F(LockedWriteTest, WritesMeetingAnotherProgramsLockFailAsBusyAndChangeNothing) {
   // Read before the lock: on Windows the lock keeps others from its byte.
   const std::string before = FileBytes(Customers());
