@@ -16,6 +16,7 @@ std::unique_ptr<Command> MakeImportCommand();
 std::unique_ptr<Command> MakeStatCommand();
 std::unique_ptr<Command> MakeGuessCommand();
 std::unique_ptr<Command> MakeCheckCommand();
+std::unique_ptr<Command> MakeDiffCommand();
 std::unique_ptr<Command> MakeRunCommand();
 // Built only where the SQLite module is (Q9_HAVE_SQL).
 std::unique_ptr<Command> MakeSqlCommand();

@@ -26,8 +26,9 @@ using CommandMaker = std::unique_ptr<Command> (*)();
 
 // The commands, in the order of q9dos's help.
 constexpr CommandMaker kCommands[] = {
-    MakeInfoCommand, MakeDumpCommand,  MakeExportCommand, MakeImportCommand,
-    MakeStatCommand, MakeGuessCommand, MakeCheckCommand,  MakeRunCommand,
+    MakeInfoCommand,   MakeDumpCommand, MakeExportCommand,
+    MakeImportCommand, MakeStatCommand, MakeGuessCommand,
+    MakeCheckCommand,  MakeDiffCommand, MakeRunCommand,
 #ifdef Q9_HAVE_SQL
     MakeSqlCommand,
 #endif
