@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "host/host_errors.h"
 #include "layout/base/hex_text.h"
 #include "layout/base/record_error.h"
+#include "layout/codec/field_value.h"
 #include "sqlite/dos_module.h"
 #include "sqlite/exact_sums.h"
 #include "sqlite/stored_tables.h"
@@ -76,6 +78,17 @@ std::string CellText(sqlite3_stmt* statement, int column) {
     case SQLITE_BLOB:
       return HexValue(static_cast<const uint8_t*>(sqlite3_column_blob(statement, column)),
                       static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+    case SQLITE_FLOAT: {
+      // The fewest digits that read back as the REAL, as export writes a
+      // real: SQLite's own text has 15 and loses the last of a real8. A
+      // decimal of up to 15 digits shows as itself either way.
+      const double value = sqlite3_column_double(statement, column);
+      if (!std::isfinite(value))
+        return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      std::string text = ShortestDoubleText(value);
+      if (text.find_first_of(".e") == std::string::npos) text += ".0";
+      return text;
+    }
     default:
       return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   }
@@ -88,8 +101,7 @@ nlohmann::ordered_json CellJson(sqlite3_stmt* statement, int column) {
     case SQLITE_INTEGER:
       return sqlite3_column_int64(statement, column);
     case SQLITE_FLOAT: {
-      // SQLite's own text of the value (15 digits) keeps decimals as they
-      // show; JSON has no infinity, which stays text.
+      // JSON has no infinity, which stays text.
       const std::string text = CellText(statement, column);
       auto number = nlohmann::ordered_json::parse(text, nullptr, false);
       return number.is_discarded() ? nlohmann::ordered_json(text) : number;
