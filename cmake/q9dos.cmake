@@ -27,8 +27,9 @@ else()
 endif()
 
 file(GLOB Q9_CLI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/q9dos/*.cc)
-list(FILTER Q9_CLI_SOURCES EXCLUDE REGEX ".*/tools/q9dos/(main|sql_command)\\.cc$")
-# Everything but main and the sql command, so that the tests can link the
+list(FILTER Q9_CLI_SOURCES EXCLUDE REGEX
+     ".*/tools/q9dos/(main|sql_command|export_sqlite)\\.cc$")
+# Everything but main and what needs SQLite, so that the tests can link the
 # commands and their text formats directly.
 add_library(q9cli_core STATIC ${Q9_CLI_SOURCES})
 target_include_directories(q9cli_core SYSTEM PUBLIC ${Q9_CSV_INCLUDE} ${Q9_HEADER_ONLY})
@@ -42,7 +43,8 @@ endif()
 
 # `q9dos sql` where the SQLite module is built (cmake/sqlite.cmake).
 if(TARGET q9sql_core)
-  target_sources(q9dos PRIVATE ${PROJECT_SOURCE_DIR}/tools/q9dos/sql_command.cc)
+  target_sources(q9dos PRIVATE ${PROJECT_SOURCE_DIR}/tools/q9dos/sql_command.cc
+                               ${PROJECT_SOURCE_DIR}/tools/q9dos/export_sqlite.cc)
   target_link_libraries(q9dos PRIVATE q9sql_core)
   target_compile_definitions(q9dos PRIVATE Q9_HAVE_SQL)
 

@@ -12,6 +12,7 @@
 #include "tools/q9dos/binary_stdio.h"
 #include "tools/q9dos/command_line.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/export_sqlite.h"
 #include "tools/q9dos/global_options.h"
 #include "tools/q9dos/script_error.h"
 #include "tools/q9dos/stop_signals.h"
@@ -62,6 +63,9 @@ int RunChosen(const GlobalOptions& global, const std::vector<CommandEntry>& comm
 }  // namespace
 
 int Main(int argc, char** argv) {
+#ifdef Q9_HAVE_SQL
+  SetSqliteExporter(ExportToSqlite);
+#endif
   SetBinaryStdio();
   IgnoreFileSizeSignal();
   // Named here, so that help reads "q9dos" whatever path started it
