@@ -26,7 +26,8 @@ def version():
 
 
 def read_numpy(path, layout, columns=None, decimals="float", batch=65536,
-               mode="read-only", options=None, bad_values="error", positions=False):
+               mode="read-only", options=None, bad_values="error", positions=False,
+               progress=None):
     """The records of the DOS file `path` as a dict of column name to NumPy
     array: int64 for integers (and decimals without places), float64 for
     reals, object arrays of str for text and of bytes for raw columns.
@@ -45,18 +46,21 @@ def read_numpy(path, layout, columns=None, decimals="float", batch=65536,
 
     With `positions=True` a first column "position" holds each record's
     1-based byte position, by which update_dataframe writes a frame back.
+    `progress`, a callable, gets (records read, records counted at the
+    start) after each batch, for a progress bar (tqdm's update, say).
     """
     with open(path, layout, mode=mode, options=options, columns=columns) as file:
         return file.to_numpy(decimals=decimals, batch=batch, bad_values=bad_values,
-                             positions=positions)
+                             positions=positions, progress=progress)
 
 
 def read_dataframe(path, layout, columns=None, decimals="float", batch=65536,
-                   mode="read-only", options=None, bad_values="error", positions=False):
+                   mode="read-only", options=None, bad_values="error", positions=False,
+                   progress=None):
     """The records of the DOS file `path` as a pandas DataFrame with one
     column per layout column, named as q9dos export names them; the
     arguments are those of read_numpy (attrs["bad_values"] counts the
     values read as NaN or None)."""
     from .batch import frame
     return frame(read_numpy(path, layout, columns, decimals, batch, mode, options,
-                            bad_values, positions))
+                            bad_values, positions, progress))

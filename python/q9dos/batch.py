@@ -150,7 +150,7 @@ class Arrays(dict):
 
 
 def read_arrays(file, columns, decimals="float", batch=65536, bad_values="error",
-                positions=False):
+                positions=False, progress=None):
     """Every record of the open `file` from the first, as a dict of column
     name to NumPy array, in the order of `columns`."""
     if bad_values not in BAD_VALUES:
@@ -177,7 +177,7 @@ def read_arrays(file, columns, decimals="float", batch=65536, bad_values="error"
     # No change of our programs reaches the file between the batches.
     check(lib.q9dos_begin_read(handle))
     try:
-        count = _read_all(lib, handle, readers, batch, capacity)
+        count = _read_all(lib, handle, readers, batch, capacity, progress)
     finally:
         lib.q9dos_end_read(handle)
     arrays = Arrays()
@@ -192,11 +192,13 @@ def read_arrays(file, columns, decimals="float", batch=65536, bad_values="error"
     return arrays
 
 
-def _read_all(lib, handle, readers, batch, capacity):
-    """Fills the readers with every record from the first; the count."""
+def _read_all(lib, handle, readers, batch, capacity, progress=None):
+    """Fills the readers with every record from the first; the count.
+    `progress(records_read, records_counted_at_the_start)` follows each batch."""
     check(lib.q9dos_rewind(handle))
     read = ctypes.c_size_t()
     count = 0
+    total = capacity - 1
     while readers:
         if count == capacity:
             capacity += max(capacity // 2, batch)
@@ -210,6 +212,8 @@ def _read_all(lib, handle, readers, batch, capacity):
         for reader in readers:
             reader.take(count, read.value)
         count += read.value
+        if progress is not None:
+            progress(count, total)
     return count
 
 

@@ -341,19 +341,21 @@ class File:
     # ---- columns as arrays -------------------------------------------------
 
     def to_numpy(self, columns=None, decimals="float", batch=65536, bad_values="error",
-                 positions=False):
+                 positions=False, progress=None):
         """Every record from the first, as a dict of NumPy arrays, one per
         column (see q9dos.read_numpy)."""
         from .batch import read_arrays
         return read_arrays(self, self.layout.select(columns) if columns is not None
-                           else self.columns, decimals, batch, bad_values, positions)
+                           else self.columns, decimals, batch, bad_values, positions,
+                           progress)
 
     def to_dataframe(self, columns=None, decimals="float", batch=65536, bad_values="error",
-                     positions=False):
+                     positions=False, progress=None):
         """Every record from the first as a pandas DataFrame (see
         q9dos.read_dataframe)."""
         from .batch import frame
-        return frame(self.to_numpy(columns, decimals, batch, bad_values, positions))
+        return frame(self.to_numpy(columns, decimals, batch, bad_values, positions,
+                                   progress))
 
     def __repr__(self):
         state = "closed" if self.closed else "open"

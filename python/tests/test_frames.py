@@ -124,6 +124,13 @@ class BatchTest(ScratchCase):
                 for column in text:
                     self.assertEqual(list(arrays[column]), [r[column] for r in records], column)
 
+    def test_progress_follows_each_batch(self):
+        seen = []
+        q9dos.read_numpy(CUSTOMERS, CUSTOMERS_LAYOUT, columns=["ID"], batch=1000,
+                         progress=lambda done, total: seen.append((done, total)))
+        self.assertEqual(seen, [(1000, CUSTOMER_COUNT), (2000, CUSTOMER_COUNT),
+                                (CUSTOMER_COUNT, CUSTOMER_COUNT)])
+
     def test_an_empty_file_gives_empty_columns(self):
         path = self.folder / "empty.dat"
         path.write_bytes(b"")
