@@ -120,6 +120,24 @@ std::string DecodePacked(const uint8_t* bytes, uint32_t size, DecimalShape shape
   return FormatDigits(digits, shape.decimals, negative);
 }
 
+bool IsPackedDecimal(const uint8_t* bytes, uint32_t size, DecimalShape shape) {
+  const uint32_t nibbles = 2 * size - 1;
+  if (size == 0 || !ShapeFits(shape, nibbles) || SignOf(bytes[size - 1] & 0x0F) == 0)
+    return false;
+  for (uint32_t i = 0; i < nibbles; ++i) {
+    const uint8_t nibble = (i % 2 == 0) ? bytes[i / 2] >> 4 : bytes[i / 2] & 0x0F;
+    if (nibble > 9 || (i < nibbles - shape.digits && nibble != 0)) return false;
+  }
+  return true;
+}
+
+bool IsUnpackedDecimal(const uint8_t* bytes, uint32_t size, DecimalShape shape) {
+  if (shape.digits != size || !ShapeFits(shape, size)) return false;
+  for (uint32_t i = 0; i < size; ++i)
+    if (bytes[i] < '0' || bytes[i] > '9') return false;
+  return true;
+}
+
 bool DecodePackedUnits(const uint8_t* bytes, uint32_t size, DecimalShape shape,
                        int64_t* units) {
   const uint32_t nibbles = 2 * size - 1;

@@ -33,6 +33,8 @@ struct DumpOptions {
   // Columns to show, in this order (column_selection.h). Empty: all in the
   // table, those that own their storage in CSV and JSON lines.
   std::vector<std::string> columns;
+  // Rows through the row writer's reference path (row_writer.h).
+  bool record_at_a_time = false;
 };
 
 std::string ShortNote(uint32_t got, uint32_t length) {
@@ -72,6 +74,7 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
   RecordRowWriter rows(layout, format == "json" ? RowFormat::kJson : RowFormat::kCsv, out,
                        shown);
   rows.SetCsvDialect(options.record.csv);
+  if (options.record_at_a_time) rows.UseReferencePath();
   if (format == "csv") rows.Begin();
 
   const uint32_t length = layout.RecordSize();
@@ -95,6 +98,7 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
       rows.Write(record);
     }
   }
+  rows.Flush();
   if (format == "table" && !raw) table.Print(out);
   std::ostream& note_out = format == "table" || raw ? out : std::cerr;
   for (const std::string& note : notes) note_out << note << '\n';
@@ -118,6 +122,8 @@ class DumpCommand : public Command {
         ->delimiter(',');
     command->add_flag("-b,--backward", options_.backward,
                       "read backward (OP_PREVIOUS) from --from or the last record");
+    // Not in the help: for the tests that compare the fast paths with it.
+    command->add_flag("--record-at-a-time", options_.record_at_a_time)->group("");
     return command;
   }
   int Run(const SessionOptions& session, std::ostream& out) override {
