@@ -1,5 +1,6 @@
 #include "layout/codec/column_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -110,14 +111,33 @@ void AppendShortestReal(double value, bool single, std::string* out) {
     out->append(value < 0 ? "-inf" : "inf");
     return;
   }
-  // The shortest digits that read back, from the scientific form
-  // "[-]d[.ddd]e(+|-)xx", laid out as %g lays out that many digits.
+  // The codec tries 1, 2, ... significant digits, each correctly rounded,
+  // until the text reads back (through a double, for a single) as the same
+  // number. No fewer digits than the shortest form of a double can read
+  // back as that double, so a double starts there; a single read back
+  // through a double may take fewer than its own shortest form, so it
+  // starts at 1.
   char text[48];
-  const std::to_chars_result result =
-      single
-          ? std::to_chars(text, text + sizeof text, static_cast<float>(value),
-                          std::chars_format::scientific)
-          : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  int precision = 1;
+  if (!single) {
+    const std::to_chars_result shortest =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    precision = 0;
+    for (const char* at = text; at < shortest.ptr && *at != 'e'; ++at)
+      precision += *at >= '0' && *at <= '9';
+  }
+  std::to_chars_result result{};
+  for (; precision <= 17; ++precision) {
+    result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
+                           precision - 1);
+    double back = 0;
+    std::from_chars(text, result.ptr, back);
+    if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value)
+      break;
+  }
+  if (precision > 17) precision = 17;
+  // "[-]d[.ddd]e(+|-)xx", laid out as %.<precision>g lays it out: fixed
+  // for an exponent from -4 to below the precision, without trailing zeros.
   const char* at = text;
   if (*at == '-') out->push_back(*at++);
   char digits[32];
@@ -130,12 +150,14 @@ void AppendShortestReal(double value, bool single, std::string* out) {
   int exponent = 0;
   for (; at < result.ptr; ++at) exponent = exponent * 10 + (*at - '0');
   if (below_one) exponent = -exponent;
-  if (exponent >= -4 && exponent < count) {
+  if (exponent >= -4 && exponent < precision) {
     if (exponent >= 0) {
-      out->append(digits, static_cast<size_t>(exponent) + 1);
-      if (count > exponent + 1) {
+      const int whole = exponent + 1;
+      out->append(digits, static_cast<size_t>(std::min(whole, count)));
+      if (count < whole) out->append(static_cast<size_t>(whole - count), '0');
+      if (count > whole) {
         out->push_back('.');
-        out->append(digits + exponent + 1, static_cast<size_t>(count - exponent - 1));
+        out->append(digits + whole, static_cast<size_t>(count - whole));
       }
     } else {
       out->append("0.");

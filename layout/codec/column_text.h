@@ -36,8 +36,9 @@ class ColumnText {
 };
 
 // The text DecodeElement gives a real: the fewest significant digits that
-// read back as the same number (as a single when `single`), in printf's
-// %g form ("0.1", "1e+02", "-2.5e+20", "inf"). Not for a NaN.
+// read back as the same number (through a double, then as a single when
+// `single`), in printf's %g form ("0.1", "1e+02", "-2.5e+20", "inf"). Not
+// for a NaN.
 void AppendShortestReal(double value, bool single, std::string* out);
 
 }  // namespace q9dos

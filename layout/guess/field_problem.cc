@@ -9,6 +9,7 @@
 #include "layout/codec/field_value.h"
 #include "layout/text/date_time_text.h"
 #include "layout/text/decimal_text.h"
+#include "layout/text/plain_text.h"
 #include "layout/text/text_encoding.h"
 #include "runtime/records/field_types.h"
 
@@ -77,6 +78,7 @@ bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 // printable in the code page, or "".
 std::string TextProblem(const uint8_t* text, uint32_t length, uint32_t offset,
                         const TextEncoding* encoding) {
+  if (encoding == nullptr && AllPrintable(text, length)) return "";
   for (uint32_t i = 0; i < length; ++i) {
     const uint8_t byte = text[i];
     if (!IsControl(byte) && (byte <= 0x7E || encoding != nullptr)) continue;
@@ -138,6 +140,29 @@ std::string StringProblem(const DescriptorField& field, const uint8_t* bytes,
 }
 
 }  // namespace
+
+bool FieldMayHoldProblems(const DescriptorField& field,
+                          const FieldCheckSettings& settings) {
+  if (IsRawBytes(field)) return false;
+  DateTimeCounting counting;
+  switch (field.type) {
+    case kTypePackedDecimal:
+    case kTypeUnpackedDecimal:
+      return true;
+    case kTypeReal4:
+    case kTypeReal8:
+      return !settings.allow_nonfinite;
+    case kTypeString:
+    case kTypeZString:
+    case kTypeLString:
+      return field.elem_size > 0;
+    case kTypeDate:
+    case kTypeTime:
+      return DateTimeCountingOf(field, &counting);
+    default:
+      return false;
+  }
+}
 
 std::string FieldElementProblem(const DescriptorField& field, const uint8_t* bytes,
                                 const FieldCheckSettings& settings) {

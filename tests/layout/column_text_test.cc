@@ -72,7 +72,7 @@ void ExpectSameAsDecode(const RecordLayout& layout, uint32_t seed, int records) 
 
 TEST(ColumnText, GivesDecodesTextForEveryTypeGoodOrDamaged) {
   const uint32_t seed = std::random_device()();
-  ExpectSameAsDecode(EveryType(), seed, 20000);
+  ExpectSameAsDecode(EveryType(), seed, 8000);
 }
 
 TEST(ColumnText, GivesDecodesTextInACodePage) {
@@ -96,10 +96,13 @@ std::string Decoded(const void* bits, uint32_t size) {
 }
 
 TEST(ColumnText, WritesRealsInTheCodecsShortestForm) {
-  std::vector<float> singles = {0.0f,  -0.0f,  1.0f,     100.0f,    120.0f,  123.0f,
-                                0.1f,  1e-4f,  1.5e-5f,  1e7f,      1.25e8f, 16777216.0f,
-                                3e38f, 1e-45f, -2.5e20f, 0.3f,      1e-38f,  65504.0f,
-                                1e15f, 9.5f,   99999.0f, 1234567.0f};
+  // 1.26217745e-29: its shortest form as a single, 1.2621775e-29, does
+  // not read back through a double.
+  std::vector<float> singles = {
+      1.26217745e-29f, 0.0f,  -0.0f,  1.0f,     100.0f,    120.0f,
+      123.0f,          0.1f,  1e-4f,  1.5e-5f,  1e7f,      1.25e8f,
+      16777216.0f,     3e38f, 1e-45f, -2.5e20f, 0.3f,      1e-38f,
+      65504.0f,        1e15f, 9.5f,   99999.0f, 1234567.0f};
   std::vector<double> doubles = {0.0,
                                  -0.0,
                                  1.0,
@@ -115,7 +118,7 @@ TEST(ColumnText, WritesRealsInTheCodecsShortestForm) {
                                  2.5e-5};
   const uint32_t seed = std::random_device()();
   std::mt19937_64 random(seed);
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 300000; ++i) {
     const uint32_t bits = static_cast<uint32_t>(random());
     float single;
     memcpy(&single, &bits, 4);

@@ -75,6 +75,9 @@ TEST_F(Q9dos, ExportAndDumpWriteWhatTheRecordAtATimePathWrites) {
       "dump" + file + " -f json --from 1501 -n 40",
       "dump" + file + " -f json -b -c G,SL",
       "dump" + file + " -f csv --delimiter tab --decimal-comma",
+      "dump" + file + " -f table --from 151 -n 700",
+      "dump" + file + " -f hex --from 3001",
+      "dump" + file + " -f csv --from 7 -n 30",
   };
   for (const std::string& command : kCommands) {
     const Outcome fast = Run(command);

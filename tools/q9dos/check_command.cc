@@ -49,18 +49,23 @@ int RunCheck(const SessionOptions& host, const CheckOptions& options, std::ostre
   FieldCheckSettings settings;
   settings.encoding = layout.Encoding();
   settings.allow_nonfinite = options.allow_nonfinite;
+  // The checked columns whose bytes can be bad.
+  std::vector<size_t> may_fail;
+  for (size_t i = 0; i < checked.size(); ++i)
+    if (FieldMayHoldProblems(layout.Columns()[checked[i]].field, settings))
+      may_fail.push_back(i);
   CheckReport report(out, options.format == "json", options.file, length, names,
                      options.limit);
   ProgressBar progress("check", size / length);
   uint64_t records = 0;
-  WalkRecords(session, *file, session.OpenMode(kModeRead), length,
+  WalkRecords(session, *file, session.OpenMode(kModeRead), length, /*from=*/0,
               /*one_at_a_time=*/false,
               [&](const uint8_t* record, uint32_t position, uint32_t bytes) {
                 if (bytes < length) {
                   report.ShortRecord(position, bytes);
                   return false;
                 }
-                for (size_t i = 0; i < checked.size(); ++i) {
+                for (size_t i : may_fail) {
                   const Column& column = layout.Columns()[checked[i]];
                   const uint8_t* value = record + column.offset;
                   const std::string problem =

@@ -15,6 +15,7 @@
 #include "tools/q9dos/hex_dump.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/record_walk.h"
 #include "tools/q9dos/row_writer.h"
 #include "tools/q9dos/table_text.h"
 #include "tools/q9dos/usage_error.h"
@@ -66,7 +67,6 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
   // No change of ours is applied to the file while this reads it.
   ReadingLock reading;
   reading.Take(options.file, kDefaultLockWaitMs);
-  RecordReader reader(file.get(), options.from, options.backward);
 
   std::vector<std::string> header{"POS"};
   for (size_t c : shown) header.push_back(layout.Columns()[c].name);
@@ -79,11 +79,10 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
 
   const uint32_t length = layout.RecordSize();
   std::vector<std::string> notes;
-  for (uint64_t n = 0; options.count == 0 || n < options.count; ++n) {
-    if (!reader.Next()) break;
-    const uint32_t position = reader.Position();
-    const uint32_t got = reader.BytesRead();
-    const uint8_t* record = file->Host().Record();
+  uint64_t shown_count = 0;
+  const RecordVisit show = [&](const uint8_t* record, uint32_t position, uint32_t got) {
+    if (options.count != 0 && shown_count == options.count) return false;
+    ++shown_count;
     if (got < length)
       notes.push_back("record at " + std::to_string(position) + ": " +
                       ShortNote(got, length));
@@ -97,6 +96,15 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
     } else {
       rows.Write(record);
     }
+    return true;
+  };
+  if (options.backward) {
+    RecordReader reader(file.get(), options.from, /*backward=*/true);
+    while (reader.Next())
+      if (!show(file->Host().Record(), reader.Position(), reader.BytesRead())) break;
+  } else {
+    WalkRecords(session, *file, session.OpenMode(kModeRead), length, options.from,
+                options.record_at_a_time, show);
   }
   rows.Flush();
   if (format == "table" && !raw) table.Print(out);

@@ -88,7 +88,7 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
   ProgressBar progress("export", records);
   uint64_t count = 0;
   WalkRecords(session, *file, session.OpenMode(kModeRead), layout.RecordSize(),
-              options.record_at_a_time,
+              /*from=*/0, options.record_at_a_time,
               [&](const uint8_t* record, uint32_t position, uint32_t bytes) {
                 if (bytes < layout.RecordSize()) {
                   std::cerr << "q9dos: warning: " << options.file

@@ -7,9 +7,11 @@
 namespace q9dos {
 
 void WalkRecords(const DriverSession& session, DosFile& file, uint32_t mode,
-                 uint32_t length, bool one_at_a_time, const RecordVisit& visit) {
-  uint64_t next = 1;  // the position after the records visited
-  if (!one_at_a_time && BlockRecords(length) > 1 && ReadsBetterInBlocks(file)) {
+                 uint32_t length, uint32_t from, bool one_at_a_time,
+                 const RecordVisit& visit) {
+  uint64_t next = from == 0 ? 1 : from;  // the position after the records visited
+  if (!one_at_a_time && (next - 1) % length == 0 && BlockRecords(length) > 1 &&
+      ReadsBetterInBlocks(file)) {
     // Declared without fields: the caller decodes the bytes itself.
     auto blocks_file = session.Declare(file.Name(), length * BlockRecords(length), {});
     blocks_file->Must(OP_OPEN, {mode});
@@ -21,7 +23,7 @@ void WalkRecords(const DriverSession& session, DosFile& file, uint32_t mode,
     }
     blocks_file->Must(OP_CLOSE);
   }
-  RecordReader reader(&file, static_cast<uint32_t>(next == 1 ? 0 : next),
+  RecordReader reader(&file, from == 0 && next == 1 ? 0 : static_cast<uint32_t>(next),
                       /*backward=*/false);
   while (reader.Next())
     if (!visit(file.Host().Record(), reader.Position(), reader.BytesRead())) return;
