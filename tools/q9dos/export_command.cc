@@ -1,6 +1,6 @@
 // q9dos export: every record as CSV or JSON lines. A file open shared
 // without a buffer window is read a block of whole records at a time
-// (record_blocks.h), the rest, a short last record too, with OP_NEXT.
+// (record_walk.h), the rest, a short last record too, with OP_NEXT.
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
