@@ -1,6 +1,5 @@
 #include "tools/q9dos/row_writer.h"
 
-#include <exception>
 #include <set>
 #include <utility>
 
