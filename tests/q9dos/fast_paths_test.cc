@@ -70,6 +70,8 @@ TEST_F(Q9dos, ExportAndDumpWriteWhatTheRecordAtATimePathWrites) {
       "--mode 0x20 export" + file,
       "--mode 0x42 export" + file + " -f json",
       "--options /QUICKSCAN=ON export" + file,
+      "--oem export" + file + " -f json --encoding 1252",
+      "--exclusive export" + file,
       "export every.dat --record-length 40 -l every.layout -f json",
       "dump" + file + " -f csv",
       "dump" + file + " -f json --from 1501 -n 40",
