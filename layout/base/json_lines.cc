@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <cmath>
+
 namespace q9dos {
 
 void WriteJsonLine(std::ostream& out,
@@ -18,6 +21,53 @@ void WriteJsonLine(std::ostream& out,
       object[values[i].first] = text;
   }
   out << object.dump() << '\n';
+}
+
+void AppendJsonNumber(const char* text, size_t length, std::string* out) {
+  // An integer goes out as it is read, unless it is -0, which WriteJsonLine
+  // writes as a real; anything else is read as a double and written as the
+  // library writes one.
+  const bool minus = length > 0 && text[0] == '-';
+  bool integer = length > size_t{minus} && length - minus <= 18 &&
+                 !(minus && length == 2 && text[1] == '0');
+  for (size_t i = minus; integer && i < length; ++i)
+    integer = text[i] >= '0' && text[i] <= '9';
+  if (integer) {
+    out->append(text, length);
+    return;
+  }
+  double value = 0;
+  const std::from_chars_result read = std::from_chars(text, text + length, value);
+  if (read.ec != std::errc() || read.ptr != text + length || !std::isfinite(value)) {
+    out->append(nlohmann::ordered_json::parse(std::string(text, length)).dump());
+    return;
+  }
+  char number[64];
+  out->append(number, nlohmann::detail::to_chars(number, number + sizeof number, value));
+}
+
+void AppendJsonString(const char* text, size_t length, std::string* out) {
+  size_t plain = 0;
+  size_t escapes = 0;
+  for (; plain < length; ++plain) {
+    const unsigned char c = static_cast<unsigned char>(text[plain]);
+    if (c < 0x20 || c >= 0x7F) break;
+    escapes += c == '"' || c == '\\';
+  }
+  if (plain < length) {  // control characters and UTF-8: the library's escapes
+    out->append(nlohmann::ordered_json(std::string(text, length)).dump());
+    return;
+  }
+  out->push_back('"');
+  if (escapes == 0) {
+    out->append(text, length);
+  } else {
+    for (size_t i = 0; i < length; ++i) {
+      if (text[i] == '"' || text[i] == '\\') out->push_back('\\');
+      out->push_back(text[i]);
+    }
+  }
+  out->push_back('"');
 }
 
 std::string ParseJsonLine(const std::string& line,

@@ -19,6 +19,12 @@ void WriteJsonLine(std::ostream& out,
                    const std::vector<std::pair<std::string, std::string>>& values,
                    const std::vector<bool>& as_number);
 
+// A value's text as WriteJsonLine writes it, appended to `out`: a number
+// (`text` is one IsJsonNumber took) or a string, quoted and escaped. For
+// writers that build a line themselves, a value at a time.
+void AppendJsonNumber(const char* text, size_t length, std::string* out);
+void AppendJsonString(const char* text, size_t length, std::string* out);
+
 // Parses one line into name/text pairs. Returns "" or the problem.
 std::string ParseJsonLine(const std::string& line,
                           std::vector<std::pair<std::string, std::string>>* values);

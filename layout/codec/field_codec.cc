@@ -49,12 +49,12 @@ std::string EncodeInteger(IntegerShape shape, const std::string& text, uint8_t* 
     low = 0;
     high = static_cast<int64_t>((uint64_t{1} << (8 * shape.size)) - 1);
   }
-  std::string range = std::to_string(low) + ".." + std::to_string(high);
   if (!digits_follow) return "\"" + text + "\" is not an integer";
   long long value = strtoll(text.c_str(), &end, 10);
   if (*end != 0) return "\"" + text + "\" is not an integer";
   if (errno == ERANGE || value < low || value > high)
-    return "\"" + text + "\" is outside " + range;
+    return "\"" + text + "\" is outside " + std::to_string(low) + ".." +
+           std::to_string(high);
   StoreLittleEndian(out, shape.size, static_cast<uint64_t>(value));
   return "";
 }

@@ -6,6 +6,7 @@
 #include "layout/base/hex_text.h"
 #include "layout/codec/field_codec.h"
 #include "layout/codec/field_value.h"
+#include "layout/text/date_time_text.h"
 #include "runtime/records/field_types.h"
 
 namespace q9dos {
@@ -50,13 +51,50 @@ void StorePlainText(const DescriptorField& field, std::string_view text, uint8_t
   }
 }
 
+// A decimal integer ("-12", "007") that an integer field holds, stored as
+// the text codec stores it. False, storing nothing, for any other text or
+// field (a date or time with a counting takes ISO text), which the codec
+// then judges.
+bool StorePlainInteger(const DescriptorField& field, std::string_view text,
+                       uint8_t* out) {
+  IntegerShape shape;
+  DateTimeCounting counting;
+  if (!IntegerShapeOf(field, &shape) || DateTimeCountingOf(field, &counting))
+    return false;
+  const bool minus = !text.empty() && text[0] == '-';
+  const size_t digits = text.size() - minus;
+  if (digits == 0 || digits > 18) return false;
+  int64_t value = 0;
+  for (size_t i = minus; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (minus) value = -value;
+  const int64_t high =
+      shape.is_signed ? static_cast<int64_t>((uint64_t{1} << (8 * shape.size - 1)) - 1)
+                      : static_cast<int64_t>((uint64_t{1} << (8 * shape.size)) - 1);
+  const int64_t low = shape.is_signed ? -high - 1 : 0;
+  if (value < low || value > high) return false;
+  for (uint32_t i = 0; i < shape.size; ++i)
+    out[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+  return true;
+}
+
 // Through the text codec, by way of a scratch copy: a refused text leaves
 // no trace.
 std::string WriteText(const DescriptorField& field, const std::string& text, uint8_t* out,
                       const TextEncoding* encoding) {
-  std::vector<uint8_t> scratch(out, out + field.elem_size);
-  std::string why = EncodeElement(field, text, scratch.data(), encoding);
-  if (why.empty()) std::memcpy(out, scratch.data(), field.elem_size);
+  constexpr size_t kOnStack = 64;
+  uint8_t small[kOnStack];
+  std::vector<uint8_t> large;
+  uint8_t* scratch = small;
+  if (field.elem_size > kOnStack) {
+    large.resize(field.elem_size);
+    scratch = large.data();
+  }
+  std::memcpy(scratch, out, field.elem_size);
+  std::string why = EncodeElement(field, text, scratch, encoding);
+  if (why.empty()) std::memcpy(out, scratch, field.elem_size);
   return why;
 }
 
@@ -89,6 +127,7 @@ std::string WriteFieldInput(const DescriptorField& field, const FieldInput& valu
         StorePlainText(field, value.data, out);
         return "";
       }
+      if (StorePlainInteger(field, value.data, out)) return "";
       return WriteText(field, std::string(value.data), out, encoding);
     case FieldInput::Kind::kBytes:
       return WriteText(field,

@@ -9,6 +9,7 @@
 #include "layout/codec/field_value.h"
 #include "layout/text/date_time_text.h"
 #include "layout/text/decimal_text.h"
+#include "layout/text/plain_text.h"
 #include "layout/text/text_encoding.h"
 #include "runtime/records/field_types.h"
 
@@ -33,7 +34,7 @@ bool IsSign(unsigned nibble) { return nibble >= 0xA; }
 std::string PackedProblem(const DescriptorField& field, const uint8_t* bytes) {
   const uint32_t size = field.elem_size;
   const DecimalShape shape = DecimalShapeOf(field);
-  if (!DecodePacked(bytes, size, shape).empty()) return "";
+  if (IsPackedDecimal(bytes, size, shape)) return "";
   const uint32_t nibbles = size * 2;
   const uint32_t spare = nibbles - 1 > shape.digits ? nibbles - 1 - shape.digits : 0;
   for (uint32_t n = 0; n + 1 < nibbles; ++n) {
@@ -51,7 +52,7 @@ std::string PackedProblem(const DescriptorField& field, const uint8_t* bytes) {
 
 std::string UnpackedProblem(const DescriptorField& field, const uint8_t* bytes) {
   const uint32_t size = field.elem_size;
-  if (!DecodeUnpacked(bytes, size, DecimalShapeOf(field)).empty()) return "";
+  if (IsUnpackedDecimal(bytes, size, DecimalShapeOf(field))) return "";
   bool blank = true;
   for (uint32_t i = 0; i < size; ++i) blank = blank && bytes[i] == ' ';
   if (blank) return "all blanks, no digits";
@@ -77,12 +78,13 @@ bool IsControl(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 // printable in the code page, or "".
 std::string TextProblem(const uint8_t* text, uint32_t length, uint32_t offset,
                         const TextEncoding* encoding) {
+  if (encoding == nullptr && AllPrintable(text, length)) return "";
   for (uint32_t i = 0; i < length; ++i) {
     const uint8_t byte = text[i];
+    if (!IsControl(byte) && (byte <= 0x7E || encoding != nullptr)) continue;
     const std::string where = " at offset " + std::to_string(offset + i);
     if (IsControl(byte)) return "control byte " + ByteText(byte) + where;
-    if (byte > 0x7E && encoding == nullptr)
-      return "byte " + ByteText(byte) + where + " is not ASCII (see --encoding)";
+    return "byte " + ByteText(byte) + where + " is not ASCII (see --encoding)";
   }
   if (encoding == nullptr) return "";
   std::string utf8;
@@ -124,6 +126,9 @@ std::string StringProblem(const DescriptorField& field, const uint8_t* bytes,
     if (problem.empty()) problem = TrailingZerosProblem(bytes, length + 1, size, "text");
   }
   if (!problem.empty()) return problem;
+  // Printable ASCII in its type's form is a value: the codec shows it as
+  // text, or as hex when it reads "hex:...", which is then a value too.
+  if (encoding == nullptr) return "";
   // What the codec still shows as hex: a character the code page gives to
   // a control code. A text that itself reads "hex:..." is a value.
   const std::string text = DecodeElement(field, bytes, encoding);
@@ -135,6 +140,29 @@ std::string StringProblem(const DescriptorField& field, const uint8_t* bytes,
 }
 
 }  // namespace
+
+bool FieldMayHoldProblems(const DescriptorField& field,
+                          const FieldCheckSettings& settings) {
+  if (IsRawBytes(field)) return false;
+  DateTimeCounting counting;
+  switch (field.type) {
+    case kTypePackedDecimal:
+    case kTypeUnpackedDecimal:
+      return true;
+    case kTypeReal4:
+    case kTypeReal8:
+      return !settings.allow_nonfinite;
+    case kTypeString:
+    case kTypeZString:
+    case kTypeLString:
+      return field.elem_size > 0;
+    case kTypeDate:
+    case kTypeTime:
+      return DateTimeCountingOf(field, &counting);
+    default:
+      return false;
+  }
+}
 
 std::string FieldElementProblem(const DescriptorField& field, const uint8_t* bytes,
                                 const FieldCheckSettings& settings) {

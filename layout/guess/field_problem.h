@@ -38,6 +38,12 @@ struct FieldCheckSettings {
 std::string FieldElementProblem(const DescriptorField& field, const uint8_t* bytes,
                                 const FieldCheckSettings& settings = {});
 
+// False when FieldElementProblem finds no problem in any bytes of the
+// field (integers, raw bytes, ...), so that a check of many records can
+// pass over it.
+bool FieldMayHoldProblems(const DescriptorField& field,
+                          const FieldCheckSettings& settings = {});
+
 }  // namespace q9dos
 
 #endif  // Q9_LAYOUT_GUESS_FIELD_PROBLEM_H_

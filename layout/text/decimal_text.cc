@@ -40,34 +40,41 @@ std::string FormatDigits(const std::string& digits, uint32_t decimals, bool nega
 // Parses `text` into exactly shape.digits digits. Returns "" or the reason.
 std::string ParseDigits(const std::string& text, DecimalShape shape, std::string* digits,
                         bool* negative) {
+  const auto is_digit = [&text](size_t at) {
+    return at < text.size() && isdigit(static_cast<unsigned char>(text[at]));
+  };
   size_t at = 0;
   *negative = false;
   if (at < text.size() && (text[at] == '-' || text[at] == '+'))
     *negative = text[at++] == '-';
-  std::string whole, fraction;
-  while (at < text.size() && isdigit(static_cast<unsigned char>(text[at])))
-    whole += text[at++];
+  size_t whole_at = at;
+  while (is_digit(at)) ++at;
+  const size_t whole_end = at;
+  size_t fraction_at = at, fraction_end = at;
   if (at < text.size() && text[at] == '.') {
-    ++at;
-    while (at < text.size() && isdigit(static_cast<unsigned char>(text[at])))
-      fraction += text[at++];
+    fraction_at = ++at;
+    while (is_digit(at)) ++at;
+    fraction_end = at;
   }
-  if (at != text.size() || (whole.empty() && fraction.empty()))
+  if (at != text.size() || (whole_end == whole_at && fraction_end == fraction_at))
     return "\"" + text + "\" is not a decimal number";
-  size_t first = whole.find_first_not_of('0');
-  whole = first == std::string::npos ? "" : whole.substr(first);
-  if (whole.size() > shape.digits - shape.decimals)
+  while (whole_at < whole_end && text[whole_at] == '0') ++whole_at;
+  const size_t whole = whole_end - whole_at;
+  if (whole > shape.digits - shape.decimals)
     return "\"" + text + "\" has more than " +
            std::to_string(shape.digits - shape.decimals) + " digits before the point";
-  if (fraction.size() > shape.decimals) {
-    if (fraction.find_first_not_of('0', shape.decimals) != std::string::npos)
-      return "\"" + text + "\" has more than " + std::to_string(shape.decimals) +
-             " decimal places";
-    fraction.resize(shape.decimals);
+  size_t fraction = fraction_end - fraction_at;
+  if (fraction > shape.decimals) {
+    for (size_t i = fraction_at + shape.decimals; i < fraction_end; ++i)
+      if (text[i] != '0')
+        return "\"" + text + "\" has more than " + std::to_string(shape.decimals) +
+               " decimal places";
+    fraction = shape.decimals;
   }
-  fraction.append(shape.decimals - fraction.size(), '0');
-  *digits =
-      std::string(shape.digits - shape.decimals - whole.size(), '0') + whole + fraction;
+  digits->assign(shape.digits - shape.decimals - whole, '0');
+  digits->append(text, whole_at, whole);
+  digits->append(text, fraction_at, fraction);
+  digits->append(shape.decimals - fraction, '0');
   return "";
 }
 
@@ -118,6 +125,24 @@ std::string DecodePacked(const uint8_t* bytes, uint32_t size, DecimalShape shape
   bool negative;
   if (!PackedDigits(bytes, size, shape, &digits, &negative)) return "";
   return FormatDigits(digits, shape.decimals, negative);
+}
+
+bool IsPackedDecimal(const uint8_t* bytes, uint32_t size, DecimalShape shape) {
+  const uint32_t nibbles = 2 * size - 1;
+  if (size == 0 || !ShapeFits(shape, nibbles) || SignOf(bytes[size - 1] & 0x0F) == 0)
+    return false;
+  for (uint32_t i = 0; i < nibbles; ++i) {
+    const uint8_t nibble = (i % 2 == 0) ? bytes[i / 2] >> 4 : bytes[i / 2] & 0x0F;
+    if (nibble > 9 || (i < nibbles - shape.digits && nibble != 0)) return false;
+  }
+  return true;
+}
+
+bool IsUnpackedDecimal(const uint8_t* bytes, uint32_t size, DecimalShape shape) {
+  if (shape.digits != size || !ShapeFits(shape, size)) return false;
+  for (uint32_t i = 0; i < size; ++i)
+    if (bytes[i] < '0' || bytes[i] > '9') return false;
+  return true;
 }
 
 bool DecodePackedUnits(const uint8_t* bytes, uint32_t size, DecimalShape shape,

@@ -35,6 +35,11 @@ struct DecimalShape {
 std::string DecodePacked(const uint8_t* bytes, uint32_t size, DecimalShape shape);
 std::string DecodeUnpacked(const uint8_t* bytes, uint32_t size, DecimalShape shape);
 
+// Whether DecodePacked and DecodeUnpacked give a text for the bytes: the
+// same test, without making the text.
+bool IsPackedDecimal(const uint8_t* bytes, uint32_t size, DecimalShape shape);
+bool IsUnpackedDecimal(const uint8_t* bytes, uint32_t size, DecimalShape shape);
+
 // The value as a count of the field's smallest unit (10^-decimals): true
 // when the bytes are a decimal of this shape whose digits fit 18 places,
 // the exact integer that DecodePacked and DecodeUnpacked spell out.

@@ -1,7 +1,7 @@
 // q9dos check: reads every record through the driver, read-only and
-// shared, and checks each field that owns its storage. An overlay views
-// bytes another field already holds, often in a form that only some
-// records use, so it is left out.
+// shared (a block of records at a time: record_walk.h), and checks each
+// field that owns its storage. An overlay views bytes another field already
+// holds, often in a form that only some records use, so it is left out.
 #include "tools/q9dos/check_command.h"
 
 #include <memory>
@@ -12,12 +12,12 @@
 #include "layout/base/record_error.h"
 #include "layout/guess/field_problem.h"
 #include "layout/session/change_locks.h"
-#include "layout/session/record_reader.h"
 #include "tools/q9dos/check_report.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/record_walk.h"
 
 namespace q9dos {
 
@@ -49,27 +49,34 @@ int RunCheck(const SessionOptions& host, const CheckOptions& options, std::ostre
   FieldCheckSettings settings;
   settings.encoding = layout.Encoding();
   settings.allow_nonfinite = options.allow_nonfinite;
+  // The checked columns whose bytes can be bad.
+  std::vector<size_t> may_fail;
+  for (size_t i = 0; i < checked.size(); ++i)
+    if (FieldMayHoldProblems(layout.Columns()[checked[i]].field, settings))
+      may_fail.push_back(i);
   CheckReport report(out, options.format == "json", options.file, length, names,
                      options.limit);
   ProgressBar progress("check", size / length);
-  RecordReader reader(file.get(), /*from=*/0, /*backward=*/false);
   uint64_t records = 0;
-  while (reader.Next()) {
-    if (reader.BytesRead() < length) {
-      report.ShortRecord(reader.Position(), reader.BytesRead());
-      break;
-    }
-    const uint8_t* record = file->Host().Record();
-    for (size_t i = 0; i < checked.size(); ++i) {
-      const Column& column = layout.Columns()[checked[i]];
-      const uint8_t* bytes = record + column.offset;
-      const std::string problem = FieldElementProblem(column.field, bytes, settings);
-      if (!problem.empty())
-        report.Problem(reader.Position(), i, problem, bytes, column.field.elem_size);
-    }
-    ++records;
-    progress.Update(records, records);
-  }
+  WalkRecords(session, *file, session.OpenMode(kModeRead), length, /*from=*/0,
+              /*one_at_a_time=*/false,
+              [&](const uint8_t* record, uint32_t position, uint32_t bytes) {
+                if (bytes < length) {
+                  report.ShortRecord(position, bytes);
+                  return false;
+                }
+                for (size_t i : may_fail) {
+                  const Column& column = layout.Columns()[checked[i]];
+                  const uint8_t* value = record + column.offset;
+                  const std::string problem =
+                      FieldElementProblem(column.field, value, settings);
+                  if (!problem.empty())
+                    report.Problem(position, i, problem, value, column.field.elem_size);
+                }
+                ++records;
+                progress.Update(records, records);
+                return true;
+              });
   progress.Finish(records);
   report.Finish(records);
   return report.Clean() ? 0 : 1;

@@ -32,6 +32,37 @@ void OnRowEnd(int /*terminator*/, void* context) {
   state->fields.clear();
 }
 
+// Splits a line that libcsv would read as one row of plain fields: no
+// quote, no line end but a last "\r", no field starting or ending with a
+// blank or tab (which libcsv trims). Returns false, leaving `fields`
+// unspecified, for any other line, which then goes to libcsv.
+bool SplitPlainLine(const std::string& line, char delimiter,
+                    std::vector<std::string>* fields) {
+  size_t end = line.size();
+  if (end > 0 && line[end - 1] == '\r') --end;
+  if (end == 0) return false;
+  size_t count = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t stop = start;
+    while (stop < end && line[stop] != delimiter) {
+      const char c = line[stop];
+      if (c == '"' || c == '\r' || c == '\n') return false;
+      ++stop;
+    }
+    if (stop > start) {
+      const char first = line[start], last = line[stop - 1];
+      if (first == ' ' || first == '\t' || last == ' ' || last == '\t') return false;
+    }
+    if (count == fields->size()) fields->emplace_back();
+    (*fields)[count++].assign(line, start, stop - start);
+    if (stop == end) break;
+    start = stop + 1;
+  }
+  fields->resize(count);
+  return true;
+}
+
 // Frees the parser on every way out, exceptions from the row callback too.
 struct ParserGuard {
   csv_parser* parser;
@@ -102,6 +133,11 @@ std::string ReadCsv(
   std::string line, problem;
   uint64_t line_number = 0, bytes = 0;
   bool stopped = false;
+  // Whether the lines so far leave libcsv inside a quoted field: they then
+  // hold an odd number of quotes, since in strict mode any quote out of
+  // place is an error.
+  bool in_quotes = false;
+  std::vector<std::string> plain;
   auto deliver = [&]() {
     for (auto& fields : state.rows) {
       if (!stopped && !row(fields, line_number)) stopped = true;
@@ -112,6 +148,12 @@ std::string ReadCsv(
     ++line_number;
     bytes += line.size() + 1;
     if (line_number == 1 && line.compare(0, 3, kByteOrderMark) == 0) line.erase(0, 3);
+    if (!in_quotes && SplitPlainLine(line, delimiter, &plain)) {
+      if (!row(plain, line_number)) stopped = true;
+      progress(bytes);
+      continue;
+    }
+    for (char c : line) in_quotes ^= c == '"';
     line += '\n';
     if (csv_parse(&parser, line.data(), line.size(), OnField, OnRowEnd, &state) !=
         line.size()) {

@@ -1,9 +1,11 @@
 // CSV in and out (RFC 4180: comma-separated, fields with a comma, quote,
 // line break or blank at either end are quoted, quotes doubled). Reading
 // goes through libcsv in strict mode, so an unbalanced quote is an error
-// and not a silently merged row. A UTF-8 byte-order mark before the first
-// row is skipped. Another delimiter (";" or a tab, as spreadsheets write
-// where the comma is the decimal point) takes the comma's place.
+// and not a silently merged row; a plain line (no quote, no blank at a
+// field's edge) is split without it, into the fields libcsv would give.
+// A UTF-8 byte-order mark before the first row is skipped. Another
+// delimiter (";" or a tab, as spreadsheets write where the comma is the
+// decimal point) takes the comma's place.
 #ifndef Q9_TOOLS_Q9DOS_CSV_TEXT_H_
 #define Q9_TOOLS_Q9DOS_CSV_TEXT_H_
 

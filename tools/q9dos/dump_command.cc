@@ -15,6 +15,7 @@
 #include "tools/q9dos/hex_dump.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/record_walk.h"
 #include "tools/q9dos/row_writer.h"
 #include "tools/q9dos/table_text.h"
 #include "tools/q9dos/usage_error.h"
@@ -33,6 +34,8 @@ struct DumpOptions {
   // Columns to show, in this order (column_selection.h). Empty: all in the
   // table, those that own their storage in CSV and JSON lines.
   std::vector<std::string> columns;
+  // Rows through the row writer's reference path (row_writer.h).
+  bool record_at_a_time = false;
 };
 
 std::string ShortNote(uint32_t got, uint32_t length) {
@@ -64,7 +67,6 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
   // No change of ours is applied to the file while this reads it.
   ReadingLock reading;
   reading.Take(options.file, kDefaultLockWaitMs);
-  RecordReader reader(file.get(), options.from, options.backward);
 
   std::vector<std::string> header{"POS"};
   for (size_t c : shown) header.push_back(layout.Columns()[c].name);
@@ -72,15 +74,15 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
   RecordRowWriter rows(layout, format == "json" ? RowFormat::kJson : RowFormat::kCsv, out,
                        shown);
   rows.SetCsvDialect(options.record.csv);
+  if (options.record_at_a_time) rows.UseReferencePath();
   if (format == "csv") rows.Begin();
 
   const uint32_t length = layout.RecordSize();
   std::vector<std::string> notes;
-  for (uint64_t n = 0; options.count == 0 || n < options.count; ++n) {
-    if (!reader.Next()) break;
-    const uint32_t position = reader.Position();
-    const uint32_t got = reader.BytesRead();
-    const uint8_t* record = file->Host().Record();
+  uint64_t shown_count = 0;
+  const RecordVisit show = [&](const uint8_t* record, uint32_t position, uint32_t got) {
+    if (options.count != 0 && shown_count == options.count) return false;
+    ++shown_count;
     if (got < length)
       notes.push_back("record at " + std::to_string(position) + ": " +
                       ShortNote(got, length));
@@ -94,7 +96,17 @@ void RunDump(const SessionOptions& host, const DumpOptions& options, std::ostrea
     } else {
       rows.Write(record);
     }
+    return true;
+  };
+  if (options.backward) {
+    RecordReader reader(file.get(), options.from, /*backward=*/true);
+    while (reader.Next())
+      if (!show(file->Host().Record(), reader.Position(), reader.BytesRead())) break;
+  } else {
+    WalkRecords(session, *file, session.OpenMode(kModeRead), length, options.from,
+                options.record_at_a_time, show);
   }
+  rows.Flush();
   if (format == "table" && !raw) table.Print(out);
   std::ostream& note_out = format == "table" || raw ? out : std::cerr;
   for (const std::string& note : notes) note_out << note << '\n';
@@ -118,6 +130,8 @@ class DumpCommand : public Command {
         ->delimiter(',');
     command->add_flag("-b,--backward", options_.backward,
                       "read backward (OP_PREVIOUS) from --from or the last record");
+    // Not in the help: for the tests that compare the fast paths with it.
+    command->add_flag("--record-at-a-time", options_.record_at_a_time)->group("");
     return command;
   }
   int Run(const SessionOptions& session, std::ostream& out) override {

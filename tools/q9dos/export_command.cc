@@ -1,4 +1,6 @@
-// q9dos export: every record as CSV or JSON lines, read with OP_NEXT.
+// q9dos export: every record as CSV or JSON lines. A file open shared
+// without a buffer window is read a block of whole records at a time
+// (record_walk.h), the rest, a short last record too, with OP_NEXT.
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -12,12 +14,12 @@
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
 #include "layout/session/change_locks.h"
-#include "layout/session/record_reader.h"
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
+#include "tools/q9dos/record_walk.h"
 #include "tools/q9dos/row_writer.h"
 #include "tools/q9dos/usage_error.h"
 
@@ -34,6 +36,9 @@ struct ExportOptions {
   // that own their storage.
   std::vector<std::string> columns;
   bool include_short = false;  // a short last record too, filled up
+  // Every record with OP_NEXT and written through the row writer's
+  // reference path: what the fast paths are compared with.
+  bool record_at_a_time = false;
 };
 
 // Refuses an output that is the data file itself, under its own name or
@@ -77,26 +82,31 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
       options.output.empty() ? "standard output" : options.output;
   RecordRowWriter rows(layout, format, sink, columns);
   rows.SetCsvDialect(options.record.csv);
+  if (options.record_at_a_time) rows.UseReferencePath();
   rows.Begin();
 
   ProgressBar progress("export", records);
-  RecordReader reader(file.get(), /*from=*/0, /*backward=*/false);
   uint64_t count = 0;
-  while (reader.Next()) {
-    if (reader.BytesRead() < layout.RecordSize()) {
-      std::cerr << "q9dos: warning: " << options.file << ": the last record (at "
-                << reader.Position() << ") has " << reader.BytesRead() << " of "
-                << layout.RecordSize() << " bytes; "
-                << (options.include_short
-                        ? "it is exported filled up as a whole record\n"
-                        : "it is left out (--include-short exports it filled up)\n");
-      if (!options.include_short) break;
-    }
-    rows.Write(file->Host().Record());
-    ++count;
-    progress.Update(count, count);
-  }
+  WalkRecords(session, *file, session.OpenMode(kModeRead), layout.RecordSize(),
+              /*from=*/0, options.record_at_a_time,
+              [&](const uint8_t* record, uint32_t position, uint32_t bytes) {
+                if (bytes < layout.RecordSize()) {
+                  std::cerr << "q9dos: warning: " << options.file
+                            << ": the last record (at " << position << ") has " << bytes
+                            << " of " << layout.RecordSize() << " bytes; "
+                            << (options.include_short
+                                    ? "it is exported filled up as a whole record\n"
+                                    : "it is left out (--include-short exports it "
+                                      "filled up)\n");
+                  if (!options.include_short) return false;
+                }
+                rows.Write(record);
+                ++count;
+                progress.Update(count, count);
+                return true;
+              });
   progress.Finish(count);
+  rows.Flush();
   sink.flush();
   if (!sink) throw RecordError(kErrWriteFault, sink_name + ": write failed");
   // The count goes beside the rows, never into them.
@@ -122,6 +132,8 @@ class ExportCommand : public Command {
         ->delimiter(',');
     command->add_flag("--include-short", options_.include_short,
                       "export a short last record too, filled up as a whole record");
+    // Not in the help: for the tests that compare the fast paths with it.
+    command->add_flag("--record-at-a-time", options_.record_at_a_time)->group("");
     return command;
   }
   int Run(const SessionOptions& session, std::ostream& out) override {

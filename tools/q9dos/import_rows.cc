@@ -36,10 +36,10 @@ uint64_t ImportRows::Read(
   const std::string problem = ReadRows(
       in, format_, dialect_, layout_,
       [&](const NamedValues& values, uint64_t line) {
-        const std::string where = input_ + ":" + std::to_string(line);
+        const auto where = [&] { return input_ + ":" + std::to_string(line); };
         std::vector<size_t> own;
         if (format_ != RowFormat::kCsv) {
-          own = ColumnsOf(values, where);
+          own = ColumnsOf(values, where());
           mark(own);
         }
         const std::vector<size_t>& columns = format_ == RowFormat::kCsv ? header : own;
@@ -51,7 +51,7 @@ uint64_t ImportRows::Read(
           if (!why.empty())
             throw RecordError(
                 kErrInvalidData,
-                where + ": " +
+                where() + ": " +
                     codec_.Refusal("field " + layout_.Columns()[columns[i]].name,
                                    columns[i], why));
         }

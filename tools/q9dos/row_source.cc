@@ -23,6 +23,7 @@ std::string ReadCsvRows(std::istream& in, const CsvDialect& dialect,
                         const HeaderNames& names) {
   std::vector<bool> decimal_comma;  // by the header's columns
   std::vector<std::string> header;
+  NamedValues values;
   std::string problem;
   std::string csv_problem = ReadCsv(
       in,
@@ -41,10 +42,15 @@ std::string ReadCsvRows(std::istream& in, const CsvDialect& dialect,
                     std::to_string(header.size()) + " columns";
           return false;
         }
-        NamedValues values;
-        for (size_t i = 0; i < fields.size(); ++i)
-          values.emplace_back(
-              header[i], decimal_comma[i] ? DecimalCommaAsPoint(fields[i]) : fields[i]);
+        // The header's names once; each row assigns its texts.
+        if (values.empty())
+          for (const std::string& name : header) values.emplace_back(name, "");
+        for (size_t i = 0; i < fields.size(); ++i) {
+          if (decimal_comma[i])
+            values[i].second = DecimalCommaAsPoint(fields[i]);
+          else
+            values[i].second.assign(fields[i]);
+        }
         row(values, line);
         return true;
       },

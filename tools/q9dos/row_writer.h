@@ -1,6 +1,12 @@
 // Records written as rows of CSV or JSON lines: the columns asked for, by
 // default those that own their storage (RecordLayout::OwnedColumns), so
 // that importing a row gives the record back byte for byte.
+//
+// Rows are built in one buffer, each value's text appended straight to it
+// (column_text.h), and the buffer goes to the stream in large pieces. The
+// reference path builds each row from RecordLayout::Decode's strings and
+// writes it at once, as WriteCsvRow and WriteJsonLine write a row; the
+// two give the same bytes, which the tests compare.
 #ifndef Q9_TOOLS_Q9DOS_ROW_WRITER_H_
 #define Q9_TOOLS_Q9DOS_ROW_WRITER_H_
 
@@ -9,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/codec/column_text.h"
 #include "layout/codec/record_layout.h"
 #include "tools/q9dos/csv_text.h"
 
@@ -26,19 +33,36 @@ class RecordRowWriter {
                   std::vector<size_t> columns);
   RecordRowWriter(const RecordLayout& layout, RowFormat format, std::ostream& out)
       : RecordRowWriter(layout, format, out, layout.OwnedColumns()) {}
+  // Writes what is still buffered.
+  ~RecordRowWriter();
   // CSV in that dialect from now on (by default comma-separated, decimal
   // point).
   void SetCsvDialect(const CsvDialect& dialect) { csv_ = dialect; }
+  // Every row from now on through the reference path.
+  void UseReferencePath() { reference_ = true; }
   // The CSV header line (nothing for JSON).
   void Begin();
   void Write(const uint8_t* record);
+  // Hands what is buffered to the stream; call before writing to it
+  // otherwise.
+  void Flush();
 
  private:
+  void WriteReference(const uint8_t* record);
+  void AppendCsvRow(const uint8_t* record);
+  void AppendJsonRow(const uint8_t* record);
+
   const RecordLayout& layout_;
   RowFormat format_;
   std::ostream& out_;
   std::vector<size_t> columns_;
   CsvDialect csv_;
+  bool reference_ = false;
+  std::vector<ColumnText> texts_;       // one per column written
+  std::vector<bool> takes_comma_;       // a decimal comma under that dialect
+  std::vector<std::string> json_keys_;  // "NAME": for each column
+  std::string buffer_;
+  std::string scratch_;  // one JSON value before it is escaped
 };
 
 }  // namespace q9dos
