@@ -135,7 +135,7 @@ void ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
 }
 
 void ResultElement(sqlite3_context* context, const DescriptorField& field,
-                   const uint8_t* bytes) {
+                   const uint8_t* bytes, const TextEncoding* encoding) {
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) {
     sqlite3_result_int64(context, LoadInteger(shape, bytes));
@@ -162,7 +162,7 @@ void ResultElement(sqlite3_context* context, const DescriptorField& field,
                           static_cast<int>(length), SQLITE_TRANSIENT);
       return;
     }
-    const std::string text = DecodeElement(field, bytes);
+    const std::string text = DecodeElement(field, bytes, encoding);
     if (IsHexValue(text))
       ResultBlob(context, bytes, field.elem_size);
     else

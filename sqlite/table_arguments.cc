@@ -102,9 +102,11 @@ std::string ParseTableArguments(const std::vector<std::string>& arguments,
     } else if (name == "oem") {
       if (value != "0" && value != "1") return "oem takes 0 or 1, not \"" + value + "\"";
       parsed->oem = value == "1";
+    } else if (name == "encoding") {
+      parsed->encoding = value;
     } else {
       return "unknown argument \"" + name +
-             "\" (file, layout, mode, options, owner, oem)";
+             "\" (file, layout, mode, options, owner, oem, encoding)";
     }
   }
   if (!has_file || parsed->file.empty())

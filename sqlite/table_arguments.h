@@ -7,8 +7,10 @@
 // named ones are file=, layout=, mode= (the open mode, 0x... or the decimal
 // that is exactly a mode; 0x42 when not given: read and write, others may
 // read and write), options=
-// (the declaration's driver options), owner= and oem= (1: text fields
-// converted between the OEM and ANSI character sets). A value may be
+// (the declaration's driver options), owner=, oem= (1: text fields
+// converted between the OEM and ANSI character sets) and encoding= (the
+// code page of the text fields, "850", "1252", "latin-1", ..., as q9dos's
+// --encoding takes it; SQL sees and writes their text as UTF-8). A value may be
 // quoted with '...' or "..." (a doubled quote stands for itself); blanks
 // around names and values do not count.
 #ifndef Q9_SQLITE_TABLE_ARGUMENTS_H_
@@ -30,6 +32,7 @@ struct TableArguments {
   std::string options;
   std::string owner;
   bool oem = false;
+  std::string encoding;
 };
 
 // Returns "" or what is wrong with the arguments.

@@ -99,6 +99,33 @@ TEST_F(Q9dos, ImportRefusesACharacterTheCodePageLacksAndKeepsTheFile) {
   }
 }
 
+TEST_F(Q9dos, SqlTakesTheEncodingAndCountsTheRowsItChanged) {
+  if (Run("sql --help").status != 0)
+    GTEST_SKIP() << "q9dos built without its sql command";
+  WriteAll(dir_ / "people.layout", kPeopleLayout);
+  WriteAll(dir_ / "people.csv", kPeopleCsv);
+  ASSERT_EQ(
+      Run("import people.dat -l people.layout --create --from people.csv --encoding 850")
+          .status,
+      0);
+  const std::string sql = "sql --encoding 850 -t p=people.dat:people.layout ";
+  Outcome o = Run(sql + "\"UPDATE p SET CITY = 'Genève' WHERE NAME = 'René'\"");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "1 row changed\n");
+  EXPECT_EQ(ReadAll(dir_ / "people.dat").substr(12, 8), std::string("Gen\x8Ave\0\0", 8));
+  o = Run(sql + "-f csv \"SELECT ID, CITY FROM p WHERE CITY = 'Genève'\"");
+  EXPECT_EQ(o.out, "ID,CITY\r\n1,Genève\r\n") << o.err;
+  // No row matched; with CSV the count goes to standard error, leaving the
+  // output rows only.
+  o = Run(sql + "-f csv \"UPDATE p SET ID = 3 WHERE ID = 9\"");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(Contains(o.err, "0 rows changed")) << o.err;
+  o = Run(sql + "\"INSERT INTO p VALUES (3, 'Jürg', 'Bern'), (4, 'Ann', 'Oslo')\"");
+  EXPECT_EQ(o.out, "2 rows changed\n") << o.err;
+  EXPECT_EQ(Run("sql --encoding ebcdic-ish \"SELECT 1\"").status, 2);
+}
+
 TEST_F(Q9dos, UnknownEncodingIsRefusedByName) {
   MakeItems();
   for (const char* command : {"dump items.dat", "export items.dat", "stat items.dat"}) {
