@@ -34,6 +34,7 @@ struct ExportOptions {
   // that own their storage.
   std::vector<std::string> columns;
   bool include_short = false;  // a short last record too, filled up
+  bool bom = false;            // CSV starts with UTF-8's byte-order mark
 };
 
 // Refuses an output that is the data file itself, under its own name or
@@ -50,6 +51,8 @@ void RefuseOutputOverInput(const ExportOptions& options) {
 void RunExport(const SessionOptions& host, const ExportOptions& options,
                std::ostream& out) {
   RowFormat format = ParseRowFormat(options.format);
+  if (options.bom && format != RowFormat::kCsv)
+    throw UsageError("--bom goes with --format csv only", "export");
   RecordLayout layout = LoadRecordSource(options.record);
   if (layout.Columns().empty())
     throw UsageError("export needs a --layout with fields", "export");
@@ -77,6 +80,8 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
       options.output.empty() ? "standard output" : options.output;
   RecordRowWriter rows(layout, format, sink, columns);
   rows.SetCsvDialect(options.record.csv);
+  // Spreadsheets read a CSV as UTF-8 only when it starts with the mark.
+  if (options.bom) sink << "\xEF\xBB\xBF";
   rows.Begin();
 
   ProgressBar progress("export", records);
@@ -122,6 +127,9 @@ class ExportCommand : public Command {
         ->delimiter(',');
     command->add_flag("--include-short", options_.include_short,
                       "export a short last record too, filled up as a whole record");
+    command->add_flag("--bom", options_.bom,
+                      "start the CSV with UTF-8's byte-order mark, so that a spreadsheet "
+                      "reads its text as UTF-8");
     return command;
   }
   int Run(const SessionOptions& session, std::ostream& out) override {
