@@ -15,6 +15,7 @@
 #include "layout/session/record_reader.h"
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/distinct_files.h"
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
@@ -37,17 +38,6 @@ struct ExportOptions {
   bool bom = false;            // CSV starts with UTF-8's byte-order mark
 };
 
-// Refuses an output that is the data file itself, under its own name or
-// another (a symbolic or hard link), before either is opened.
-void RefuseOutputOverInput(const ExportOptions& options) {
-  if (options.output.empty()) return;
-  std::error_code error;
-  if (std::filesystem::equivalent(options.output, options.file, error))
-    throw UsageError("-o " + options.output + " is the data file " + options.file +
-                         " itself; give another output file",
-                     "export");
-}
-
 void RunExport(const SessionOptions& host, const ExportOptions& options,
                std::ostream& out) {
   RowFormat format = ParseRowFormat(options.format);
@@ -58,7 +48,9 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
     throw UsageError("export needs a --layout with fields", "export");
   const std::vector<size_t> columns =
       SelectColumns(layout, options.columns, layout.OwnedColumns());
-  RefuseOutputOverInput(options);
+  RefuseOutputThatIsInput(
+      "export", "-o " + options.output, options.output,
+      {{"the data file", options.file}, {"the layout", options.record.layout}});
 
   DriverSession session(host);
   auto file = session.Declare(options.file, layout.RecordSize(), layout.Descriptor());

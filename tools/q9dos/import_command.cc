@@ -35,6 +35,7 @@
 #include "layout/session/guarded_change.h"
 #include "layout/text/text_encoding.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/distinct_files.h"
 #include "tools/q9dos/import_resume.h"
 #include "tools/q9dos/import_rows.h"
 #include "tools/q9dos/import_target.h"
@@ -301,6 +302,9 @@ int CheckImport(const RecordLayout& layout, ImportRows& rows, Input& input,
 int RunImport(const SessionOptions& host, const ImportOptions& options,
               std::ostream& out) {
   const RowFormat format = FormatOf(options);
+  RefuseOutputThatIsInput(
+      "import", options.file, options.file,
+      {{"the input --from", options.input}, {"the layout", options.record.layout}});
   RecordLayout layout = LoadRecordSource(options.record);
   if (layout.Columns().empty())
     throw UsageError("import needs a --layout with fields", "import");
