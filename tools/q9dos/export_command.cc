@@ -16,6 +16,7 @@
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/distinct_files.h"
+#include "tools/q9dos/output_file.h"
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
@@ -60,14 +61,9 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
   reading.Take(options.file, kDefaultLockWaitMs);
   const uint64_t records = file->Must(OP_RECORDS).value;
 
-  std::ofstream output;
-  if (!options.output.empty()) {
-    output.open(options.output, std::ios::binary | std::ios::trunc);
-    if (!output)
-      throw RecordError(errno == ENOENT ? kErrPathNotFound : kErrAccessDenied,
-                        options.output + ": cannot write it");
-  }
-  std::ostream& sink = options.output.empty() ? out : output;
+  std::unique_ptr<OutputFile> output;
+  if (!options.output.empty()) output = std::make_unique<OutputFile>(options.output);
+  std::ostream& sink = options.output.empty() ? out : output->Stream();
   const std::string sink_name =
       options.output.empty() ? "standard output" : options.output;
   RecordRowWriter rows(layout, format, sink, columns);
@@ -94,8 +90,12 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
     progress.Update(count, count);
   }
   progress.Finish(count);
-  sink.flush();
-  if (!sink) throw RecordError(kErrWriteFault, sink_name + ": write failed");
+  if (output != nullptr) {
+    output->Commit();
+  } else {
+    out.flush();
+    if (!out) throw RecordError(kErrWriteFault, sink_name + ": write failed");
+  }
   // The count goes beside the rows, never into them.
   (options.output.empty() ? std::cerr : out)
       << "exported " << count << " records to " << sink_name << '\n';
