@@ -64,7 +64,7 @@ uint64_t ImportRows::Read(
   const std::string problem = ReadRows(
       in, format_, dialect_, layout_,
       [&](const NamedValues& values, uint64_t line) {
-        if (AllEmpty(values)) {
+        if (format_ == RowFormat::kCsv && AllEmpty(values)) {
           ++blank_rows_;
           return;
         }

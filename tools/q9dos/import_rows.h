@@ -3,7 +3,7 @@
 // as soon as it is read (also when no row follows), and each JSON line at
 // its own line. An empty value and a column the row
 // leaves out mean the same: the column keeps the value a cleared record
-// has. A row whose values are all empty (a CSV line of only delimiters, as
+// has. A CSV row whose values are all empty (a line of only delimiters, as
 // a spreadsheet writes for a blank row) is no record: it is skipped and
 // counted (BlankRows). The input's text must be UTF-8; a value that is not
 // is refused with a hint to name the input's code page.
