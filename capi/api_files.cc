@@ -58,7 +58,8 @@ int q9dos_open(const char* path, const q9dos_layout* layout,
     const std::shared_ptr<ApiLayout>& records = FindLayout(layout);
     auto cursor =
         std::make_unique<FileCursor>(path, records->records, CursorOptionsOf(options));
-    *file = AddFile(std::make_unique<ApiFile>(ApiFile{records, std::move(cursor), ReadingLock()}));
+    *file = AddFile(
+        std::make_unique<ApiFile>(ApiFile{records, std::move(cursor), ReadingLock()}));
     return 0;
   });
 }
