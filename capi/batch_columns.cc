@@ -99,13 +99,15 @@ BatchColumns::BatchColumns(const RecordLayout& layout, const std::string& file,
     const Action action = ActionFor(layout, column, kind);
     RequireNonNull(out.values, "the values of a batch column");
     const bool has_bytes = kind == Q9DOS_KIND_TEXT || kind == Q9DOS_KIND_BYTES;
-    if (has_bytes) {
-      if (out.bytes_capacity != 0)
-        RequireNonNull(out.bytes, "the bytes of a batch column");
-      static_cast<uint64_t*>(out.values)[0] = 0;
-    }
-    out.bytes_used = 0;
+    if (has_bytes && out.bytes_capacity != 0)
+      RequireNonNull(out.bytes, "the bytes of a batch column");
     plans_.push_back(Plan{action, &column, out.column, &out, has_bytes});
+  }
+  // Only once every request is good, so that a refused batch leaves the
+  // caller's arrays as they were.
+  for (Plan& plan : plans_) {
+    if (plan.has_bytes) static_cast<uint64_t*>(plan.out->values)[0] = 0;
+    plan.out->bytes_used = 0;
   }
 }
 

@@ -59,6 +59,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv,
     const std::string why =
         ParseTableArguments(std::vector<std::string>(argv + 3, argv + argc), &arguments);
     if (!why.empty()) return ConnectError(message, why);
+    if (arguments.encoding.empty()) arguments.encoding = table->context->default_encoding;
     // A table from a stored schema reaches only allowed folders. Refused
     // here, it is not connected at all: every statement that names it
     // fails with the reason, and once its folder is allowed the next one

@@ -305,10 +305,11 @@ void UseArguments(DosCursor* cursor, int index_number, sqlite3_value** argv, int
         kErrInvalidParameter,
         "dosfile(): mode \"" + given[2] + "\" is not a 32-bit open mode (e.g. 0x42)");
   arguments.options = given[3];
+  arguments.encoding = present[4] ? given[4] : cursor->table->context->default_encoding;
   const TableArguments& old = cursor->own_arguments;
   if (cursor->own_source == nullptr || old.file != arguments.file ||
       old.layout != arguments.layout || old.mode != arguments.mode ||
-      old.options != arguments.options) {
+      old.options != arguments.options || old.encoding != arguments.encoding) {
     ReleaseFile(cursor);
     cursor->own_source.reset();
     cursor->own_source =
@@ -325,7 +326,7 @@ int DosBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
   if (!table->unavailable.empty())
     return TableError(table, SQLITE_ERROR, table->unavailable);
   int equals = -1, above = -1;
-  int argument[kFunctionArgumentColumns] = {-1, -1, -1, -1};
+  int argument[kFunctionArgumentColumns] = {-1, -1, -1, -1, -1};
   for (int i = 0; i < info->nConstraint; ++i) {
     const auto& c = info->aConstraint[i];
     if (table->table_function && c.iColumn >= kFunctionVisibleColumns &&
@@ -548,7 +549,8 @@ int DosColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
       return BadValue(cursor, context, c);
     }
     const Column& c = layout.Columns()[index];
-    if (ResultElement(context, c.field, cursor->record + c.offset)) return SQLITE_OK;
+    if (ResultElement(context, c.field, cursor->record + c.offset, layout.Encoding()))
+      return SQLITE_OK;
     return BadValue(cursor, context, c);
   }
   if (column == 0) {
@@ -565,7 +567,7 @@ int DosColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     char mode[16];
     snprintf(mode, sizeof mode, "0x%x", a.mode);
     const std::string values[kFunctionArgumentColumns] = {a.file, a.layout, mode,
-                                                          a.options};
+                                                          a.options, a.encoding};
     const std::string& value = values[column - kFunctionVisibleColumns];
     sqlite3_result_text(context, value.c_str(), static_cast<int>(value.size()),
                         SQLITE_TRANSIENT);

@@ -18,12 +18,14 @@ namespace q9dos {
 
 const char kTableFunctionSchema[] =
     "CREATE TABLE x(position INTEGER, record TEXT, file HIDDEN, layout HIDDEN, "
-    "mode HIDDEN, options HIDDEN)";
+    "mode HIDDEN, options HIDDEN, encoding HIDDEN)";
 
 namespace {
 
-RecordLayout LoadLayout(const std::string& path) {
+RecordLayout LoadLayout(const std::string& path, const std::string& encoding) {
   RecordLayout layout(LoadLayoutFile(path));
+  if (!encoding.empty())
+    layout.SetTextEncoding(std::make_shared<const TextEncoding>(encoding));
   if (layout.RecordSize() == 0)
     throw RecordError(kErrInvalidParameter,
                       "layout " + path + ": the record has no bytes");
@@ -38,7 +40,7 @@ RecordLayout LoadLayout(const std::string& path) {
 DosSource::DosSource(DosEntryPoint dos, const TableArguments& arguments)
     : dos_(dos),
       arguments_(arguments),
-      layout_(LoadLayout(arguments.layout)),
+      layout_(LoadLayout(arguments.layout, arguments.encoding)),
       codec_(layout_) {
   files_.push_back({Open(RecordLength()), false, false});
   if (ReadsBetterInBlocks(*files_[0].file))

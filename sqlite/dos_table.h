@@ -37,6 +37,9 @@ namespace q9dos {
 // reads the schema anew.
 struct DosModuleContext {
   DosEntryPoint dos = nullptr;
+  // The code page of text fields for tables that name none (encoding=);
+  // empty: text is ASCII, other bytes a BLOB.
+  std::string default_encoding;
   FolderAllowList allowed_folders;
   std::set<std::string> created_tables;
   // Whether a value that cannot be decoded reads as NULL in a table that
@@ -153,7 +156,7 @@ std::string TableSchema(const DosTable& table);
 extern const char kTableFunctionSchema[];
 // Its hidden argument columns, in order, after its visible ones.
 constexpr int kFunctionVisibleColumns = 2;   // position, record
-constexpr int kFunctionArgumentColumns = 4;  // file, layout, mode, options
+constexpr int kFunctionArgumentColumns = 5;  // file, layout, mode, options, encoding
 
 // Whether `file` is open shared with other programs, which may write to it
 // at any time.

@@ -104,7 +104,7 @@ bool ResultDecimalDigits(sqlite3_context* context, const DescriptorField& field,
 }
 
 bool ResultElement(sqlite3_context* context, const DescriptorField& field,
-                   const uint8_t* bytes) {
+                   const uint8_t* bytes, const TextEncoding* encoding) {
   IntegerShape shape;
   if (IntegerShapeOf(field, &shape)) {
     sqlite3_result_int64(context, LoadInteger(shape, bytes));
@@ -131,7 +131,7 @@ bool ResultElement(sqlite3_context* context, const DescriptorField& field,
                           static_cast<int>(length), SQLITE_TRANSIENT);
       return true;
     }
-    const std::string text = DecodeElement(field, bytes);
+    const std::string text = DecodeElement(field, bytes, encoding);
     if (IsHexValue(text))
       ResultBlob(context, bytes, field.elem_size);
     else

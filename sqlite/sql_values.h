@@ -4,7 +4,9 @@
 //   byte short ushort long ulong date time     INTEGER
 //   real4 real8                                REAL (a NaN, which SQL has
 //                                              not, is a BLOB of its bytes)
-//   string zstring lstring                     TEXT, as q9dos shows it
+//   string zstring lstring                     TEXT, as q9dos shows it (in
+//                                              the table's encoding= when
+//                                              one is given)
 //   bytes (a string marked raw)                BLOB of the bytes
 //   packed-decimal unpacked-decimal            INTEGER when the field has
 //       no decimal places and the value fits 64 bits; else REAL, the REAL
@@ -42,11 +44,12 @@ namespace q9dos {
 // The declared SQL type of a column of this field.
 const char* DeclaredSqlType(const DescriptorField& field);
 
-// Sets the result of `context` to the element at `bytes`; false, setting
-// none, when the bytes hold no value of a decimal field (a bad digit or
-// sign), which the caller reports or makes NULL.
+// Sets the result of `context` to the element at `bytes` (text of a string
+// field converted from `encoding`'s code page when one is given); false,
+// setting none, when the bytes hold no value of a decimal field (a bad
+// digit or sign), which the caller reports or makes NULL.
 bool ResultElement(sqlite3_context* context, const DescriptorField& field,
-                   const uint8_t* bytes);
+                   const uint8_t* bytes, const TextEncoding* encoding = nullptr);
 
 // Whether a column of this field also has a hidden TEXT column with its
 // exact digits: a decimal with places that may have more than 15 digits,

@@ -106,9 +106,11 @@ std::string ParseTableArguments(const std::vector<std::string>& arguments,
       if (value != "error" && value != "null")
         return "bad_values takes error or null, not \"" + value + "\"";
       parsed->bad_values = value;
+    } else if (name == "encoding") {
+      parsed->encoding = value;
     } else {
       return "unknown argument \"" + name +
-             "\" (file, layout, mode, options, owner, oem, bad_values)";
+             "\" (file, layout, mode, options, owner, oem, encoding, bad_values)";
     }
   }
   if (!has_file || parsed->file.empty())

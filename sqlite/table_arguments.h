@@ -8,10 +8,12 @@
 // that is exactly a mode; 0x42 when not given: read and write, others may
 // read and write), options=
 // (the declaration's driver options), owner=, oem= (1: text fields
-// converted between the OEM and ANSI character sets) and bad_values=
-// (error: a value that cannot be decoded, a decimal with a bad digit,
-// fails the statement, naming its record and field; null: it reads as
-// NULL and is counted, dos_bad_values()). A value may be
+// converted between the OEM and ANSI character sets), encoding= (the
+// code page of the text fields, "850", "1252", "latin-1", ..., as q9dos's
+// --encoding takes it; SQL sees and writes their text as UTF-8) and
+// bad_values= (error: a value that cannot be decoded, a decimal with a bad
+// digit, fails the statement, naming its record and field; null: it reads
+// as NULL and is counted, dos_bad_values()). A value may be
 // quoted with '...' or "..." (a doubled quote stands for itself); blanks
 // around names and values do not count.
 #ifndef Q9_SQLITE_TABLE_ARGUMENTS_H_
@@ -33,6 +35,7 @@ struct TableArguments {
   std::string options;
   std::string owner;
   bool oem = false;
+  std::string encoding;
   std::string bad_values;  // "error", "null"; "": the module's default
 };
 

@@ -196,8 +196,26 @@ void Row(const char* workload, const char* variant, Times t, Times native, doubl
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: q9sqlbench [RECORDS]   (records in the data file; default 1000000)\n";
+
 int Main(int argc, char** argv) {
-  const uint64_t records = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+  uint64_t records = 1000000;
+  if (argc > 1) {
+    const std::string arg = argv[1];
+    if (arg == "-h" || arg == "--help") {
+      fputs(kUsage, stdout);
+      return 0;
+    }
+    char* end = nullptr;
+    records = std::strtoull(arg.c_str(), &end, 10);
+    // Every workload's time is divided by a count of rows.
+    if (argc > 2 || arg.empty() || *end != '\0' || arg[0] == '-' || records == 0) {
+      fprintf(stderr, "q9sqlbench: \"%s\" is no number of records above 0\n%s",
+              arg.c_str(), kUsage);
+      return 2;
+    }
+  }
   const char* base = getenv("Q9_BENCH_DIR");
   if (base == nullptr) base = getenv("TMPDIR");
   const fs::path folder = fs::path(base != nullptr ? base : "/tmp") /

@@ -334,6 +334,12 @@ typedef struct q9dos_column_batch {
  * for even one record's value fails with 122. The walk goes on after the
  * last record delivered (q9dos_next, q9dos_previous), which the buffer
  * holds.
+ * A batch refused for its requests (87: a column out of range, a kind the
+ * column cannot give, a null array) touches none of the columns' arrays
+ * nor bytes_used. A batch that fails while reading (13 for a value that
+ * does not decode, 32, a read error) leaves in the arrays and bytes_used
+ * the records decoded before the failure, `*records_read` of them, as a
+ * short batch would; the walk stands before the record that failed.
  * In the shared modes without a buffer window (0x40, 0x42) a batch reads
  * many records per driver call, up to the end the file had when the batch
  * started: records another program appends meanwhile come in the next

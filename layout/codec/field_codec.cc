@@ -203,7 +203,8 @@ std::string EncodeString(uint8_t type, const std::string& utf8, uint32_t size,
   if (encoding == nullptr &&
       !AllPrintable(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
     return "text with a character outside printable ASCII (write it as hex:..., or give"
-           " the file's --encoding)";
+           " the file's code page: --encoding in q9dos, encoding= in SQL and Python,"
+           " q9dos_layout_set_encoding in C)";
   if (type == kTypeString) {
     memset(out, ' ', size);
     memcpy(out, text.data(), text.size());

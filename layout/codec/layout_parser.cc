@@ -168,6 +168,14 @@ class LayoutParser {
     ParsedLayout result;
     result.descriptor = builder_.Build();
     if (result.descriptor.empty()) return Failed(builder_.Error());
+    DescriptorWalker walker;
+    if (walker.Open(result.descriptor.data(), result.descriptor.size()) == nullptr &&
+        walker.record_size() > kLargestRecordSize) {
+      result.descriptor.clear();
+      result.error = source_ + ": the record takes " +
+                     std::to_string(walker.record_size()) + " bytes, more than the " +
+                     std::to_string(kLargestRecordSize) + " a record may have";
+    }
     return result;
   }
 

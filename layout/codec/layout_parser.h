@@ -61,6 +61,10 @@
 
 namespace q9dos {
 
+// The longest record a file may have; a layout whose fields or "size" go
+// beyond it is refused.
+constexpr uint32_t kLargestRecordSize = 65535;
+
 struct ParsedLayout {
   std::vector<uint8_t> descriptor;  // empty when `error` is set
   std::string error;                // "SOURCE:LINE: problem"

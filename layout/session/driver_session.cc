@@ -1,10 +1,13 @@
 #include "layout/session/driver_session.h"
 
+#include <filesystem>
+
 #include "host/host_errors.h"
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
 #include "layout/session/change_recovery.h"
 #include "layout/session/open_modes.h"
+#include "q9dos/host_errors.hpp"
 
 namespace q9dos {
 
@@ -43,8 +46,23 @@ CallResult DosFile::Must(int32_t opcode, const std::vector<uintptr_t>& args,
 void DosFile::Check(int32_t opcode, const CallResult& result) const {
   if (result.error == 0) return;
   const char* op = OpcodeName(opcode);
-  throw RecordError(result.error,
-                    name_ + ": " + (op != nullptr ? op : std::to_string(opcode)));
+  const std::string doing = name_ + ": " + (op != nullptr ? op : std::to_string(opcode));
+  // The driver reports any short write as "access denied"; the runtime
+  // keeps the system's own reason, which for a full disk or a file-size
+  // limit is the one the user can act on. Only a failure on a file of
+  // this name counts: the runtime's record is the thread's last, of any
+  // file, with the path the driver made absolute.
+  if (result.error == kErrAccessDenied) {
+    const OsFailure failure = LastOsFailure();
+    if (failure.host_error == kErrDiskFull &&
+        std::filesystem::path(failure.path).filename() ==
+            std::filesystem::path(name_).filename())
+      throw RecordError(kErrDiskFull, doing +
+                                          ": the disk is full, or the file reached the "
+                                          "largest size the system allows it (" +
+                                          failure.call + " failed)");
+  }
+  throw RecordError(result.error, doing);
 }
 
 DriverSession::DriverSession(SessionOptions options) : options_(std::move(options)) {

@@ -27,7 +27,7 @@ def version():
 
 def read_numpy(path, layout, columns=None, decimals="float", batch=65536,
                mode="read-only", options=None, bad_values="error", positions=False,
-               progress=None):
+               progress=None, encoding=None):
     """The records of the DOS file `path` as a dict of column name to NumPy
     array: int64 for integers (and decimals without places), float64 for
     reals, object arrays of str for text and of bytes for raw columns.
@@ -36,8 +36,9 @@ def read_numpy(path, layout, columns=None, decimals="float", batch=65536,
 
     `layout` is a Layout or the path of a layout file; `columns` a list of
     names (default: every column that is not an overlay); `batch` the
-    records decoded per call of the C library; `mode` and `options` as for
-    q9dos.open ("/FILEBUFFERS=128" reads through a 64 KiB window).
+    records decoded per call of the C library; `mode`, `options` and
+    `encoding` (the code page of the text fields) as for q9dos.open
+    ("/FILEBUFFERS=128" reads through a 64 KiB window).
 
     A value that cannot be decoded (a decimal with a bad digit) fails the
     read with q9dos.Error 13 naming its record and field; with
@@ -49,18 +50,19 @@ def read_numpy(path, layout, columns=None, decimals="float", batch=65536,
     `progress`, a callable, gets (records read, records counted at the
     start) after each batch, for a progress bar (tqdm's update, say).
     """
-    with open(path, layout, mode=mode, options=options, columns=columns) as file:
+    with open(path, layout, mode=mode, options=options, columns=columns,
+              encoding=encoding) as file:
         return file.to_numpy(decimals=decimals, batch=batch, bad_values=bad_values,
                              positions=positions, progress=progress)
 
 
 def read_dataframe(path, layout, columns=None, decimals="float", batch=65536,
                    mode="read-only", options=None, bad_values="error", positions=False,
-                   progress=None):
+                   progress=None, encoding=None):
     """The records of the DOS file `path` as a pandas DataFrame with one
     column per layout column, named as q9dos export names them; the
     arguments are those of read_numpy (attrs["bad_values"] counts the
     values read as NaN or None)."""
     from .batch import frame
     return frame(read_numpy(path, layout, columns, decimals, batch, mode, options,
-                            bad_values, positions, progress))
+                            bad_values, positions, progress, encoding))

@@ -37,7 +37,7 @@ MODES = {
 
 
 def open(path, layout, mode="read-only", create=False, driver=None, options=None,
-         columns=None, lock_wait=None):
+         columns=None, lock_wait=None, encoding=None):
     """Opens the DOS file `path` with `layout` (a Layout, or the path of a
     layout file) and returns a File, which is also a context manager.
 
@@ -49,10 +49,17 @@ def open(path, layout, mode="read-only", create=False, driver=None, options=None
     every column that is not an overlay, as q9dos export writes them).
     `lock_wait` is how many seconds a write waits for the file's lock that
     another program holds before it raises q9dos.Error 32 (default 30; 0
-    tries once).
+    tries once). `encoding` names the code page of the text fields ("850",
+    "1252", "latin-1", ...; as Layout.encoding), whose text is then str both
+    ways; without it, text that is not printable ASCII reads as "hex:...".
     """
     if not isinstance(layout, Layout):
-        layout = Layout.load(layout)
+        layout = Layout.load(layout, encoding)
+    elif encoding is not None and encoding != layout.encoding:
+        raise failure(INVALID_PARAMETER,
+                      f"encoding={encoding!r} differs from the Layout's encoding "
+                      f"{layout.encoding!r}: set Layout.encoding, or pass the layout "
+                      f"file's path")
     return File(path, layout, _mode_number(mode), create, driver, options, columns,
                 lock_wait)
 

@@ -142,7 +142,8 @@ class BatchTest(ScratchCase):
         layout = q9dos.Layout.load(CUSTOMERS_LAYOUT, encoding="850")
         with q9dos.open(path, layout, mode="shared") as file:
             file.put(151, {"NAME.FIRST": "Zoë", "NAME.LAST": "Øster"})
-        frame = q9dos.read_dataframe(path, layout, columns=["NAME.FIRST", "NAME.LAST"])
+        frame = q9dos.read_dataframe(path, CUSTOMERS_LAYOUT, columns=["NAME.FIRST", "NAME.LAST"],
+                                     encoding="850")
         self.assertEqual(list(frame.iloc[1]), ["Zoë", "Øster"])
         self.assertEqual(frame["NAME.FIRST"][0], "Ines")
 

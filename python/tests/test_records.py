@@ -121,6 +121,16 @@ class WriteTest(ScratchCase):
         self.assertEqual(raw[4:16], "Zoë".encode("cp850").ljust(12, b" "))
         with q9dos.open(self.path, layout) as file:
             self.assertEqual(file.get(1)["NAME.FIRST"], "Zoë")
+        # The same code page named when opening by the layout file's path.
+        with q9dos.open(self.path, CUSTOMERS_LAYOUT, mode="shared", encoding="cp850") as file:
+            self.assertEqual(file.get(1)["NAME.FIRST"], "Zoë")
+            file.put(1, {"NAME.LAST": "Zürich"})
+        self.assertEqual(self.path.read_bytes()[16:32], "Zürich".encode("cp850").ljust(16, b" "))
+        with q9dos.open(self.path, CUSTOMERS_LAYOUT) as file:
+            self.assertTrue(file.get(1)["NAME.FIRST"].startswith("hex:"))
+            with self.assertRaises(q9dos.Error) as caught:
+                q9dos.open(self.path, layout, encoding="1252")
+            self.assertIn("encoding", str(caught.exception))
 
     def test_append_returns_the_new_position_and_clears_what_is_left_out(self):
         with q9dos.open(self.path, CUSTOMERS_LAYOUT, mode="shared") as file:

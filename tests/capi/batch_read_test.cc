@@ -229,6 +229,17 @@ TEST_F(BatchReadTest, RefusesWhatItCannotServe) {
     EXPECT_EQ(q9dos_read_batch(file.handle(), &c.batch, 1, 4, &read), c.number);
     EXPECT_EQ(read, 0u);
   }
+  // A refused request leaves the arrays of the good ones before it as the
+  // caller had them.
+  ColumnBuffers earlier(layout.Find("NAME.LAST"), Q9DOS_KIND_TEXT, 4, 64);
+  earlier.values[0] = 99;
+  earlier.batch.bytes_used = 77;
+  q9dos_column_batch pair[] = {
+      earlier.batch,
+      Request(layout.Find("DISCOUNT"), Q9DOS_KIND_DECIMAL, space.values.data())};
+  EXPECT_EQ(q9dos_read_batch(file.handle(), pair, 2, 4, &read), 87);
+  EXPECT_EQ(earlier.values[0], 99u);
+  EXPECT_EQ(pair[0].bytes_used, 77u);
   // Nothing was consumed: the walk still starts at the first record.
   ASSERT_TRUE(file.Next());
   EXPECT_EQ(file.Position(), 1u);

@@ -164,11 +164,18 @@ TEST(LayoutParser, NamesTheLineAndTheProblem) {
        "t.layout:1: \"unsigned\" applies to a packed-decimal field only"},
       {"group G unsigned\nend\n", "t.layout:1: \"unsigned\" applies to a packed-decimal"},
       {"A packed-decimal(3) unsigned unsigned\n", "t.layout:1: \"A\" is unsigned twice"},
+      {"A string(65535)\nB byte\n",
+       "t.layout: the record takes 65536 bytes, more than the 65535 a record may have"},
+      {"A long\nsize 65536\n", "t.layout: the record takes 65536 bytes"},
+      {"A long [20000]\n", "t.layout: the record takes 80000 bytes"},
   };
   for (const auto& c : kCases) {
     std::string error = ErrorOf(c.text);
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n got: " << error;
   }
+  // The longest record a file may have still parses.
+  EXPECT_EQ(ErrorOf("A string(65534)\nB byte\n"), "");
+  EXPECT_EQ(ErrorOf("A long\nsize 65535\n"), "");
 }
 
 }  // namespace

@@ -96,6 +96,40 @@ TEST_F(Q9dos, ExportRefusesAnOutputThatIsItsDataFile) {
   EXPECT_EQ(ReadAll(dir_ / "rows.csv"), kCsv);
 }
 
+// The other inputs of the commands that write files: a layout, the rows of
+// an import, a script. Each is refused before anything is written.
+TEST_F(Q9dos, NoCommandWritesAFileItReads) {
+  MakeItems();
+  WriteAll(dir_ / "ops.txt", "open\nclose\n");
+  fs::create_hard_link(dir_ / "item.layout", dir_ / "linked.layout");
+  const struct {
+    const char* args;
+    const char* refused;  // the file that the message names as an input
+  } kCases[] = {
+      {"export items.dat -l item.layout -o item.layout", "is the layout item.layout"},
+      {"export items.dat -l item.layout -o ./linked.layout", "is the layout item.layout"},
+      {"export items.dat -l linked.layout -o item.layout -f json",
+       "is the layout linked.layout"},
+      {"import items.csv -l item.layout --from items.csv --append",
+       "is the input --from items.csv"},
+      {"import item.layout -l item.layout --from items.csv --replace",
+       "is the layout item.layout"},
+      {"run ops.txt --file ops.txt -l item.layout", "is the script ops.txt"},
+      {"run ops.txt --file linked.layout -l item.layout", "is the layout item.layout"},
+  };
+  const std::string layout = ReadAll(dir_ / "item.layout");
+  const std::string csv = ReadAll(dir_ / "items.csv");
+  for (const auto& c : kCases) {
+    Outcome o = Run(c.args);
+    EXPECT_EQ(o.status, 2) << c.args;
+    EXPECT_TRUE(Contains(o.err, c.refused)) << c.args << ": " << o.err;
+    EXPECT_TRUE(Contains(o.err, "nothing was written")) << o.err;
+    EXPECT_EQ(ReadAll(dir_ / "item.layout"), layout) << c.args;
+    EXPECT_EQ(ReadAll(dir_ / "items.csv"), csv) << c.args;
+    EXPECT_EQ(ReadAll(dir_ / "ops.txt"), "open\nclose\n") << c.args;
+  }
+}
+
 // A short last record (the file's size no multiple of the record length)
 // is the first record read backward, and the ones before it keep in step:
 // backward gives the forward records in reverse.

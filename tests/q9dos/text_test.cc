@@ -99,6 +99,33 @@ TEST_F(Q9dos, ImportRefusesACharacterTheCodePageLacksAndKeepsTheFile) {
   }
 }
 
+TEST_F(Q9dos, SqlTakesTheEncodingAndCountsTheRowsItChanged) {
+  if (Run("sql --help").status != 0)
+    GTEST_SKIP() << "q9dos built without its sql command";
+  WriteAll(dir_ / "people.layout", kPeopleLayout);
+  WriteAll(dir_ / "people.csv", kPeopleCsv);
+  ASSERT_EQ(
+      Run("import people.dat -l people.layout --create --from people.csv --encoding 850")
+          .status,
+      0);
+  const std::string sql = "sql --encoding 850 -t p=people.dat:people.layout ";
+  Outcome o = Run(sql + "\"UPDATE p SET CITY = 'Genève' WHERE NAME = 'René'\"");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "1 row changed\n");
+  EXPECT_EQ(ReadAll(dir_ / "people.dat").substr(12, 8), std::string("Gen\x8Ave\0\0", 8));
+  o = Run(sql + "-f csv \"SELECT ID, CITY FROM p WHERE CITY = 'Genève'\"");
+  EXPECT_EQ(o.out, "ID,CITY\r\n1,Genève\r\n") << o.err;
+  // No row matched; with CSV the count goes to standard error, leaving the
+  // output rows only.
+  o = Run(sql + "-f csv \"UPDATE p SET ID = 3 WHERE ID = 9\"");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(Contains(o.err, "0 rows changed")) << o.err;
+  o = Run(sql + "\"INSERT INTO p VALUES (3, 'Jürg', 'Bern'), (4, 'Ann', 'Oslo')\"");
+  EXPECT_EQ(o.out, "2 rows changed\n") << o.err;
+  EXPECT_EQ(Run("sql --encoding ebcdic-ish \"SELECT 1\"").status, 2);
+}
+
 TEST_F(Q9dos, UnknownEncodingIsRefusedByName) {
   MakeItems();
   for (const char* command : {"dump items.dat", "export items.dat", "stat items.dat"}) {
@@ -145,6 +172,90 @@ TEST_F(Q9dos, SpreadsheetCsvImportsAsTheSameRecords) {
     EXPECT_EQ(ReadAll(dir_ / "copy.dat"), expected) << c.options;
     fs::remove(dir_ / "copy.dat");
   }
+}
+
+// A spreadsheet's "CSV": code page 1252, ";" between values, and lines of
+// only delimiters where its rows were blank.
+TEST_F(Q9dos, SpreadsheetCsvInItsCodePageWithBlankRowsImports) {
+  WriteAll(dir_ / "people.layout", kPeopleLayout);
+  WriteAll(dir_ / "sheet.csv",
+           "ID;NAME;CITY\r\n1;Ren\xE9;Z\xFCrich\r\n;;\r\n2;Ann;Oslo\r\n;;\r\n");
+  Outcome o = Run(
+      "import people.dat -l people.layout --create --from sheet.csv --delimiter=\";\" "
+      "--encoding 850");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(Contains(o.err, "sheet.csv:2: field NAME: hex:52656ee9 is not UTF-8"))
+      << o.err;
+  EXPECT_TRUE(Contains(o.err, "--input-encoding")) << o.err;
+  EXPECT_FALSE(fs::exists(dir_ / "people.dat"));
+
+  o = Run(
+      "import people.dat -l people.layout --create --from sheet.csv --delimiter=\";\" "
+      "--encoding 850 --input-encoding 1252");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "imported 2 records into people.dat (2 rows of only delimiters skipped)\n");
+  const std::string bytes = ReadAll(dir_ / "people.dat");
+  ASSERT_EQ(bytes.size(), 2 * kPeopleLength);
+  EXPECT_EQ(bytes.substr(4, 16), std::string("Ren\x82    Z\x81rich\0\0", 16));
+  EXPECT_EQ(bytes.substr(kPeopleLength + 4, 8), "Ann     ");
+  // Back out for the spreadsheet: UTF-8 with the mark it needs to know it.
+  o = Run("export people.dat -l people.layout --encoding 850 --bom --delimiter=\";\"");
+  EXPECT_EQ(o.out, "\xEF\xBB\xBFID;NAME;CITY\r\n1;René;Zürich\r\n2;Ann;Oslo\r\n")
+      << o.err;
+  EXPECT_EQ(Run("export people.dat -l people.layout --bom -f json").status, 2);
+}
+
+// import --check: every problem with the line its row starts on (a quoted
+// value may span lines), the columns the input lacks, and no write.
+TEST_F(Q9dos, ImportCheckListsEveryProblemByLineAndWritesNothing) {
+  MakeItems();
+  const std::string before = ReadAll(dir_ / "items.dat");
+  WriteAll(dir_ / "rows.csv",
+           "ID,NAME.FIRST,PRICE,QTY,COLOUR,SIZE\r\n"
+           "1,\"a\r\nb\",1.50,2,,\r\n"  // lines 2-3: a line break in a string
+           "2,Bo,1.5x,70000,,\r\n"      // line 4: two bad values
+           ",,,,,\r\n"                  // line 5: blank
+           "3,Cy,2.00,1,,\r\n"          // line 6: good
+           "4,Di,3.00\r\n");            // line 7: too few values
+  Outcome o = Run("import items.dat -l item.layout --append --from rows.csv --check");
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(o.out,
+            "rows.csv:1: \"COLOUR\" is not a field of the layout (its fields: ID, "
+            "NAME.FIRST, NAME.LAST, PRICE, QTY, RATE, FLAG)\n"
+            "rows.csv:1: \"SIZE\" is not a field of the layout (its fields: ID, "
+            "NAME.FIRST, NAME.LAST, PRICE, QTY, RATE, FLAG)\n"
+            "rows.csv:2: field NAME.FIRST (STRING(8)): text with a character outside "
+            "printable ASCII (write it as hex:..., or give the file's code page: "
+            "--encoding in q9dos, encoding= in SQL and Python, q9dos_layout_set_encoding "
+            "in C)\n"
+            "rows.csv:4: field PRICE (PACKED DECIMAL(7,2)): \"1.5x\" is not a decimal "
+            "number\n"
+            "rows.csv:4: field QTY (USHORT): \"70000\" is outside 0..65535\n"
+            "rows.csv:7: 3 values for 6 columns\n"
+            "rows.csv:1: no column for NAME.LAST, RATE, FLAG (a new record gets the "
+            "cleared value; --replace refuses it without --clear-missing)\n"
+            "checked rows.csv: 1 good rows, 6 problems (1 row of only delimiters "
+            "skipped); nothing was written\n");
+  EXPECT_EQ(ReadAll(dir_ / "items.dat"), before);
+  // Without --check the import stops at the first, naming the same line.
+  WriteAll(dir_ / "rows.csv", "ID,NAME.FIRST\r\n1,\"a\r\nb\"\r\n2,ok\r\n");
+  o = Run("import items.dat -l item.layout --append --from rows.csv");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(Contains(o.err, "rows.csv:2: field NAME.FIRST")) << o.err;
+  EXPECT_EQ(ReadAll(dir_ / "items.dat"), before);
+}
+
+// A DOS file given as the rows to import is named as what it is.
+TEST_F(Q9dos, ImportOfABinaryFileSaysItIsNoText) {
+  MakeItems();
+  Outcome o = Run("import copy.dat -l item.layout --create --from items.dat");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(Contains(o.err,
+                       "items.dat: holds a zero byte (at byte 2), so it is no CSV "
+                       "or JSON lines text"))
+      << o.err;
+  EXPECT_FALSE(fs::exists(dir_ / "copy.dat"));
 }
 
 TEST_F(Q9dos, ExportWritesTheDelimiterAndDecimalCommaItReadsBack) {

@@ -18,8 +18,14 @@ bool NeedsQuotes(const std::string& field, char delimiter) {
 
 struct CsvState {
   std::vector<std::string> fields;
+  uint64_t row_start = 0;  // the line the row being read began on
   std::vector<std::vector<std::string>> rows;
+  std::vector<uint64_t> row_starts;  // of `rows`
 };
+
+// libcsv's parser state between rows (its ROW_NOT_BEGUN): the next line
+// starts a row rather than continuing a quoted value.
+constexpr int kBetweenRows = 0;
 
 void OnField(void* data, size_t length, void* context) {
   auto* state = static_cast<CsvState*>(context);
@@ -29,6 +35,7 @@ void OnField(void* data, size_t length, void* context) {
 void OnRowEnd(int /*terminator*/, void* context) {
   auto* state = static_cast<CsvState*>(context);
   state->rows.push_back(std::move(state->fields));
+  state->row_starts.push_back(state->row_start);
   state->fields.clear();
 }
 
@@ -68,6 +75,16 @@ struct ParserGuard {
   csv_parser* parser;
   ~ParserGuard() { csv_free(parser); }
 };
+
+// libcsv's sentence for a strict parse error names its option, not the
+// text; this says what is wrong with the text.
+std::string CsvProblem(csv_parser* parser) {
+  const int error = csv_error(parser);
+  if (error == CSV_EPARSE)
+    return "a quote inside a value that does not start with one, or text after a "
+           "closing quote (a value with quotes is quoted whole, its quotes doubled)";
+  return csv_strerror(error);
+}
 
 }  // namespace
 
@@ -139,10 +156,11 @@ std::string ReadCsv(
   bool in_quotes = false;
   std::vector<std::string> plain;
   auto deliver = [&]() {
-    for (auto& fields : state.rows) {
-      if (!stopped && !row(fields, line_number)) stopped = true;
+    for (size_t i = 0; i < state.rows.size(); ++i) {
+      if (!stopped && !row(state.rows[i], state.row_starts[i])) stopped = true;
     }
     state.rows.clear();
+    state.row_starts.clear();
   };
   while (!stopped && std::getline(in, line)) {
     ++line_number;
@@ -155,10 +173,11 @@ std::string ReadCsv(
     }
     for (char c : line) in_quotes ^= c == '"';
     line += '\n';
+    if (parser.pstate == kBetweenRows && state.fields.empty())
+      state.row_start = line_number;
     if (csv_parse(&parser, line.data(), line.size(), OnField, OnRowEnd, &state) !=
         line.size()) {
-      problem =
-          "line " + std::to_string(line_number) + ": " + csv_strerror(csv_error(&parser));
+      problem = "line " + std::to_string(line_number) + ": " + CsvProblem(&parser);
       break;
     }
     deliver();
@@ -166,8 +185,10 @@ std::string ReadCsv(
   }
   if (problem.empty() && !stopped) {
     if (csv_fini(&parser, OnField, OnRowEnd, &state) != 0)
-      problem =
-          "line " + std::to_string(line_number) + ": " + csv_strerror(csv_error(&parser));
+      problem = "line " + std::to_string(line_number) +
+                (csv_error(&parser) == CSV_EPARSE
+                     ? ": a quoted value is not closed before the end of the input"
+                     : ": " + CsvProblem(&parser));
     else
       deliver();
   }

@@ -34,7 +34,8 @@ void WriteCsvRow(std::ostream& out, const std::vector<std::string>& fields,
                  char delimiter = ',');
 
 // Calls `row` for every row with the fields and the number of the line on
-// which the row ends (1-based). `row` returns false to stop. `progress`
+// which the row starts (1-based; a quoted value may hold line breaks, so a
+// row may span lines). `row` returns false to stop. `progress`
 // gets the bytes read so far after every line. Returns "" or the problem,
 // naming the line.
 std::string ReadCsv(

@@ -16,6 +16,8 @@
 #include "layout/session/change_locks.h"
 #include "tools/q9dos/column_selection.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/distinct_files.h"
+#include "tools/q9dos/output_file.h"
 #include "tools/q9dos/progress_bar.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
@@ -39,28 +41,22 @@ struct ExportOptions {
   // Every record with OP_NEXT and written through the row writer's
   // reference path: what the fast paths are compared with.
   bool record_at_a_time = false;
+  bool bom = false;  // CSV starts with UTF-8's byte-order mark
 };
-
-// Refuses an output that is the data file itself, under its own name or
-// another (a symbolic or hard link), before either is opened.
-void RefuseOutputOverInput(const ExportOptions& options) {
-  if (options.output.empty()) return;
-  std::error_code error;
-  if (std::filesystem::equivalent(options.output, options.file, error))
-    throw UsageError("-o " + options.output + " is the data file " + options.file +
-                         " itself; give another output file",
-                     "export");
-}
 
 void RunExport(const SessionOptions& host, const ExportOptions& options,
                std::ostream& out) {
   RowFormat format = ParseRowFormat(options.format);
+  if (options.bom && format != RowFormat::kCsv)
+    throw UsageError("--bom goes with --format csv only", "export");
   RecordLayout layout = LoadRecordSource(options.record);
   if (layout.Columns().empty())
     throw UsageError("export needs a --layout with fields", "export");
   const std::vector<size_t> columns =
       SelectColumns(layout, options.columns, layout.OwnedColumns());
-  RefuseOutputOverInput(options);
+  RefuseOutputThatIsInput(
+      "export", "-o " + options.output, options.output,
+      {{"the data file", options.file}, {"the layout", options.record.layout}});
 
   DriverSession session(host);
   auto file = session.Declare(options.file, layout.RecordSize(), layout.Descriptor());
@@ -70,19 +66,16 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
   reading.Take(options.file, kDefaultLockWaitMs);
   const uint64_t records = file->Must(OP_RECORDS).value;
 
-  std::ofstream output;
-  if (!options.output.empty()) {
-    output.open(options.output, std::ios::binary | std::ios::trunc);
-    if (!output)
-      throw RecordError(errno == ENOENT ? kErrPathNotFound : kErrAccessDenied,
-                        options.output + ": cannot write it");
-  }
-  std::ostream& sink = options.output.empty() ? out : output;
+  std::unique_ptr<OutputFile> output;
+  if (!options.output.empty()) output = std::make_unique<OutputFile>(options.output);
+  std::ostream& sink = options.output.empty() ? out : output->Stream();
   const std::string sink_name =
       options.output.empty() ? "standard output" : options.output;
   RecordRowWriter rows(layout, format, sink, columns);
   rows.SetCsvDialect(options.record.csv);
   if (options.record_at_a_time) rows.UseReferencePath();
+  // Spreadsheets read a CSV as UTF-8 only when it starts with the mark.
+  if (options.bom) sink << "\xEF\xBB\xBF";
   rows.Begin();
 
   ProgressBar progress("export", records);
@@ -107,8 +100,12 @@ void RunExport(const SessionOptions& host, const ExportOptions& options,
               });
   progress.Finish(count);
   rows.Flush();
-  sink.flush();
-  if (!sink) throw RecordError(kErrWriteFault, sink_name + ": write failed");
+  if (output != nullptr) {
+    output->Commit();
+  } else {
+    out.flush();
+    if (!out) throw RecordError(kErrWriteFault, sink_name + ": write failed");
+  }
   // The count goes beside the rows, never into them.
   (options.output.empty() ? std::cerr : out)
       << "exported " << count << " records to " << sink_name << '\n';
@@ -132,6 +129,9 @@ class ExportCommand : public Command {
         ->delimiter(',');
     command->add_flag("--include-short", options_.include_short,
                       "export a short last record too, filled up as a whole record");
+    command->add_flag("--bom", options_.bom,
+                      "start the CSV with UTF-8's byte-order mark, so that a spreadsheet "
+                      "reads its text as UTF-8");
     // Not in the help: for the tests that compare the fast paths with it.
     command->add_flag("--record-at-a-time", options_.record_at_a_time)->group("");
     return command;

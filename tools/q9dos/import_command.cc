@@ -17,12 +17,14 @@
 // Every row is read and encoded before the first write, so a bad row
 // changes nothing; a replacement is held in memory whole until it is
 // written. A new file (--create) is built beside the target with OP_ADD
-// and renamed to its name once every row is in it.
+// and renamed to its name once every row is in it. --check reads and
+// encodes every row, lists every problem, and writes nothing.
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,9 @@
 #include "host/opcodes.h"
 #include "layout/base/record_error.h"
 #include "layout/session/guarded_change.h"
+#include "layout/text/text_encoding.h"
 #include "tools/q9dos/commands.h"
+#include "tools/q9dos/distinct_files.h"
 #include "tools/q9dos/import_resume.h"
 #include "tools/q9dos/import_rows.h"
 #include "tools/q9dos/import_target.h"
@@ -59,6 +63,8 @@ struct ImportOptions {
   bool clear_missing = false;  // with replace: columns the input lacks are cleared
   bool force = false;          // write into a file that is no whole number of records
   bool resume = false;         // with append: skip the rows that end the file already
+  bool check = false;          // list the input's problems, write nothing
+  std::string input_encoding;  // code page of the input; empty: UTF-8
 };
 
 RowFormat FormatOf(const ImportOptions& options) {
@@ -68,18 +74,53 @@ RowFormat FormatOf(const ImportOptions& options) {
 }
 
 struct Input {
-  std::ifstream stream;
+  std::ifstream file;
+  std::istringstream converted;  // the file as UTF-8, when it is in a code page
+  std::istream* stream = &file;
   uint64_t size = 0;  // for the progress bar; 0 when unknown
 };
 
-void OpenInput(const std::string& name, Input* input) {
-  input->stream.open(name, std::ios::binary);
-  if (!input->stream)
+// Text has no zero byte; a DOS file or another binary file given as the
+// input almost always has one near its start.
+void RefuseBinaryInput(const std::string& name, std::ifstream& in) {
+  constexpr size_t kLook = 64 * 1024;
+  std::string start(kLook, '\0');
+  in.read(&start[0], static_cast<std::streamsize>(kLook));
+  start.resize(static_cast<size_t>(in.gcount()));
+  in.clear();
+  in.seekg(0);
+  const size_t zero = start.find('\0');
+  if (zero != std::string::npos)
+    throw RecordError(kErrInvalidData,
+                      name + ": holds a zero byte (at byte " + std::to_string(zero + 1) +
+                          "), so it is no CSV or JSON lines text; --from names the rows "
+                          "to import, FILE the DOS file they go into");
+}
+
+// Opens the input; one in the code page `encoding` is read whole and
+// converted to UTF-8 first.
+void OpenInput(const std::string& name, const std::string& encoding, Input* input) {
+  input->file.open(name, std::ios::binary);
+  if (!input->file)
     throw RecordError(errno == ENOENT ? kErrFileNotFound : kErrAccessDenied,
                       name + ": cannot read it");
+  RefuseBinaryInput(name, input->file);
   std::error_code unknown;
   const uintmax_t size = fs::file_size(name, unknown);
-  input->size = unknown ? 0 : size;
+  if (encoding.empty()) {
+    input->size = unknown ? 0 : size;
+    return;
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(input->file),
+                          std::istreambuf_iterator<char>()};
+  std::string utf8;
+  const TextEncoding code_page(encoding);
+  if (!code_page.ToUtf8(bytes.data(), bytes.size(), &utf8))
+    throw RecordError(kErrInvalidData, name + ": a byte that " + code_page.Description() +
+                                           " has no character for");
+  input->converted.str(std::move(utf8));
+  input->stream = &input->converted;
+  input->size = input->converted.str().size();
 }
 
 // Reads and encodes every row into `work`, a new file that the driver
@@ -95,7 +136,7 @@ uint64_t BuildFile(const DriverSession& session, const RecordLayout& layout,
   file->Must(OP_OPEN, {session.OpenMode(kModeReadWrite)});
   ProgressBar progress("import", input.size);
   const uint64_t count = rows.Read(
-      input.stream, file->Host().Record(),
+      *input.stream, file->Host().Record(),
       [&] {
         if (stop.Flag()->load())
           throw ChangeStopped(kErrGeneralFailure,
@@ -127,7 +168,7 @@ std::vector<uint8_t> ReadRecords(const RecordLayout& layout, const ImportRows& r
   std::vector<uint8_t> record(layout.RecordSize());
   ProgressBar progress("import", input.size);
   *count = rows.Read(
-      input.stream, record.data(),
+      *input.stream, record.data(),
       [&] {
         if (to_oem) Qor$ANSITOOEMdesc(record.data(), layout.Descriptor().data());
         records.insert(records.end(), record.begin(), record.end());
@@ -223,15 +264,57 @@ uint64_t AppendToFile(const DriverSession& session, const RecordLayout& layout,
   return count;
 }
 
-void RunImport(const SessionOptions& host, const ImportOptions& options,
-               std::ostream& out) {
+// "" or " (N blank rows skipped)".
+std::string BlankRowsNote(const ImportRows& rows) {
+  const uint64_t blank = rows.BlankRows();
+  if (blank == 0) return "";
+  return " (" + std::to_string(blank) + (blank == 1 ? " row" : " rows") +
+         " of only delimiters skipped)";
+}
+
+// Reads and encodes every row as an import would, and prints every
+// problem: names that are no column, values a field refuses, malformed
+// rows, and the columns the input lacks. Touches no DOS file. Returns 1
+// when a row or name would make the import fail, else 0.
+int CheckImport(const RecordLayout& layout, ImportRows& rows, Input& input,
+                const ImportOptions& options, std::ostream& out) {
+  std::vector<std::string> problems;
+  rows.ListProblems(&problems);
+  std::vector<uint8_t> record(layout.RecordSize());
+  std::vector<bool> named;
+  const uint64_t count = rows.Read(
+      *input.stream, record.data(), [] {}, [](uint64_t, uint64_t) {}, &named);
+  for (const std::string& problem : problems) out << problem << '\n';
+  const std::vector<std::string> unnamed = rows.Unnamed(named);
+  if (!unnamed.empty()) {
+    std::string names;
+    for (const std::string& name : unnamed) names += (names.empty() ? "" : ", ") + name;
+    out << options.input << ":1: no column for " << names
+        << " (a new record gets the cleared value; --replace refuses it without "
+           "--clear-missing)\n";
+  }
+  out << "checked " << options.input << ": " << count << " good rows, " << problems.size()
+      << (problems.size() == 1 ? " problem" : " problems") << BlankRowsNote(rows)
+      << "; nothing was written\n";
+  return problems.empty() ? 0 : 1;
+}
+
+int RunImport(const SessionOptions& host, const ImportOptions& options,
+              std::ostream& out) {
   const RowFormat format = FormatOf(options);
+  RefuseOutputThatIsInput(
+      "import", options.file, options.file,
+      {{"the input --from", options.input}, {"the layout", options.record.layout}});
   RecordLayout layout = LoadRecordSource(options.record);
   if (layout.Columns().empty())
     throw UsageError("import needs a --layout with fields", "import");
 
   Input input;
-  OpenInput(options.input, &input);
+  OpenInput(options.input, options.input_encoding, &input);
+  if (options.check) {
+    ImportRows rows(layout, format, options.input, options.record.csv);
+    return CheckImport(layout, rows, input, options, out);
+  }
   const ImportTarget target = LookUpTarget(options.file);
   if (!target.exists && !options.create)
     throw RecordError(kErrFileNotFound,
@@ -260,7 +343,8 @@ void RunImport(const SessionOptions& host, const ImportOptions& options,
   out << "imported " << count << " records into " << options.file;
   if (options.resume)
     out << " (the first " << skipped << " rows were at its end already)";
-  out << '\n';
+  out << BlankRowsNote(rows) << '\n';
+  return 0;
 }
 
 class ImportCommand : public Command {
@@ -306,11 +390,17 @@ class ImportCommand : public Command {
     command->add_flag("--force", options_.force,
                       "write even when the file's size is not a whole number of the "
                       "layout's records");
+    command->add_flag("--check", options_.check,
+                      "read and check every row as the import would and list every "
+                      "problem with its line; write nothing");
+    AddEncodingOption(command, &options_.input_encoding,
+                      "code page of the CSV or JSON input, e.g. 1252 for a CSV a "
+                      "spreadsheet saved (default: UTF-8)",
+                      "--input-encoding");
     return command;
   }
   int Run(const SessionOptions& session, std::ostream& out) override {
-    RunImport(session, options_, out);
-    return 0;
+    return RunImport(session, options_, out);
   }
 
  private:

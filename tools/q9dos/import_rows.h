@@ -3,7 +3,10 @@
 // as soon as it is read (also when no row follows), and each JSON line at
 // its own line. An empty value and a column the row
 // leaves out mean the same: the column keeps the value a cleared record
-// has.
+// has. A CSV row whose values are all empty (a line of only delimiters, as
+// a spreadsheet writes for a blank row) is no record: it is skipped and
+// counted (BlankRows). The input's text must be UTF-8; a value that is not
+// is refused with a hint to name the input's code page.
 #ifndef Q9_TOOLS_Q9DOS_IMPORT_ROWS_H_
 #define Q9_TOOLS_Q9DOS_IMPORT_ROWS_H_
 
@@ -40,16 +43,31 @@ class ImportRows {
   // not flag, in the layout's order.
   std::vector<std::string> Unnamed(const std::vector<bool>& named) const;
 
+  // From now on Read lists in `problems` every unknown column name, bad
+  // value and malformed row, each naming its line, and goes on; a row with
+  // a problem is not taken. nullptr: Read throws at the first.
+  void ListProblems(std::vector<std::string>* problems) { problems_ = problems; }
+
+  // Rows of only empty values that the last Read skipped.
+  uint64_t BlankRows() const { return blank_rows_; }
+
  private:
-  // The column of each name of a row, in the row's order.
+  static constexpr size_t kNoColumn = static_cast<size_t>(-1);
+
+  // The column of each name of a row, in the row's order; kNoColumn for a
+  // name listed as a problem.
   std::vector<size_t> ColumnsOf(const NamedValues& values,
                                 const std::string& where) const;
+  // Lists `problem` when problems are listed; else throws it (13).
+  void Problem(const std::string& problem) const;
 
   const RecordLayout& layout_;
   RowCodec codec_;
   RowFormat format_;
   std::string input_;
   CsvDialect dialect_;
+  std::vector<std::string>* problems_ = nullptr;
+  mutable uint64_t blank_rows_ = 0;
 };
 
 }  // namespace q9dos

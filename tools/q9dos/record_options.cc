@@ -14,18 +14,21 @@ void AddRecordOptions(CLI::App* command, RecordSource* record, bool layout_requi
   command->add_option("--record-length", record->record_length,
                       "record length in bytes (without --layout: raw records;"
                       " with it: a longer record)");
-  command
-      ->add_option("--encoding", record->encoding,
-                   "code page of the text fields, e.g. 850, 1252, latin1: CSV and JSON "
-                   "text is UTF-8 (default: text is ASCII, other bytes as hex:...)")
-      ->check([](const std::string& name) {
-        try {
-          TextEncoding encoding(name);
-          return std::string();
-        } catch (const RecordError& error) {
-          return std::string(error.what());
-        }
-      });
+  AddEncodingOption(command, &record->encoding,
+                    "code page of the text fields, e.g. 850, 1252, latin1: CSV and JSON "
+                    "text is UTF-8 (default: text is ASCII, other bytes as hex:...)");
+}
+
+void AddEncodingOption(CLI::App* command, std::string* encoding, const std::string& help,
+                       const std::string& name) {
+  command->add_option(name, *encoding, help)->check([](const std::string& text) {
+    try {
+      TextEncoding checked(text);
+      return std::string();
+    } catch (const RecordError& error) {
+      return std::string(error.what());
+    }
+  });
 }
 
 void AddCsvOptions(CLI::App* command, CsvDialect* csv) {

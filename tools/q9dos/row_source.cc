@@ -20,7 +20,7 @@ std::string ReadCsvRows(std::istream& in, const CsvDialect& dialect,
                         const RecordLayout* layout,
                         const std::function<void(const NamedValues&, uint64_t line)>& row,
                         const std::function<void(uint64_t bytes)>& progress,
-                        const HeaderNames& names) {
+                        const HeaderNames& names, const MalformedRow& malformed) {
   std::vector<bool> decimal_comma;  // by the header's columns
   std::vector<std::string> header;
   NamedValues values;
@@ -37,9 +37,13 @@ std::string ReadCsvRows(std::istream& in, const CsvDialect& dialect,
           return true;
         }
         if (fields.size() != header.size()) {
-          problem = "line " + std::to_string(line) + ": " +
-                    std::to_string(fields.size()) + " values for " +
-                    std::to_string(header.size()) + " columns";
+          const std::string why = std::to_string(fields.size()) + " values for " +
+                                  std::to_string(header.size()) + " columns";
+          if (malformed) {
+            malformed(why, line);
+            return true;
+          }
+          problem = "line " + std::to_string(line) + ": " + why;
           return false;
         }
         // The header's names once; each row assigns its texts.
@@ -60,7 +64,8 @@ std::string ReadCsvRows(std::istream& in, const CsvDialect& dialect,
 
 std::string ReadJsonRows(
     std::istream& in, const std::function<void(const NamedValues&, uint64_t line)>& row,
-    const std::function<void(uint64_t bytes)>& progress) {
+    const std::function<void(uint64_t bytes)>& progress,
+    const MalformedRow& malformed = nullptr) {
   std::string text;
   uint64_t line = 0, bytes = 0;
   while (std::getline(in, text)) {
@@ -70,7 +75,11 @@ std::string ReadJsonRows(
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
     NamedValues values;
     std::string why = ParseJsonLine(text, &values);
-    if (!why.empty()) return "line " + std::to_string(line) + ": " + why;
+    if (!why.empty()) {
+      if (!malformed) return "line " + std::to_string(line) + ": " + why;
+      malformed(why, line);
+      continue;
+    }
     row(values, line);
     progress(bytes);
   }
@@ -88,7 +97,7 @@ std::string ReadRows(std::istream& in, RowFormat format,
                      const std::function<void(const NamedValues&, uint64_t line)>& row,
                      const std::function<void(uint64_t bytes)>& progress) {
   return format == RowFormat::kCsv
-             ? ReadCsvRows(in, CsvDialect(), nullptr, row, progress, nullptr)
+             ? ReadCsvRows(in, CsvDialect(), nullptr, row, progress, nullptr, nullptr)
              : ReadJsonRows(in, row, progress);
 }
 
@@ -96,10 +105,10 @@ std::string ReadRows(std::istream& in, RowFormat format, const CsvDialect& diale
                      const RecordLayout& layout,
                      const std::function<void(const NamedValues&, uint64_t line)>& row,
                      const std::function<void(uint64_t bytes)>& progress,
-                     const HeaderNames& header) {
+                     const HeaderNames& header, const MalformedRow& malformed) {
   return format == RowFormat::kCsv
-             ? ReadCsvRows(in, dialect, &layout, row, progress, header)
-             : ReadJsonRows(in, row, progress);
+             ? ReadCsvRows(in, dialect, &layout, row, progress, header, malformed)
+             : ReadJsonRows(in, row, progress, malformed);
 }
 
 }  // namespace q9dos

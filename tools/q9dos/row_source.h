@@ -35,12 +35,15 @@ using HeaderNames = std::function<void(const std::vector<std::string>& names)>;
 // As above, CSV in `dialect`: with a decimal comma, a value of a decimal or
 // real column of `layout` has its comma read as the decimal point. `header`,
 // when given, gets a CSV's column names as soon as its header is read, rows
-// or none.
+// or none. `malformed`, when given, gets each row whose number of values or
+// JSON is wrong, with its line, and the reading goes on past it.
+using MalformedRow = std::function<void(const std::string& why, uint64_t line)>;
 std::string ReadRows(std::istream& in, RowFormat format, const CsvDialect& dialect,
                      const RecordLayout& layout,
                      const std::function<void(const NamedValues&, uint64_t line)>& row,
                      const std::function<void(uint64_t bytes)>& progress,
-                     const HeaderNames& header = nullptr);
+                     const HeaderNames& header = nullptr,
+                     const MalformedRow& malformed = nullptr);
 
 }  // namespace q9dos
 

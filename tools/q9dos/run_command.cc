@@ -18,6 +18,7 @@
 #include "layout/base/record_fit.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/current_record.h"
+#include "tools/q9dos/distinct_files.h"
 #include "tools/q9dos/record_options.h"
 #include "tools/q9dos/record_source.h"
 #include "tools/q9dos/script_error.h"
@@ -133,6 +134,9 @@ void RunScript(const SessionOptions& host, const RunOptions& options, std::ostre
     throw UsageError("give the record's --layout or its --record-length", "run");
   RecordLayout layout = LoadRecordSource(options.record);
   const bool from_stdin = options.script.empty() || options.script == "-";
+  RefuseOutputThatIsInput("run", "--file " + options.file, options.file,
+                          {{"the script", from_stdin ? "" : options.script},
+                           {"the layout", options.record.layout}});
   std::ifstream file_in;
   if (!from_stdin) {
     file_in.open(options.script);

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "sqlite/stored_tables.h"
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/csv_text.h"
+#include "tools/q9dos/record_options.h"
 #include "tools/q9dos/table_text.h"
 #include "tools/q9dos/usage_error.h"
 
@@ -111,6 +114,36 @@ nlohmann::ordered_json CellJson(sqlite3_stmt* statement, int column) {
   }
 }
 
+// The statement's first word in capitals, after blanks and comments.
+std::string FirstWord(const char* sql) {
+  for (;;) {
+    while (isspace(static_cast<unsigned char>(*sql))) ++sql;
+    if (sql[0] == '-' && sql[1] == '-') {
+      while (*sql != 0 && *sql != '\n') ++sql;
+    } else if (sql[0] == '/' && sql[1] == '*') {
+      const char* end = strstr(sql + 2, "*/");
+      if (end == nullptr) return "";
+      sql = end + 2;
+    } else {
+      break;
+    }
+  }
+  std::string word;
+  while (isalpha(static_cast<unsigned char>(*sql)))
+    word += static_cast<char>(toupper(static_cast<unsigned char>(*sql++)));
+  return word;
+}
+
+// Whether the statement writes rows and shows none: SQLite then counts
+// the rows it changed in sqlite3_changes64.
+bool ChangesRows(sqlite3_stmt* statement) {
+  if (sqlite3_stmt_readonly(statement) || sqlite3_column_count(statement) > 0)
+    return false;
+  const std::string word = FirstWord(sqlite3_sql(statement));
+  return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE" ||
+         word == "WITH";
+}
+
 // Runs one prepared statement and prints its rows.
 void RunStatement(sqlite3* db, sqlite3_stmt* statement, const std::string& format,
                   std::ostream& out) {
@@ -136,6 +169,11 @@ void RunStatement(sqlite3* db, sqlite3_stmt* statement, const std::string& forma
   }
   if (rc != SQLITE_DONE) ThrowSqlError(sqlite3_errmsg(db));
   if (format == "table" && columns > 0) table.Print(out);
+  if (ChangesRows(statement)) {
+    const sqlite3_int64 changed = sqlite3_changes64(db);
+    (format == "table" ? out : std::cerr)
+        << changed << (changed == 1 ? " row" : " rows") << " changed\n";
+  }
 }
 
 void RunScript(sqlite3* db, const std::string& script, const std::string& format,
@@ -170,6 +208,7 @@ void RunSql(const SessionOptions& host, const SqlOptions& options, std::ostream&
   DriverSession session(host);
   DosModuleContext context;
   context.dos = session.Library().Entry();
+  context.default_encoding = options.encoding;
   AllowFoldersFromEnvironment(&context.allowed_folders);
   context.bad_values_null = options.bad_values == "null";
   sqlite3* raw = nullptr;
@@ -208,6 +247,9 @@ class SqlCommand : public Command {
                      "fails the statement naming its record and field, null reads it as "
                      "NULL and counts it")
         ->check(CLI::IsMember({"error", "null"}));
+    AddEncodingOption(command, &options_.encoding,
+                      "code page of the text fields of every table that names none "
+                      "(encoding=), e.g. 850, 1252: SQL text is UTF-8");
     return command;
   }
   int Run(const SessionOptions& session, std::ostream& out) override {

@@ -7,8 +7,13 @@
 //       --table customers=customers.dat:customers.layout   (one command line)
 //
 // Each table is CREATE VIRTUAL TABLE NAME USING dosfile('FILE', 'LAYOUT')
-// with the global --mode (default 0x42), --options, --owner and --oem.
-// Rows print as `dump` prints records: an aligned table, CSV or JSON lines.
+// with the global --mode (default 0x42), --options, --owner and --oem;
+// --encoding names the code page of the text fields of every dosfile table
+// that names none itself. Rows print as `dump` prints records: an aligned
+// table, CSV or JSON lines. An INSERT, UPDATE or DELETE without RETURNING
+// reports the rows it changed ("3 rows changed"): on standard output with
+// the table format, on standard error with CSV and JSON, whose output stays
+// rows only.
 #ifndef Q9_TOOLS_Q9DOS_SQL_COMMAND_H_
 #define Q9_TOOLS_Q9DOS_SQL_COMMAND_H_
 
@@ -24,6 +29,7 @@ struct SqlOptions {
   std::string statement;             // empty: a script from standard input
   std::vector<std::string> tables;   // NAME=FILE:LAYOUT
   std::string format = "table";      // table, csv, json
+  std::string encoding;              // code page of text fields; empty: ASCII
   std::string bad_values = "error";  // error, null: for tables that do not say
 };
 
