@@ -78,7 +78,9 @@ TEST(ReadCsv, ReadsTheRowsLibcsvReads) {
   }
 }
 
-TEST(ReadCsv, NamesTheLineEachRowEndsOn) {
+// A row spanning lines (a quoted line break) is named by its first line,
+// where a person looking for it starts.
+TEST(ReadCsv, NamesTheLineEachRowStartsOn) {
   std::istringstream in("a,b\n1,\"two\nlines\"\n3,4\n");
   std::vector<uint64_t> lines;
   ReadCsv(
@@ -88,7 +90,7 @@ TEST(ReadCsv, NamesTheLineEachRowEndsOn) {
         return true;
       },
       [](uint64_t) {});
-  EXPECT_EQ(lines, (std::vector<uint64_t>{1, 3, 4}));
+  EXPECT_EQ(lines, (std::vector<uint64_t>{1, 2, 4}));
 }
 
 }  // namespace
