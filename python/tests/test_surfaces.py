@@ -148,6 +148,46 @@ class SurfacesTest(ScratchCase):
                                   (kind[2] or kind[1] > 18) or kind == "real"
                                   else v for v in wanted])
 
+    def test_a_damaged_value_is_refused_alike_and_read_as_null_alike(self):
+        data = bytearray(self.path.read_bytes())
+        size = self.layout.record_size
+        column = self.layout.column("P9")
+        data[size + column.offset] = 0xAB  # record 2's P9: a digit nibble of 10
+        self.path.write_bytes(bytes(data))
+        named = (f"the record at {size + 1}: field P9 (PACKED DECIMAL(9,0)): its bytes "
+                 f"are no value of its type")
+        surfaces = {
+            "export": [program(), "export", "all.dat", "-l", "all.layout"],
+            "sql": [program(), "sql", "-t", "t=all.dat:all.layout", "SELECT sum(P9) FROM t"],
+        }
+        for surface, command in surfaces.items():
+            done = subprocess.run(command, capture_output=True, text=True, cwd=self.folder)
+            with self.subTest(surface):
+                self.assertNotEqual(done.returncode, 0)
+                self.assertIn(named, done.stderr)
+        for read in (lambda: q9dos.read_numpy(self.path, self.layout, columns=["P9"]),
+                     lambda: q9dos.open(self.path, self.layout).get(size + 1)):
+            with self.assertRaises(q9dos.Error) as caught:
+                read()
+            self.assertEqual(caught.exception.number, 13)
+        with self.assertRaises(q9dos.Error) as caught:
+            q9dos.read_numpy(self.path, self.layout, columns=["P9"])
+        self.assertIn(named, str(caught.exception))
+
+        export = subprocess.run(surfaces["export"] + ["--bad-values", "null"],
+                                capture_output=True, text=True, cwd=self.folder)
+        self.assertIn("1 value that could not be decoded", export.stderr)
+        self.assertEqual(list(csv.DictReader(io.StringIO(export.stdout)))[1]["P9"], "")
+        sql = subprocess.run([program(), "sql", "--bad-values", "null", "-t",
+                              "t=all.dat:all.layout", "-f", "csv",
+                              "SELECT count(P9), dos_bad_values() FROM t"],
+                             capture_output=True, text=True, cwd=self.folder)
+        self.assertIn(f"{RECORDS - 1},1", sql.stdout)
+        with self.assertWarns(q9dos.BadValuesWarning):
+            frame = q9dos.read_dataframe(self.path, self.layout, columns=["P9"],
+                                         bad_values="null")
+        self.assertEqual((frame.attrs["bad_values"], int(frame["P9"].isna().sum())), (1, 1))
+
 
 if __name__ == "__main__":
     unittest.main()

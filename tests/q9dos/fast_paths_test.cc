@@ -73,6 +73,9 @@ TEST_F(Q9dos, ExportAndDumpWriteWhatTheRecordAtATimePathWrites) {
       "--oem export" + file + " -f json --encoding 1252",
       "--exclusive export" + file,
       "export every.dat --record-length 40 -l every.layout -f json",
+      // Random bytes hold many bad decimals: written empty and counted.
+      "export" + file + " --bad-values null",
+      "export" + file + " -f json --bad-values null",
       "dump" + file + " -f csv",
       "dump" + file + " -f json --from 1501 -n 40",
       "dump" + file + " -f json -b -c G,SL",
@@ -81,7 +84,11 @@ TEST_F(Q9dos, ExportAndDumpWriteWhatTheRecordAtATimePathWrites) {
       "dump" + file + " -f hex --from 3001",
       "dump" + file + " -f csv --from 7 -n 30",
   };
-  for (const std::string& command : kCommands) {
+  for (std::string command : kCommands) {
+    // Their bytes as "hex:...", unless the command says otherwise.
+    if (command.find("export") != std::string::npos &&
+        command.find("--bad-values") == std::string::npos)
+      command += " --bad-values hex";
     const Outcome fast = Run(command);
     const Outcome reference = Run(command + " --record-at-a-time");
     EXPECT_EQ(fast.status, 0) << command << ": " << fast.err;

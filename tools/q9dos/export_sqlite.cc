@@ -84,6 +84,7 @@ uint64_t ExportToSqlite(const SessionOptions& host, const SqliteExport& request)
   DriverSession session(host);
   DosModuleContext context;
   context.dos = session.Library().Entry();
+  context.bad_values_null = request.bad_values_null;
   Target target(request.database);
   if (RegisterDosFileModule(target.Get(), &context, nullptr) != SQLITE_OK)
     throw RecordError(kErrInvalidData, request.database + ": cannot register the module");

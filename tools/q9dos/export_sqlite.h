@@ -17,6 +17,7 @@ struct SqliteExport {
   std::string layout;    // the layout file
   std::string database;  // made when it does not exist
   std::string table;     // empty: the data file's name without its extension
+  bool bad_values_null = false;  // a value that cannot be decoded goes in as NULL
 };
 
 // Writes every record of the file as a row of a new table; throws

@@ -69,17 +69,17 @@ void RecordRowWriter::Flush() {
   buffer_.clear();
 }
 
-void RecordRowWriter::Write(const uint8_t* record) {
-  if (reference_) {
+void RecordRowWriter::Write(const uint8_t* record, const std::vector<bool>* blank) {
+  if (reference_ && blank == nullptr) {
     WriteReference(record);
     return;
   }
   const size_t start = buffer_.size();
   try {
     if (format_ == RowFormat::kCsv)
-      AppendCsvRow(record);
+      AppendCsvRow(record, blank);
     else
-      AppendJsonRow(record);
+      AppendJsonRow(record, blank);
   } catch (...) {
     buffer_.resize(start);  // no part of a row that failed
     Flush();
@@ -88,9 +88,11 @@ void RecordRowWriter::Write(const uint8_t* record) {
   if (buffer_.size() >= kFlushBytes) Flush();
 }
 
-void RecordRowWriter::AppendCsvRow(const uint8_t* record) {
+void RecordRowWriter::AppendCsvRow(const uint8_t* record,
+                                   const std::vector<bool>* blank) {
   for (size_t i = 0; i < texts_.size(); ++i) {
     if (i > 0) buffer_.push_back(csv_.delimiter);
+    if (blank != nullptr && (*blank)[i]) continue;
     const size_t start = buffer_.size();
     texts_[i].Append(record, &buffer_);
     if (csv_.decimal_comma && takes_comma_[i]) {
@@ -113,12 +115,17 @@ void RecordRowWriter::AppendCsvRow(const uint8_t* record) {
   buffer_.append("\r\n");
 }
 
-void RecordRowWriter::AppendJsonRow(const uint8_t* record) {
+void RecordRowWriter::AppendJsonRow(const uint8_t* record,
+                                    const std::vector<bool>* blank) {
   std::string& value = scratch_;
   buffer_.push_back('{');
   for (size_t i = 0; i < texts_.size(); ++i) {
     if (i > 0) buffer_.push_back(',');
     buffer_.append(json_keys_[i]);
+    if (blank != nullptr && (*blank)[i]) {
+      buffer_.append("null");
+      continue;
+    }
     value.clear();
     if (texts_[i].Append(record, &value))
       AppendJsonNumber(value.data(), value.size(), &buffer_);

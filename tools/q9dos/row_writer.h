@@ -42,15 +42,17 @@ class RecordRowWriter {
   void UseReferencePath() { reference_ = true; }
   // The CSV header line (nothing for JSON).
   void Begin();
-  void Write(const uint8_t* record);
+  // `blank`, when given, flags the columns (in the order written) to write
+  // without a value: an empty CSV cell, a JSON null.
+  void Write(const uint8_t* record, const std::vector<bool>* blank = nullptr);
   // Hands what is buffered to the stream; call before writing to it
   // otherwise.
   void Flush();
 
  private:
   void WriteReference(const uint8_t* record);
-  void AppendCsvRow(const uint8_t* record);
-  void AppendJsonRow(const uint8_t* record);
+  void AppendCsvRow(const uint8_t* record, const std::vector<bool>* blank);
+  void AppendJsonRow(const uint8_t* record, const std::vector<bool>* blank);
 
   const RecordLayout& layout_;
   RowFormat format_;
