@@ -507,11 +507,10 @@ void RealisticFile::WriteText(const Column& column, const RealField& f,
     if (type == kTypeString) {
       std::memset(at, ' ', size);
       std::memcpy(at, earlier.data(), earlier.size());
-      // The program's buffer is shorter than the field: its blanks stop
-      // before the earlier value's end.
-      const uint32_t buffer =
-          Draw(random, static_cast<uint32_t>(value.size()),
-               static_cast<uint32_t>(std::max(value.size(), earlier.size())));
+      // The program's buffer, of a length of its own, is shorter than the
+      // field: its blanks stop before the earlier value's end.
+      const uint32_t buffer = std::max(static_cast<uint32_t>(value.size()),
+                                       size / 2 + f.form % (size - size / 2));
       std::memset(at, ' ', buffer);
       std::memcpy(at, value.data(), value.size());
     } else if (type == kTypeZString) {
