@@ -139,10 +139,24 @@ std::string RealisticText(Content content, uint32_t form, std::mt19937& random) 
       return Code(form, random);
     case Content::kStatusText:
       return kStatusWords[form % 4][Draw(random, 0, 3)];
-    case Content::kComment:
-      return std::string("Call before ") + (Chance(random, 0.5) ? "delivery" : "noon") +
-             (Chance(random, 0.3) ? ", gate code " + std::to_string(Draw(random, 10, 99))
-                                  : "");
+    case Content::kComment: {
+      static const char* const kComments[] = {"Call before delivery",
+                                              "Deliver to rear entrance",
+                                              "Invoice monthly",
+                                              "Prefers email",
+                                              "Back order pending",
+                                              "Do not ship before Monday",
+                                              "Credit hold until paid",
+                                              "Ask for Mr Olsen",
+                                              "Closed in August",
+                                              "Pallets only",
+                                              "Gate code",
+                                              "See letter of 3 May"};
+      std::string text = PickOf(kComments, random);
+      if (Chance(random, 0.3))
+        text += ", ref " + std::to_string(Draw(random, 100, 99999));
+      return text;
+    }
     default:
       return "";
   }
