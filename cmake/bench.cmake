@@ -20,7 +20,10 @@ file(GLOB Q9_GUESS_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/g
 list(FILTER Q9_GUESS_BENCH_SOURCES EXCLUDE REGEX ".*/guess_bench_main\\.cc$")
 add_library(q9guessgen STATIC ${Q9_GUESS_BENCH_SOURCES})
 target_link_libraries(q9guessgen PUBLIC q9layout)
-if(Q9_BENCH AND NOT CMAKE_CROSSCOMPILING AND CMAKE_BUILD_TYPE STREQUAL "Release")
+# q9guessbench measures how well the guesser does, not how fast, so every
+# native build has it (it prints the layout text q9dos would, so it needs
+# q9dos's library).
+if(NOT CMAKE_CROSSCOMPILING AND TARGET q9cli_core)
   add_executable(q9guessbench ${PROJECT_SOURCE_DIR}/bench/guess/guess_bench_main.cc)
-  target_link_libraries(q9guessbench PRIVATE q9guessgen)
+  target_link_libraries(q9guessbench PRIVATE q9guessgen q9cli_core)
 endif()

@@ -1,10 +1,15 @@
-// q9guessbench: random layouts, files of their records, and how well the
+// q9guessbench: generated layouts, files of their records, and how well the
 // guesser finds each layout again from the bytes.
 //
 //   q9guessbench [--seed S] [--files N] [--max-records N] [--misses N] [--show N]
+//   q9guessbench --realistic 1 [--seed S] [--files N] [--max-bytes B] [--misses N]
+//   [--show N]
 //
-// File i uses the layout of seed S + i and holds 50 to N records. --show
-// prints the true and the guessed layout of the first N files with a miss.
+// File i uses the layout of seed S + i. From the random generator
+// (random_layout.h) it holds 50 to N records; from the realistic one
+// (realistic_layout.h) 10 to 100,000 records, at most B bytes of them.
+// --show prints the true and the guessed layout of the first N files with
+// a miss.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +19,11 @@
 
 #include "bench/guess/guess_score.h"
 #include "bench/guess/random_layout.h"
+#include "bench/guess/realistic_layout.h"
+#include "bench/guess/realistic_score.h"
+#include "layout/guess/field_guess.h"
+#include "layout/guess/record_length_guess.h"
+#include "tools/q9dos/guess_layout_text.h"
 
 namespace q9dos {
 
@@ -25,7 +35,12 @@ struct Options {
   uint32_t max_records = 2000;
   uint32_t misses = 12;
   uint32_t show = 0;  // files whose true and guessed layouts are printed
+  bool realistic = false;
+  uint32_t max_bytes = 2u << 20;
 };
+
+// The bytes of a file that the length guess sees, as q9dos guess reads them.
+constexpr size_t kLengthSample = 4u << 20;
 
 bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -43,10 +58,57 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->misses = static_cast<uint32_t>(value);
     else if (name == "--show")
       options->show = static_cast<uint32_t>(value);
+    else if (name == "--realistic")
+      options->realistic = value != 0;
+    else if (name == "--max-bytes")
+      options->max_bytes = static_cast<uint32_t>(value);
     else
       return false;
   }
   return argc % 2 == 1 && options->max_records >= 50;
+}
+
+// One realistic file: its guess, printed as q9dos guess prints it, and its
+// score; an exception on the way counts as a crash.
+RealisticScore RunRealistic(uint32_t seed, const Options& options, bool* shown) {
+  const RealisticFile file(seed, options.max_bytes);
+  const std::vector<uint8_t>& bytes = file.Bytes();
+  try {
+    const RecordLengthGuess length = GuessRecordLength(
+        bytes.data(), std::min(bytes.size(), kLengthSample), bytes.size());
+    const std::vector<GuessedField> fields =
+        GuessFields(bytes.data(), file.Records(), file.RecordLength(), {});
+    LayoutText("file", {file.RecordLength(), 1.0}, true, fields);
+    RealisticScore score = ScoreRealistic(file, length.length, fields);
+    if (!*shown && (score.bytes_right < score.bytes || !score.lengths_right)) {
+      *shown = true;
+      std::printf("--- seed %u, %zu records, length %u guessed %u\n%s--- guessed\n%s",
+                  seed, file.Records(), file.RecordLength(), length.length,
+                  file.Text().c_str(),
+                  GuessedFieldsText(fields, file.RecordLength()).c_str());
+    }
+    return score;
+  } catch (const std::exception& e) {
+    std::printf("crash on seed %u: %s\n", seed, e.what());
+    RealisticScore score;
+    score.files = 1;
+    score.crashes = 1;
+    score.bytes = file.RecordLength();
+    return score;
+  }
+}
+
+int RunRealisticFiles(Options options) {
+  RealisticScore total;
+  for (uint32_t i = 0; i < options.files; ++i) {
+    bool shown = options.show == 0;
+    total.Add(RunRealistic(options.seed + i, options, &shown));
+    if (options.show > 0 && shown) --options.show;
+  }
+  std::printf("realistic files, seed %u, %llu files of at most %u bytes\n%s",
+              options.seed, static_cast<unsigned long long>(total.files),
+              options.max_bytes, RealisticReport(total, options.misses).c_str());
+  return 0;
 }
 
 }  // namespace
@@ -56,11 +118,12 @@ int Main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     std::fprintf(
         stderr,
-        "usage: q9guessbench [--seed S] [--files N] [--max-records N (at least 50)] "
-        "[--misses N] [--show N]\n");
+        "usage: q9guessbench [--realistic 0|1] [--seed S] [--files N] "
+        "[--max-records N (at least 50)] [--max-bytes B] [--misses N] [--show N]\n");
     return 2;
   }
   try {
+    if (options.realistic) return RunRealisticFiles(options);
     GuessScore total;
     for (uint32_t i = 0; i < options.files; ++i) {
       const RandomLayout layout(options.seed + i);

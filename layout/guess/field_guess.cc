@@ -58,6 +58,11 @@ Candidate BestAt(const RecordSample& s, uint32_t at, uint32_t end) {
   if (ztext.size != 0 && runs_into_zero && ztext.size > digits.size &&
       (digits.size == 0 || !DigitsStandAlone(s, at, digits.size, end)))
     return ztext;
+  // Digits followed by a column blank in every record are text, padded:
+  // a number is not.
+  if (digits.size != 0 && at + digits.size < end && s.Stats(at + digits.size).space &&
+      text.size > digits.size)
+    return text;
   if (digits.size != 0) return digits;
   if (text.size != 0) return text;
   for (uint32_t size : {8u, 4u}) {

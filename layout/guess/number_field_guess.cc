@@ -72,6 +72,54 @@ bool SignExtended(const RecordSample& s, uint32_t c) {
   return true;
 }
 
+// Whether the `size` bytes at `at`, read as a big-endian number, grow from
+// one sampled record to the next in most records.
+bool RisesByRecord(const RecordSample& s, uint32_t at, uint32_t size) {
+  if (s.Count() < 3) return false;
+  size_t rises = 0;
+  for (size_t r = 1; r < s.Count(); ++r)
+    rises += std::lexicographical_compare(&s.At(r - 1, at), &s.At(r - 1, at) + size,
+                                          &s.At(r, at), &s.At(r, at) + size);
+  return rises * 10 >= (s.Count() - 1) * 8;
+}
+
+// Whether the sign nibble in column `c` is F in every record.
+bool UnsignedPacked(const RecordSample& s, uint32_t c) {
+  for (size_t r = 0; r < s.Count(); ++r)
+    if ((s.At(r, c) & 0x0F) != 0x0F) return false;
+  return s.Count() > 0;
+}
+
+// Whether the 4-byte numbers at `at` are 0 or a date written as YYYYMMDD
+// (years 1900..2099) in every record, and mostly not 0.
+bool YearMonthDays(const RecordSample& s, uint32_t at) {
+  size_t set = 0;
+  for (size_t r = 0; r < s.Count(); ++r) {
+    const uint32_t value = LoadU32(&s.At(r, at));
+    if (value == 0) continue;
+    const uint32_t year = value / 10000, month = value / 100 % 100, day = value % 100;
+    if (year < 1900 || year > 2099 || month < 1 || month > 12 || day < 1 || day > 31)
+      return false;
+    ++set;
+  }
+  return set * 2 >= s.Count() && s.Stats(at).distinct >= std::min<size_t>(5, s.Count());
+}
+
+// Whether the ASCII digits at `at` are 8 of a date written as YYYYMMDD
+// (or all zero) in every record.
+bool TextDates(const RecordSample& s, uint32_t at, uint32_t size) {
+  if (size != 8) return false;
+  for (size_t r = 0; r < s.Count(); ++r) {
+    uint32_t value = 0;
+    for (uint32_t k = 0; k < 8; ++k) value = value * 10 + (s.At(r, at + k) - '0');
+    const uint32_t year = value / 10000, month = value / 100 % 100, day = value % 100;
+    if (value != 0 &&
+        (year < 1900 || year > 2099 || month < 1 || month > 12 || day < 1 || day > 31))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // A number's higher bytes are 0 at least as often as its lower ones: a
@@ -84,13 +132,24 @@ bool ZerosRiseWithByte(const RecordSample& s, uint32_t at, uint32_t size) {
 }
 
 // Digit bytes up to a byte whose low nibble is a sign in every record.
+// The places cannot be seen in the bytes. A packed decimal of several
+// digits in a business record is far more often money with two places than
+// a whole count of cents, so such a field gets two, unless its values rise
+// record by record as numbers that count records do. A sign nibble F in
+// every record is a field without a sign.
 FieldCandidate GuessPacked(const RecordSample& s, uint32_t at, uint32_t end) {
   for (uint32_t c = at; c < end && c - at < 16; ++c) {
     if (s.Stats(c).sign_last) {
       const uint32_t size = c - at + 1;
       if (size < 2 && s.Stats(c).distinct < 2) return {};
-      return {"AMOUNT", "packed-decimal(" + std::to_string(size * 2 - 1) + ")", size,
-              size >= 2 ? 0.9 : 0.6, "decimal places cannot be seen in the bytes"};
+      const uint32_t digits = size * 2 - 1;
+      const bool money = digits >= 3 && !RisesByRecord(s, at, size);
+      const std::string shape = std::to_string(digits) + (money ? ",2)" : ")");
+      return {"AMOUNT",
+              "packed-decimal(" + shape + (UnsignedPacked(s, c) ? " unsigned" : ""), size,
+              size >= 2 ? 0.9 : 0.6,
+              money ? "2 decimal places assumed (money): the bytes cannot show them"
+                    : "decimal places cannot be seen in the bytes"};
     }
     if (!s.Stats(c).bcd) return {};
   }
@@ -133,7 +192,13 @@ FieldCandidate GuessUnpacked(const RecordSample& s, uint32_t at, uint32_t end) {
   if (c < end && c - at > 2 && s.Stats(c).printable && s.Stats(c).blank_before_text > 0)
     --c;
   if (c - at < 2) return {};
-  return {"NUMBER", "unpacked-decimal(" + std::to_string(c - at) + ")", c - at, 0.85, ""};
+  // Seven digits or more that neither count records nor are dates are
+  // money more often than anything else: two places, as for packed ones.
+  const uint32_t size = c - at;
+  const bool money = size >= 7 && !RisesByRecord(s, at, size) && !TextDates(s, at, size);
+  return {"NUMBER", "unpacked-decimal(" + std::to_string(size) + (money ? ",2)" : ")"),
+          size, 0.85,
+          money ? "2 decimal places assumed (money): the bytes cannot show them" : ""};
 }
 
 FieldCandidate GuessReal(const RecordSample& s, uint32_t at, uint32_t end,
@@ -188,6 +253,8 @@ FieldCandidate GuessInteger(const RecordSample& s, uint32_t at, uint32_t end,
       {2, {"short", "ushort"}}, {4, {"long", "ulong"}}};
   const auto& names = kNames.at(size);
   if (size == 4 && !negative) {
+    if (YearMonthDays(s, at))
+      return {"DATE", names.second, 4, 0.6, "dates as YYYYMMDD numbers"};
     if (InRangeNotRising(s, at, kFirstDay, kLastDay))
       return {"DATE", "date", 4, 0.5,
               "day counts of the years 1900..2099 if day 1 is 1800-12-28: set day1 to "

@@ -40,8 +40,9 @@ RecordSample::RecordSample(const uint8_t* records, size_t count, uint32_t length
       s.zero_high_nibbles += (b >> 4) == 0;
       s.zero_low_nibbles += (b & 0xF) == 0;
       s.blank_before_text += b == ' ' && c + 1 < length && IsText(At(r, c + 1));
-      s.text_after_blanks +=
-          c >= 2 && IsText(b) && At(r, c - 1) == ' ' && At(r, c - 2) == ' ';
+      const bool after_blanks = c >= 2 && At(r, c - 1) == ' ' && At(r, c - 2) == ' ';
+      s.text_after_blanks += after_blanks && IsText(b);
+      s.lower_after_blanks += after_blanks && b >= 'a' && b <= 'z';
     }
     s.distinct = seen.count();
     s.distinct_low_nibbles = low_nibbles.count();

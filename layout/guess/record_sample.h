@@ -32,6 +32,9 @@ struct ColumnStats {
   // Two blanks before and a printable non-blank byte here: text that
   // starts here after another one's padding.
   size_t text_after_blanks = 0;
+  // Of those, a lower-case letter: the middle of a word an earlier, longer
+  // value left after a shorter one's blanks, not the start of a field.
+  size_t lower_after_blanks = 0;
 };
 
 bool IsSignNibble(unsigned nibble);

@@ -18,10 +18,12 @@ bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z
 bool TextEndsBefore(const RecordSample& s, uint32_t at, uint32_t c) {
   const ColumnStats& here = s.Stats(c);
   const ColumnStats& before = s.Stats(c - 1);
-  // A column blank in every record, then one that is not.
-  if (before.space && !here.space) return true;
-  // Text after two blanks in several records, never a blank before text.
-  if (c >= at + 2 && here.blank_before_text == 0 &&
+  // A column blank in every record, then one that is not, unless that is
+  // the middle of a word (an earlier value's end, left after the blanks).
+  if (before.space && !here.space && here.lower_after_blanks == 0) return true;
+  // Text after two blanks in several records, never a blank before text,
+  // and never a word's middle.
+  if (c >= at + 2 && here.blank_before_text == 0 && here.lower_after_blanks == 0 &&
       here.text_after_blanks >= std::max<size_t>(2, s.Count() / 100))
     return true;
   // Digits in every record after a column that is blank in some: a number.
@@ -77,12 +79,19 @@ FieldCandidate GuessZeroTerminated(const RecordSample& s, uint32_t at, uint32_t 
   uint32_t terminator = at;
   while (!s.Stats(terminator).zero) ++terminator;
   const uint32_t size = PaddingEnd(s, terminator + 1, c + 1, end) - at;
+  // Text after the zero is what an earlier, longer value left there (the
+  // columns are printable or zero in every record, and the last is zero in
+  // all): programs that write a value and its zero over a buffer leave it.
+  // It must not be most of what follows the zeros, or the zeros may be the
+  // padding of one field and the text the next one.
   bool text = false;
+  size_t left_over = 0, after_zero = 0;
   for (size_t r = 0; r < s.Count(); ++r) {
-    bool ended = false;
+    bool ended = false, left = false;
     for (uint32_t k = at; k < at + size; ++k) {
       const uint8_t b = s.At(r, k);
-      if (ended && b != 0) return {};
+      left |= ended && b != 0;
+      after_zero += ended;
       // Blanks before the zero belong to blank-padded text.
       if (b == 0 && !ended && k > at && s.At(r, k - 1) == ' ') return {};
       if (b == 0)
@@ -90,9 +99,15 @@ FieldCandidate GuessZeroTerminated(const RecordSample& s, uint32_t at, uint32_t 
       else
         text = true;
     }
+    left_over += left;
   }
   if (!text) return {};
-  return {"TEXT", "zstring(" + std::to_string(size) + ")", size, 0.8, ""};
+  if (left_over == 0)
+    return {"TEXT", "zstring(" + std::to_string(size) + ")", size, 0.8, ""};
+  if (!s.AtLeast(s.Count() - left_over, 0.3)) return {};
+  return {"TEXT", "zstring(" + std::to_string(size) + ")", size, 0.7,
+          "bytes after the zero in some records (an earlier value's): export shows "
+          "those as hex, check reports them"};
 }
 
 FieldCandidate GuessLengthPrefixed(const RecordSample& s, uint32_t at, uint32_t end) {

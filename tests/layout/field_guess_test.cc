@@ -74,7 +74,7 @@ TEST(FieldGuess, FindsTypesAndBoundariesAroundPinnedFields) {
   }
   EXPECT_EQ(covered, length);
   EXPECT_EQ(found.substr(0, found.find(" 31:")),
-            "0:ulong 4:string(12) 16:packed-decimal(9) 21:zstring(8) 29:ushort")
+            "0:ulong 4:string(12) 16:packed-decimal(9,2) 21:zstring(8) 29:ushort")
       << found;
 
   GuessedField pin;
@@ -166,13 +166,13 @@ TEST(FieldGuess, FindsBoundariesFromHowRecordsVary) {
          record[0] = static_cast<uint8_t>(random() % 4);
          EncodePackedUnits(static_cast<int64_t>(random() % 99999), {9, 2}, 5, record + 1);
        },
-       "0:byte 1:packed-decimal(9)"},
+       "0:byte 1:packed-decimal(9,2)"},
       {"round amounts in one packed decimal", 5,
        [](uint8_t* record, size_t, std::mt19937& random) {
          static const int64_t kLimits[] = {5000, 10000, 25000, 50000, 100000};
          EncodePackedUnits(kLimits[random() % 5], {9, 0}, 5, record);
        },
-       "0:packed-decimal(9)"},
+       "0:packed-decimal(9,2)"},
       {"a short, sometimes negative, then zero bytes", 8,
        [](uint8_t* record, size_t, std::mt19937& random) {
          const int16_t value =
@@ -195,6 +195,59 @@ TEST(FieldGuess, FindsBoundariesFromHowRecordsVary) {
          std::memcpy(record + 8, &value, 4);
        },
        "0:zstring(8) 8:real4"},
+      {"amounts with sign nibble F: two places, unsigned", 5,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         EncodePackedUnits(static_cast<int64_t>(random() % 99999), {9, 2}, 5, record);
+         record[4] |= 0x0F;
+       },
+       "0:packed-decimal(9,2) unsigned"},
+      {"record numbers in a packed decimal: no places", 4,
+       [](uint8_t* record, size_t r, std::mt19937&) {
+         EncodePackedUnits(static_cast<int64_t>(1000 + r), {7, 0}, 4, record);
+       },
+       "0:packed-decimal(7)"},
+      {"a YYYYMMDD date before twelve monthly counts", 52,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         const uint32_t date = (2000 + random() % 26) * 10000 +
+                               (1 + random() % 12) * 100 + 1 + random() % 28;
+         std::memcpy(record, &date, 4);
+         for (int m = 0; m < 12; ++m) {
+           const uint32_t count = random() % 700;
+           std::memcpy(record + 4 + 4 * m, &count, 4);
+         }
+       },
+       "0:ulong 4:ulong[12]"},
+      {"zero-terminated names over longer earlier ones", 20,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         std::memset(record, 0, 16);
+         if (random() % 3 == 0) PutText(record, "Christopherson");
+         const std::string name = kNames[random() % 7];
+         PutText(record, name);
+         record[name.size()] = 0;
+         PutText(record + 16, std::to_string(1000 + random() % 9000));
+       },
+       "0:zstring(16) 16:unpacked-decimal(4)"},
+      {"a city with an earlier value's end after its blanks, then a code", 26,
+       [](uint8_t* record, size_t r, std::mt19937& random) {
+         PutText(record, kNames[random() % 7]);
+         if (random() % 4 == 0) PutText(record + 12, "rdam");
+         PutText(record + 20, "N" + std::to_string(40000 + r));
+       },
+       "0:string(20) 20:string(6)"},
+      {"a post code of digits, padded with blanks", 10,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         PutText(record, std::to_string(1000 + random() % 9000));
+         record[9] = static_cast<uint8_t>(random() % 3);
+       },
+       "0:string(9) 9:byte"},
+      {"amounts in nine ASCII digits: two places", 9,
+       [](uint8_t* record, size_t, std::mt19937& random) {
+         char digits[12];
+         std::snprintf(digits, sizeof digits, "%09u",
+                       static_cast<unsigned>(random() % 2000000));
+         PutText(record, digits);
+       },
+       "0:unpacked-decimal(9,2)"},
   };
   for (const Case& c : cases) {
     std::mt19937 random(7);

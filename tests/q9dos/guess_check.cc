@@ -15,15 +15,16 @@
 
 namespace q9dos {
 
-std::string CheckGuessInput(const uint8_t* data, size_t size) {
-  RecordLengthGuess length = GuessRecordLength(data, size, size);
-  if (length.length == 0) {
-    if (size < 2) return "";
-    length.length = 1 + data[0] % static_cast<uint32_t>(std::min<size_t>(16, size));
-  }
-  if (length.length > size)
-    return "record length " + std::to_string(length.length) + " beyond the input";
-  const size_t records = size / length.length;
+namespace {
+
+// The first byte that makes an input a tiled file.
+constexpr uint8_t kTiledMark = 0xF7;
+
+// The guessed fields of `records` of `length` bytes must cover the record in
+// order, and their layout text must parse, build a layout of that length and
+// decode every record.
+std::string CheckGuessedFields(const uint8_t* data, size_t records,
+                               RecordLengthGuess length) {
   const std::vector<GuessedField> fields = GuessFields(data, records, length.length, {});
   uint32_t covered = 0;
   for (const GuessedField& f : fields) {
@@ -43,6 +44,40 @@ std::string CheckGuessInput(const uint8_t* data, size_t size) {
     for (size_t c = 0; c < layout.Columns().size(); ++c)
       layout.Decode(c, data + r * length.length);
   return "";
+}
+
+// A file of wide records tiled from a few bytes, so that a short input
+// reaches wide fields and long arrays: mark, record length (2 bytes, big
+// end first, taken modulo 4096, plus 1), record count (plus 2), element
+// width (modulo 32, plus 1), then elements. Byte b of record r is byte
+// b % width of element r % (how many the input holds).
+std::string CheckTiledInput(const uint8_t* data, size_t size) {
+  if (size < 6) return "";
+  const uint32_t length = 1 + ((data[1] << 8 | data[2]) % 4096u);
+  const size_t records = 2 + data[3] % 62u;
+  const size_t width = 1 + data[4] % 32u;
+  const uint8_t* elements = data + 5;
+  const size_t held = size - 5;
+  const size_t variants = std::max<size_t>(1, held / width);
+  std::vector<uint8_t> file(records * length);
+  for (size_t r = 0; r < records; ++r)
+    for (uint32_t b = 0; b < length; ++b)
+      file[r * length + b] = elements[(b % width + width * (r % variants)) % held];
+  return CheckGuessedFields(file.data(), records, {length, 1.0});
+}
+
+}  // namespace
+
+std::string CheckGuessInput(const uint8_t* data, size_t size) {
+  if (size > 0 && data[0] == kTiledMark) return CheckTiledInput(data, size);
+  RecordLengthGuess length = GuessRecordLength(data, size, size);
+  if (length.length == 0) {
+    if (size < 2) return "";
+    length.length = 1 + data[0] % static_cast<uint32_t>(std::min<size_t>(16, size));
+  }
+  if (length.length > size)
+    return "record length " + std::to_string(length.length) + " beyond the input";
+  return CheckGuessedFields(data, size / length.length, length);
 }
 
 std::string CheckFieldInput(const uint8_t* data, size_t size) {

@@ -67,8 +67,8 @@ TEST_F(Guess, FindsTheExampleLayoutAndItsOutputOpens) {
   const RecordLayout truth(LoadLayoutFile((dir_ / "customers.layout").string()));
   EXPECT_GE(BytesGuessedRight(truth, guess), 0.9) << o.out;
   EXPECT_TRUE(Contains(o.out, "ulong                 at 0 ")) << o.out;
-  EXPECT_TRUE(Contains(o.out, "packed-decimal(11)    at 102 ")) << o.out;
-  EXPECT_TRUE(Contains(o.out, "decimal places cannot be seen")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "packed-decimal(11,2)  at 102 ")) << o.out;
+  EXPECT_TRUE(Contains(o.out, "2 decimal places assumed (money)")) << o.out;
   EXPECT_TRUE(Contains(o.out, "# 151  100002  Ann")) << o.out;
 
   WriteAll(dir_ / "guessed.layout", o.out);

@@ -8,6 +8,12 @@ namespace q9dos {
 
 namespace {
 
+// Blanks that take `line` to `column`, or one blank when it is already
+// there or beyond: a long type text must not wrap the unsigned count.
+std::string PadTo(const std::string& line, size_t column) {
+  return std::string(line.size() < column ? column - line.size() : 1, ' ');
+}
+
 std::string Confidence(double value) {
   char text[16];
   std::snprintf(text, sizeof text, "%.2f", value);
@@ -28,9 +34,9 @@ std::string LayoutText(const std::string& file, const RecordLengthGuess& length,
   for (const GuessedField& f : fields) {
     std::string line = f.name + std::string(width - f.name.size(), ' ') + f.type;
     if (f.elements > 1) line += " [" + std::to_string(f.elements) + "]";
-    line += std::string(std::max<size_t>(width + 22 - line.size(), 1), ' ');
+    line += PadTo(line, width + 22);
     line += "at " + std::to_string(f.offset);
-    line += std::string(std::max<size_t>(width + 32 - line.size(), 1), ' ');
+    line += PadTo(line, width + 32);
     line += "# confidence " + Confidence(f.confidence);
     if (!f.note.empty()) line += ": " + f.note;
     text << line << '\n';
