@@ -23,7 +23,8 @@ class BadValues : public Q9dos {
 };
 
 TEST_F(BadValues, ExportFailsNamingTheValueOrWritesItAsAsked) {
-  const std::string named = "items.dat: the record at " + std::to_string(kRecordLength + 1) +
+  const std::string named = "items.dat: the record at " +
+                            std::to_string(kRecordLength + 1) +
                             ": field PRICE (PACKED DECIMAL(7,2)): its bytes are no value "
                             "of its type";
   const Outcome failed = Run("export items.dat -l item.layout -o out.csv");
@@ -42,8 +43,9 @@ TEST_F(BadValues, ExportFailsNamingTheValueOrWritesItAsAsked) {
   EXPECT_TRUE(Contains(hex.out, "hex:ab")) << hex.out;
 
   EXPECT_NE(Run("export items.dat -l item.layout -f sqlite -o app.db").status, 0);
-  const Outcome into = Run("export items.dat -l item.layout -f sqlite -o app.db "
-                           "--bad-values null --table t");
+  const Outcome into =
+      Run("export items.dat -l item.layout -f sqlite -o app.db "
+          "--bad-values null --table t");
   ASSERT_EQ(into.status, 0) << into.err;
   const Outcome read = Run(
       "sql -f csv \"ATTACH 'app.db' AS a; SELECT count(*), count(PRICE), typeof(QTY), "

@@ -14,9 +14,9 @@ namespace q9dos {
 
 struct SqliteExport {
   std::string file;
-  std::string layout;    // the layout file
-  std::string database;  // made when it does not exist
-  std::string table;     // empty: the data file's name without its extension
+  std::string layout;            // the layout file
+  std::string database;          // made when it does not exist
+  std::string table;             // empty: the data file's name without its extension
   bool bad_values_null = false;  // a value that cannot be decoded goes in as NULL
 };
 
