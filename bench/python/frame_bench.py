@@ -2,7 +2,7 @@
 """A pandas DataFrame of a DOS file through the q9dos package, against
 pandas.read_csv of the same records exported by `q9dos export --format csv`.
 
-    PYTHONPATH=python bench/python/frame_bench.py [--records N] [--bin DIR]
+    PYTHONPATH=python bench/python/frame_bench.py [--records N] [--bin DIR] [--distinct]
 
 The data file is examples/customers.dat repeated to N records (default
 1,000,000) of 150 bytes, each with its own ID, made in a folder of its own
@@ -24,25 +24,33 @@ import pandas
 
 ROOT = Path(__file__).resolve().parents[2]
 LAYOUT = ROOT / "examples" / "customers.layout"
-TARGET = 0.5  # the package's time as a fraction of read_csv's, at most
+TARGET = 0.35  # the package's time as a fraction of read_csv's, at most
 
 
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--records", type=int, default=1_000_000)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--distinct", action="store_true",
+                        help="give every record a last name and a street of its own")
     parser.add_argument("--bin", type=Path, default=ROOT / "build" / "release" / "bin",
                         help="the build's bin folder: libq9dos.so and q9dos")
     return parser.parse_args()
 
 
-def make_data(path, records):
-    """customers.dat repeated to `records` records, IDs 100001 upward."""
+def make_data(path, records, distinct=False):
+    """customers.dat repeated to `records` records, IDs 100001 upward; with
+    `distinct`, NAME.LAST and ADDRESS.STREET differ in every record."""
     one = numpy.frombuffer((ROOT / "examples" / "customers.dat").read_bytes(), numpy.uint8)
     rows = one.reshape(-1, 150)
     data = numpy.tile(rows, (-(-records // len(rows)), 1))[:records].copy()
     ids = numpy.arange(100001, 100001 + records, dtype="<u4")
     data[:, 0:4] = ids.view(numpy.uint8).reshape(-1, 4)
+    if distinct:
+        last = b"".join(b"N%09d      " % n for n in range(records))
+        street = b"".join(b"%-24s" % (b"%d Long Road" % (7 * n + 1)) for n in range(records))
+        data[:, 16:32] = numpy.frombuffer(last, numpy.uint8).reshape(-1, 16)
+        data[:, 32:56] = numpy.frombuffer(street, numpy.uint8).reshape(-1, 24)
     path.write_bytes(data.tobytes())
 
 
@@ -84,7 +92,7 @@ def main():
     folder = Path(tempfile.mkdtemp(prefix="q9dos-frame-bench-", dir=base))
     try:
         data, text = folder / "customers.dat", folder / "customers.csv"
-        make_data(data, options.records)
+        make_data(data, options.records, options.distinct)
         subprocess.run([str(options.bin / "q9dos"), "export", str(data), "-l", str(LAYOUT),
                         "--format", "csv", "-o", str(text)], check=True)
         layout = q9dos.Layout.load(LAYOUT)

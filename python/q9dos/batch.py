@@ -27,6 +27,7 @@ END = -1
 DECIMALS = ("float", "exact")
 BAD_VALUES = ("error", "null")
 POSITION = "position"  # the column of record positions
+FIRST_BATCH = 16384  # records
 
 
 class BadValuesWarning(UserWarning):
@@ -205,8 +206,11 @@ def _read_all(lib, handle, readers, batch, capacity, progress=None):
             for reader in readers:
                 reader.reserve(capacity, count)
         requests = _requests(readers, count)
-        result = check(lib.q9dos_read_batch(handle, requests, len(requests),
-                                            min(batch, capacity - count), ctypes.byref(read)))
+        # The first batch is short: a text column learns from it whether its
+        # values repeat before it decodes a whole batch value by value.
+        wanted = min(batch if count else min(batch, FIRST_BATCH), capacity - count)
+        result = check(lib.q9dos_read_batch(handle, requests, len(requests), wanted,
+                                            ctypes.byref(read)))
         if result == END or read.value == 0:
             break
         for reader in readers:
