@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "layout/base/number_parse.h"
+
 namespace q9dos {
 
 void WriteJsonLine(std::ostream& out,
@@ -37,8 +39,7 @@ void AppendJsonNumber(const char* text, size_t length, std::string* out) {
     return;
   }
   double value = 0;
-  const std::from_chars_result read = std::from_chars(text, text + length, value);
-  if (read.ec != std::errc() || read.ptr != text + length || !std::isfinite(value)) {
+  if (!ParseDoubleText(text, text + length, &value) || !std::isfinite(value)) {
     out->append(nlohmann::ordered_json::parse(std::string(text, length)).dump());
     return;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "layout/base/number_parse.h"
 #include "layout/codec/field_codec.h"
 #include "layout/text/date_time_text.h"
 #include "layout/text/decimal_text.h"
@@ -131,7 +132,7 @@ void AppendShortestReal(double value, bool single, std::string* out) {
     result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
                            precision - 1);
     double back = 0;
-    std::from_chars(text, result.ptr, back);
+    ParseDoubleText(text, result.ptr, &back);
     if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value)
       break;
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "layout/base/number_parse.h"
 #include "layout/text/decimal_text.h"
 #include "runtime/records/field_types.h"
 
@@ -116,9 +117,8 @@ double ShownSingle(float value) {
         std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific)
             .ptr;
     *end = '\0';
-    double shown;
-    if (std::from_chars(text, end, shown).ec != std::errc())
-      shown = strtod(text, nullptr);
+    double shown = value;
+    ParseDoubleText(text, end, &shown);
     return shown;
   }
   for (int digits = 1; digits <= 9; ++digits) {
@@ -126,12 +126,10 @@ double ShownSingle(float value) {
                               std::chars_format::general, digits)
                     .ptr;
     *end = '\0';
-    float back;
-    if (std::from_chars(text, end, back).ec != std::errc()) back = strtof(text, nullptr);
-    if (back != value) continue;
-    double shown;
-    if (std::from_chars(text, end, shown).ec != std::errc())
-      shown = strtod(text, nullptr);
+    float back = 0;
+    if (!ParseFloatText(text, end, &back) || back != value) continue;
+    double shown = value;
+    ParseDoubleText(text, end, &shown);
     return shown;
   }
   return value;

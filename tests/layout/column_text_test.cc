@@ -103,19 +103,11 @@ TEST(ColumnText, WritesRealsInTheCodecsShortestForm) {
       123.0f,          0.1f,  1e-4f,  1.5e-5f,  1e7f,      1.25e8f,
       16777216.0f,     3e38f, 1e-45f, -2.5e20f, 0.3f,      1e-38f,
       65504.0f,        1e15f, 9.5f,   99999.0f, 1234567.0f};
-  std::vector<double> doubles = {0.0,
-                                 -0.0,
-                                 1.0,
-                                 100.0,
-                                 0.1,
-                                 1e22,
-                                 1e-300,
-                                 5e-324,
-                                 1.7976931348623157e308,
-                                 1e15,
-                                 123456789012345678.0,
-                                 0.000123,
-                                 2.5e-5};
+  std::vector<double> doubles = {0.0, -0.0, 1.0, 100.0, 0.1, 1e22, 1e-300, 5e-324,
+                                 1.7976931348623157e308, 1e15, 123456789012345678.0,
+                                 // from_chars on x87 reads its 16 digits one
+                                 // unit off, which asked for 17
+                                 -1.084032589579438e+34, 0.000123, 2.5e-5};
   const uint32_t seed = std::random_device()();
   std::mt19937_64 random(seed);
   for (int i = 0; i < 300000; ++i) {
