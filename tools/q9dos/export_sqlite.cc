@@ -10,27 +10,11 @@
 #include "host/host_errors.h"
 #include "layout/base/record_error.h"
 #include "sqlite/dos_module.h"
+#include "tools/q9dos/sqlite_text.h"
 
 namespace q9dos {
 
 namespace {
-
-struct DatabaseCloser {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
-
-std::string QuotedText(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string QuotedName(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
 
 class Target {
  public:

@@ -21,17 +21,13 @@
 #include "tools/q9dos/commands.h"
 #include "tools/q9dos/csv_text.h"
 #include "tools/q9dos/record_options.h"
+#include "tools/q9dos/sqlite_text.h"
 #include "tools/q9dos/table_text.h"
 #include "tools/q9dos/usage_error.h"
 
 namespace q9dos {
 
 namespace {
-
-struct DatabaseCloser {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 
 struct StatementFinalizer {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -48,12 +44,6 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
   throw RecordError(kErrInvalidData, "sql: " + message);
 }
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // CREATE VIRTUAL TABLE for "NAME=FILE:LAYOUT".
 std::string TableStatement(const SessionOptions& host, const std::string& table) {
   const size_t equals = table.find('=');
@@ -65,11 +55,11 @@ std::string TableStatement(const SessionOptions& host, const std::string& table)
   if (name.find('"') != std::string::npos)
     throw UsageError("--table name \"" + name + "\" has a quote", "sql");
   std::string sql = "CREATE VIRTUAL TABLE \"" + name + "\" USING dosfile(" +
-                    Quoted(table.substr(equals + 1, colon - equals - 1)) + ", " +
-                    Quoted(table.substr(colon + 1));
-  if (!host.mode.empty()) sql += ", mode=" + Quoted(host.mode);
-  if (!host.options.empty()) sql += ", options=" + Quoted(host.options);
-  if (!host.owner.empty()) sql += ", owner=" + Quoted(host.owner);
+                    QuotedText(table.substr(equals + 1, colon - equals - 1)) + ", " +
+                    QuotedText(table.substr(colon + 1));
+  if (!host.mode.empty()) sql += ", mode=" + QuotedText(host.mode);
+  if (!host.options.empty()) sql += ", options=" + QuotedText(host.options);
+  if (!host.owner.empty()) sql += ", owner=" + QuotedText(host.owner);
   if (host.oem) sql += ", oem=1";
   return sql + ")";
 }
